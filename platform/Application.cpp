@@ -1,0 +1,43 @@
+#include "platform/Application.h"
+
+#include "platform/IoError.h"
+#include "platform/Modal.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <exception>
+
+namespace platform {
+
+TApplication::TApplication(int& argc, char** argv, const QString& title) : QApplication(argc, argv)
+{
+    setApplicationDisplayName(title);
+    InstallGermanTranslations(*this);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EInOutError& e) {
+        ReportError(e.Message());
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("Unbekannter Fehler."));
+    }
+    return false;
+}
+
+void InstallGermanTranslations(QCoreApplication& app)
+{
+    auto* t = new QTranslator(&app);
+    if (t->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(t);
+    else
+        delete t;
+}
+
+}  // namespace platform

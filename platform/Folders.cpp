@@ -1,0 +1,58 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString IncludeTrailingPathDelimiter(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(PathDelim))
+        return path;
+    return path + PathDelim;
+}
+
+QString ExcludeTrailingPathDelimiter(const QString& path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(PathDelim))
+        p.chop(1);
+    return p;
+}
+
+QString DocumentsFolder()
+{
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (d.isEmpty())
+        d = QDir::homePath();
+    return ExcludeTrailingPathDelimiter(d);
+}
+
+QString AppDataFolder()
+{
+    return ExcludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString ProgramFolder()
+{
+    return ExcludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+}
+
+QString ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QDateTime ProgramFileDate()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+}
+
+QString HomeFolder()
+{
+    return ExcludeTrailingPathDelimiter(QDir::homePath());
+}
+
+}  // namespace platform

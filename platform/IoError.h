@@ -1,0 +1,22 @@
+#pragma once
+// An unexpected input/output failure. It ends the command that ran into it and
+// reaches the user as an error box (see TApplication).
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// "E/A-Fehler ..." text for a failed operation on a file, with the system's reason.
+QString IoErrorText(const QString& action, const QString& fileName, const QString& reason);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/Modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+TMessageHook& messageHook()
+{
+    static TMessageHook h;
+    return h;
+}
+TDialogHook& dialogHook()
+{
+    static TDialogHook h;
+    return h;
+}
+TErrorReporter& errorReporter()
+{
+    static TErrorReporter r;
+    return r;
+}
+}  // namespace
+
+void SetMessageHook(TMessageHook hook) { messageHook() = std::move(hook); }
+bool HasMessageHook() { return static_cast<bool>(messageHook()); }
+QMessageBox::StandardButton CallMessageHook(const TMessageRecord& rec) { return messageHook()(rec); }
+
+void SetDialogHook(TDialogHook hook) { dialogHook() = std::move(hook); }
+bool HasDialogHook() { return static_cast<bool>(dialogHook()); }
+
+int ExecDialog(QDialog& dlg)
+{
+    if (dialogHook()) {
+        // Copy: the hook may replace itself while it runs.
+        TDialogHook h = dialogHook();
+        return h(dlg);
+    }
+    return dlg.exec();
+}
+
+void SetErrorReporter(TErrorReporter reporter) { errorReporter() = std::move(reporter); }
+
+void ReportError(const QString& text)
+{
+    if (errorReporter()) {
+        errorReporter()(text);
+        return;
+    }
+    TMessageRecord rec;
+    rec.type = TMsgDlgType::mtError;
+    rec.caption = QApplication::applicationDisplayName();
+    rec.text = text;
+    rec.buttons = QMessageBox::Ok;
+    rec.defaultButton = QMessageBox::Ok;
+    rec.centred = true;
+    if (HasMessageHook()) {
+        CallMessageHook(rec);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, rec.caption, text, QMessageBox::Ok);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    box.exec();
+}
+
+TMessageRecorder::TMessageRecorder() : FPrevious(messageHook())
+{
+    SetMessageHook([this](const TMessageRecord& r) {
+        FBoxes.push_back(r);
+        if (!FAnswers.empty()) {
+            const auto b = FAnswers.front();
+            FAnswers.erase(FAnswers.begin());
+            return b;
+        }
+        if (r.defaultButton != QMessageBox::NoButton)
+            return r.defaultButton;
+        return (r.buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    });
+}
+
+TMessageRecorder::~TMessageRecorder() { SetMessageHook(FPrevious); }
+
+QStringList TMessageRecorder::texts() const
+{
+    QStringList l;
+    for (const auto& b : FBoxes)
+        l << b.text;
+    return l;
+}
+
+}  // namespace platform

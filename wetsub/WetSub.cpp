@@ -1,0 +1,1 @@
+#include "wetsub/WetSub.h"

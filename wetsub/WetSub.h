@@ -1,0 +1,81 @@
+#pragma once
+// The archive data store: one day, one year, and the year file "W<year>.WDT".
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace wetsub {
+
+// Comment of a day: at most 29 characters of 8 bits (Windows-1252), stored as a
+// length byte and the characters, so that a day stays a plain value.
+struct TKomm {
+    static constexpr int MaxLen = 29;
+    std::uint8_t Len = 0;
+    char Chars[MaxLen] = {};
+
+    TKomm() = default;
+    TKomm(const QString& s) { *this = s; }  // NOLINT: assigning text is the normal use
+    // Characters outside Windows-1252 become '?'; longer texts keep their first 29.
+    TKomm& operator=(const QString& s);
+    void SetBytes(const char* data, qsizetype len);  // cut to 29
+    QByteArray Bytes() const { return QByteArray(Chars, Len); }
+    QString ToString() const;
+    bool IsEmpty() const { return Len == 0; }
+    friend bool operator==(const TKomm& a, const TKomm& b);
+};
+
+struct TDatRecTyp {
+    double TMin = 99.0;
+    double T = 99.0;
+    double TMax = 99.0;
+    double Regen = -1.0;
+    double Druck = 0.0;
+    bool Schnee = false;
+    TKomm Komm;
+};
+
+// One year, month-major: cell (month 1..12, day 1..31). Cells past a month's end
+// exist but carry no data.
+struct TDatBufTyp {
+    TDatRecTyp Days[12][31];
+    TDatRecTyp& operator()(int month, int day) { return Days[month - 1][day - 1]; }
+    const TDatRecTyp& operator()(int month, int day) const { return Days[month - 1][day - 1]; }
+};
+
+inline constexpr double MissingTemp = 99.0;
+inline constexpr double MissingRegen = -1.0;
+inline constexpr double MissingDruck = 0.0;
+
+// February has 29 days in every year divisible by 4 (no century rule).
+int DaysOfMonth(int month, int year);
+void ClearDay(TDatRecTyp& day);
+void ClearYear(int year, TDatBufTyp& buf);
+QString YearFileName(std::uint16_t year);  // "W2023.WDT"
+
+// Reads a year file; false when it cannot be opened or reading fails. Faulty
+// fields take their missing value and flag the month: one message per flagged
+// month goes to the installed message procedure.
+bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+// Writes all twelve months. The file is replaced only when every byte was
+// written; a failure throws platform::EInOutError and leaves the old file.
+void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf);
+// The text of a whole year file, as WriteYearFile writes it.
+QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf);
+
+// folder ends with the path delimiter.
+void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& day);
+void ReadFirstNextDay(const QString& folder, std::uint16_t year, TDatRecTyp& day);
+
+// True when |b - a| > 0.1: the presence test against a missing value.
+bool ValueDiffers(double a, double b);
+
+// The modal "Fehler in Daten für ..." messages. Default: none is shown.
+using TWetMessageProc = std::function<void(const QString& text)>;
+void SetWetMessageProc(TWetMessageProc proc);
+
+// Windows-1252 <-> text. Unmappable characters become '?'.
+QString AnsiToString(const QByteArray& bytes);
+QByteArray StringToAnsi(const QString& text);
+
+}  // namespace wetsub
