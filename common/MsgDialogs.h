@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes that appear at a given screen point (the mouse pointer or the
+// control that triggered them), kept inside the monitor's work area; boxes
+// without a point are centred. Every box goes through the platform's message
+// hook when one is installed (tests), otherwise it is a real modal box.
+#include "platform/Modal.h"
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+
+namespace common {
+
+using platform::TMsgDlgType;
+
+// Which monitor a centred box uses: the one of the active window, of the main
+// window, the desktop's (primary) one, or the primary one.
+enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+
+// The point that stands for "centred on the screen".
+inline constexpr QPoint CentredPos{-1, -1};
+
+// Shows a box of the given type with the given buttons at `pos` (both
+// coordinates negative: centred) and returns the button pressed;
+// QMessageBox::NoButton when the box was closed without a button. With a
+// time-out (seconds) > 0 the box closes itself after that time and yields Ok.
+// An empty title leaves the program's default caption.
+QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QString& message, TMsgDlgType type,
+                                                 TDefaultMonitor monitor, int timeout, const QPoint& pos,
+                                                 QMessageBox::StandardButton defaultButton,
+                                                 QMessageBox::StandardButtons buttons);
+
+// ShowPositionedDialog with the default button Ok when in the set, else Yes
+// when in the set, else Retry.
+QMessageBox::StandardButton MessageAt(const QString& title, const QString& message, TMsgDlgType type,
+                                      TDefaultMonitor monitor, int timeout, const QPoint& pos,
+                                      QMessageBox::StandardButtons buttons);
+
+// Yes/No question; true only for Yes (No, Esc and the close button give false).
+bool ConfirmAt(const QPoint& pos, const QString& title, const QString& message,
+               TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+void InformAt(const QPoint& pos, const QString& title, const QString& message,
+              TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+void ErrorAt(const QPoint& pos, const QString& title, const QString& message,
+             TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+// Centred boxes with the program's default caption.
+void Inform(const QString& message, TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+void Error(const QString& message, TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+
+// German caption of a standard button ("&Ja", "&Nein", "OK", "Abbrechen", ...).
+QString ButtonCaption(QMessageBox::StandardButton button);
+
+}  // namespace common
