@@ -1,0 +1,27 @@
+#pragma once
+// The year slots of the archive program's main window.
+#include "wetsub/WetSub.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace nimbar {
+
+enum TDataSet { dsMain = 0, dsComp = 1, dsPrint = 2 };
+
+struct TJahresDaten {
+    bool Loaded = false;
+    std::int32_t DatJahr = 0;
+    QString DatName;                   // data folder + W<year>.WDT
+    wetsub::TDatRecTyp LastPreviousDay; // 31 December of the year before
+    wetsub::TDatRecTyp FirstNextDay;    // 1 January of the year after
+    wetsub::TDatBufTyp DatenBuffer;
+};
+
+using TData = std::array<TJahresDaten, 3>;
+
+// "Januar" .. "Dezember"; month 1..12.
+QString MonthName(int month);
+
+}  // namespace nimbar
