@@ -11,7 +11,10 @@
 // history. It shows no drop-down button while the history is empty (or while
 // ReadOnly is set), adds its text to the history when the focus leaves it and
 // writes the history to its INI section when it is destroyed.
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
+#include <QMenu>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -20,9 +23,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QActionGroup;
-class QMenu;
 class QStyle;
 
 namespace common {
@@ -164,7 +164,7 @@ public:
     bool AutoUpdate() const { return FAutoUpdate; }
     void SetAutoUpdate(bool v) { FAutoUpdate = v; }
     int MaxItems() const { return FHistoryList->MaxLen(); }
-    void SetMaxItems(int v) { FHistoryList->SetMaxLen(v); }
+    void SetMaxItems(int v);
     const QString& IniFileName() const { return FIniFileName; }
     void SetIniFileName(const QString& v) { FIniFileName = v; }
     const QString& IniSection() const { return FIniSection; }
@@ -207,7 +207,8 @@ private:
     bool FEraseSection = false;
     bool FSorted = false;
     TComboStyle FStyle = csDropDown;
-    QStyle* FSimpleStyle = nullptr;  // owned (child object)
+    bool FEntered = false;
+    QStyle* FSimpleStyle = nullptr;  // owned
 };
 
 }  // namespace common
