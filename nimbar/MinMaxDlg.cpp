@@ -1,0 +1,391 @@
+#include "MinMaxDlg.h"
+
+#include "platform/Folders.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nimbar {
+
+namespace {
+
+const char* const MonthNames[12] = {"Januar", "Februar", "März", "April", "Mai", "Juni",
+                                    "Juli", "August", "September", "Oktober", "November", "Dezember"};
+
+constexpr int MinYear = 1900;
+constexpr int MaxYear = 2100;
+
+QComboBox* MonthList(QWidget* parent)
+{
+    auto* cb = new QComboBox(parent);
+    for (const char* n : MonthNames)
+        cb->addItem(QString::fromUtf8(n));
+    return cb;
+}
+
+QSpinBox* YearEdit(QWidget* parent)
+{
+    auto* se = new QSpinBox(parent);
+    se->setRange(MinYear, MaxYear);
+    return se;
+}
+
+QLineEdit* DateEdit(QWidget* parent)
+{
+    auto* ed = new QLineEdit(parent);
+    ed->setReadOnly(true);
+    ed->setAlignment(Qt::AlignCenter);
+    ed->setToolTip(QStringLiteral("Doppelklick zeigt den Monat im Diagramm"));
+    return ed;
+}
+
+QPushButton* ShowButton(QWidget* parent)
+{
+    auto* b = new QPushButton(QStringLiteral("Anzeigen"), parent);
+    // Enter in a year edit must not trigger a button of the window.
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TLabeledValue::TLabeledValue(const QString& caption, const QString& unit, QWidget* parent)
+    : QWidget(parent)
+    , EditLabel(new QLabel(caption, this))
+    , Edit(new QLineEdit(this))
+    , UnitLabel(new QLabel(unit, this))
+{
+    Edit->setReadOnly(true);
+    Edit->setAlignment(Qt::AlignRight);
+    Edit->setMinimumWidth(70);
+    EditLabel->setBuddy(Edit);
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setVerticalSpacing(2);
+    g->addWidget(EditLabel, 0, 0, 1, 2);
+    g->addWidget(Edit, 1, 0);
+    g->addWidget(UnitLabel, 1, 1);
+    g->setColumnStretch(0, 1);
+}
+
+TMinMaxDialog::TMinMaxDialog(QWidget* parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setWindowTitle(QStringLiteral("Auswertungen"));
+    setModal(false);
+
+    // Zeitraum
+    auto* gbZeit = new QGroupBox(QStringLiteral("Zeitraum"), this);
+    cbVonMonat = MonthList(gbZeit);
+    seVonJahr = YearEdit(gbZeit);
+    cbBisMonat = MonthList(gbZeit);
+    seBisJahr = YearEdit(gbZeit);
+    leRain = new TLabeledValue(QStringLiteral("Niederschlag"), QStringLiteral("mm"), gbZeit);
+    btnRefresh = new QToolButton(gbZeit);
+    btnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRefresh->setToolTip(QStringLiteral("Zeitraum an Diagramm anpassen"));
+    auto* gz = new QGridLayout(gbZeit);
+    gz->addWidget(new QLabel(QStringLiteral("von:"), gbZeit), 0, 0);
+    gz->addWidget(cbVonMonat, 0, 1);
+    gz->addWidget(seVonJahr, 0, 2);
+    gz->addWidget(new QLabel(QStringLiteral("bis:"), gbZeit), 1, 0);
+    gz->addWidget(cbBisMonat, 1, 1);
+    gz->addWidget(seBisJahr, 1, 2);
+    gz->addWidget(leRain, 0, 4, 2, 1, Qt::AlignBottom);
+    gz->addWidget(btnRefresh, 1, 5, Qt::AlignBottom);
+    gz->setColumnMinimumWidth(3, 12);
+    gz->setColumnStretch(3, 1);
+
+    // Tageswerte: temperature and pressure extremes.
+    auto* gbTag = new QGroupBox(QStringLiteral("Tageswerte"), this);
+    leTagMinT = new TLabeledValue(QStringLiteral("min. Temperatur"), QStringLiteral("°C"), gbTag);
+    leTagMaxT = new TLabeledValue(QStringLiteral("max. Temperatur"), QStringLiteral("°C"), gbTag);
+    leTagMinP = new TLabeledValue(QStringLiteral("min. Luftdruck"), QStringLiteral("hPa"), gbTag);
+    leTagMaxP = new TLabeledValue(QStringLiteral("max. Luftdruck"), QStringLiteral("hPa"), gbTag);
+    edTagMinT = DateEdit(gbTag);
+    edTagMaxT = DateEdit(gbTag);
+    edTagMinP = DateEdit(gbTag);
+    edTagMaxP = DateEdit(gbTag);
+    sbTagMinT = ShowButton(gbTag);
+    sbTagMaxT = ShowButton(gbTag);
+    sbTagMinP = ShowButton(gbTag);
+    sbMaxTagP = ShowButton(gbTag);
+    auto* gt = new QGridLayout(gbTag);
+    auto placeDay = [gt](int col, TLabeledValue* le, QLineEdit* ed, QPushButton* sb) {
+        gt->addWidget(le, 0, col, 1, 2);
+        gt->addWidget(ed, 1, col);
+        gt->addWidget(sb, 1, col + 1);
+    };
+    placeDay(0, leTagMinT, edTagMinT, sbTagMinT);
+    placeDay(2, leTagMaxT, edTagMaxT, sbTagMaxT);
+    placeDay(4, leTagMinP, edTagMinP, sbTagMinP);
+    placeDay(6, leTagMaxP, edTagMaxP, sbMaxTagP);
+
+    // Precipitation: day, month, year.
+    auto rainGroup = [this](const QString& title, TLabeledValue*& le, QLineEdit*& ed, QPushButton*& sb) {
+        auto* gb = new QGroupBox(title, this);
+        le = new TLabeledValue(QStringLiteral("max. Niederschlag"), QStringLiteral("mm"), gb);
+        ed = DateEdit(gb);
+        sb = ShowButton(gb);
+        auto* g = new QGridLayout(gb);
+        g->addWidget(le, 0, 0, 1, 2);
+        g->addWidget(ed, 1, 0);
+        g->addWidget(sb, 1, 1);
+        return gb;
+    };
+    auto* gbTagN = rainGroup(QStringLiteral("Tageswert"), leTagN, edTagN, sbTagN);
+    auto* gbMonN = rainGroup(QStringLiteral("Monatswert"), leMonN, edMonN, sbMonN);
+    auto* gbJahrN = rainGroup(QStringLiteral("Jahreswert"), leJahrN, edJahrN, sbJahrN);
+    auto* rain = new QHBoxLayout;
+    rain->addWidget(gbTagN);
+    rain->addWidget(gbMonN);
+    rain->addWidget(gbJahrN);
+
+    meHinweis = new QPlainTextEdit(this);
+    meHinweis->setReadOnly(true);
+    meHinweis->setMaximumHeight(fontMetrics().lineSpacing() * 4);
+    meHinweis->setStyleSheet(QStringLiteral("color: #b00000"));
+    meHinweis->hide();
+
+    OKBtn = new QPushButton(QStringLiteral("Schließen"), this);
+    OKBtn->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(OKBtn);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(gbZeit);
+    top->addWidget(gbTag);
+    top->addLayout(rain);
+    top->addWidget(meHinweis);
+    top->addLayout(bottom);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OKBtn, &QPushButton::clicked, this, &TMinMaxDialog::OKBtnClick);
+    connect(cbVonMonat, &QComboBox::activated, this, &TMinMaxDialog::cbVonMonatCloseUp);
+    connect(cbBisMonat, &QComboBox::activated, this, &TMinMaxDialog::cbBisMonatCloseUp);
+    connect(seVonJahr, &QSpinBox::valueChanged, this, &TMinMaxDialog::seVonJahrChange);
+    connect(seBisJahr, &QSpinBox::valueChanged, this, &TMinMaxDialog::seBisJahrChange);
+    connect(btnRefresh, &QToolButton::clicked, this, &TMinMaxDialog::btnRefreshClick);
+
+    // Each result: its "Anzeigen" button and a double-click on its date.
+    for (const TResultView& r : ResultViews()) {
+        r.Date->installEventFilter(this);
+        connect(r.Button, &QPushButton::clicked, this, [this, m = r.Value] { ShowResult(FResult.*m); });
+    }
+
+    FResult = ResetResult();
+    ShowResults();
+    UpdateYearLabel();
+    adjustSize();
+}
+
+TPeriod TMinMaxDialog::Zeitraum() const
+{
+    TPeriod p;
+    p.VonMonat = cbVonMonat->currentIndex() + 1;
+    p.VonJahr = seVonJahr->value();
+    p.BisMonat = cbBisMonat->currentIndex() + 1;
+    p.BisJahr = seBisJahr->value();
+    return p;
+}
+
+void TMinMaxDialog::SetPeriod(const TPeriod& p)
+{
+    const bool old = CanChange;
+    CanChange = false;
+    cbVonMonat->setCurrentIndex(p.VonMonat - 1);
+    seVonJahr->setValue(p.VonJahr);
+    cbBisMonat->setCurrentIndex(p.BisMonat - 1);
+    seBisJahr->setValue(p.BisJahr);
+    CanChange = old;
+    // Years beyond the edits' range are cut to it; the length follows what is
+    // shown, so that the label and later moves match the evaluated period.
+    if (Zeitraum() != p)
+        Fmdiff = PeriodMonths(Zeitraum());
+}
+
+void TMinMaxDialog::PeriodFromEnd(int Monat, int Jahr)
+{
+    CanChange = false;
+    SetPeriod(PeriodEndingAt(Monat, Jahr, Fmdiff));
+    UpdateYearLabel();
+    CanChange = true;
+    ScanPeriod();
+}
+
+void TMinMaxDialog::ShowData(const QString& APath, int Monat, int Jahr)
+{
+    FDPath = APath.isEmpty() ? APath : platform::IncludeTrailingPathDelimiter(APath);
+    PeriodFromEnd(Monat, Jahr);
+    if (!isVisible())
+        show();
+}
+
+void TMinMaxDialog::StartChanged()
+{
+    Fmdiff = PeriodMonths(Zeitraum());
+    ScanPeriod();
+    UpdateYearLabel();
+}
+
+// The end moved: the start follows so that the period keeps its length.
+void TMinMaxDialog::EndMoved()
+{
+    const TPeriod z = Zeitraum();
+    SetPeriod(PeriodEndingAt(z.BisMonat, z.BisJahr, Fmdiff));
+    UpdateYearLabel();
+    ScanPeriod();
+}
+
+void TMinMaxDialog::cbVonMonatCloseUp()
+{
+    if (CanChange)
+        StartChanged();
+}
+
+void TMinMaxDialog::seVonJahrChange()
+{
+    if (CanChange && isVisible())
+        StartChanged();
+}
+
+void TMinMaxDialog::cbBisMonatCloseUp()
+{
+    if (CanChange)
+        EndMoved();
+}
+
+void TMinMaxDialog::seBisJahrChange()
+{
+    if (CanChange && isVisible())
+        EndMoved();
+}
+
+void TMinMaxDialog::btnRefreshClick()
+{
+    if (!HauptAnsicht)
+        return;
+    const TMinMaxHostView v = HauptAnsicht();
+    if (!v.DatPath.isEmpty())
+        FDPath = platform::IncludeTrailingPathDelimiter(v.DatPath);
+    PeriodFromEnd(v.Monat, v.Jahr);
+}
+
+void TMinMaxDialog::btShowClick()
+{
+    ScanPeriod();
+}
+
+void TMinMaxDialog::UpdateYearLabel()
+{
+    leJahrN->EditLabel->setText(Fmdiff < 13 ? QStringLiteral("Niederschlag") : QStringLiteral("max. Niederschlag"));
+}
+
+void TMinMaxDialog::ScanPeriod()
+{
+    FResult = nimbar::ScanPeriod(FDPath, Zeitraum());
+    ShowResults();
+}
+
+void TMinMaxDialog::ShowResults()
+{
+    leRain->Edit->setText(FormatValue(FResult.Summe, 1));
+    leTagMinT->Edit->setText(FormatValue(FResult.dmint.Wert, 1));
+    leTagMaxT->Edit->setText(FormatValue(FResult.dmaxt.Wert, 1));
+    leTagMinP->Edit->setText(FormatValue(FResult.dminp.Wert, 0));
+    leTagMaxP->Edit->setText(FormatValue(FResult.dmaxp.Wert, 0));
+    leTagN->Edit->setText(FormatValue(FResult.dmaxn.Wert, 1));
+    leMonN->Edit->setText(FormatValue(FResult.mmaxn.Wert, 1));
+    leJahrN->Edit->setText(FormatValue(FResult.ymaxn.Wert, 1));
+
+    for (const TResultView& r : ResultViews()) {
+        const TMValue& v = FResult.*r.Value;
+        r.Date->setText(MValueDateText(v));
+        // Nothing found: there is no month to show.
+        r.Button->setEnabled(v.Jahr != 0);
+    }
+
+    QString note = FailedYearsNote(FResult.FehlerJahre);
+    if (PeriodMonths(Zeitraum()) < 1)
+        note = QStringLiteral("Der Beginn des Zeitraums liegt nach seinem Ende.");
+    meHinweis->setPlainText(note);
+    meHinweis->setVisible(!note.isEmpty());
+}
+
+void TMinMaxDialog::ShowResult(const TMValue& v)
+{
+    if (v.Jahr != 0 && MonatAnzeigen)
+        MonatAnzeigen(v.Jahr, v.Monat);
+}
+
+std::vector<TMinMaxDialog::TResultView> TMinMaxDialog::ResultViews() const
+{
+    return {{edTagMinT, sbTagMinT, &TMinMaxResult::dmint}, {edTagMaxT, sbTagMaxT, &TMinMaxResult::dmaxt},
+            {edTagMinP, sbTagMinP, &TMinMaxResult::dminp}, {edTagMaxP, sbMaxTagP, &TMinMaxResult::dmaxp},
+            {edTagN, sbTagN, &TMinMaxResult::dmaxn},       {edMonN, sbMonN, &TMinMaxResult::mmaxn},
+            {edJahrN, sbJahrN, &TMinMaxResult::ymaxn}};
+}
+
+bool TMinMaxDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (const TResultView& r : ResultViews()) {
+            if (r.Date == watched) {
+                ShowResult(FResult.*r.Value);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMinMaxDialog::OKBtnClick()
+{
+    close();
+}
+
+void TMinMaxDialog::done(int r)
+{
+    QDialog::done(r);
+    if (MinMaxClosed)
+        MinMaxClosed();
+}
+
+void TMinMaxDialog::PlaceAtStart(const QPoint& mmPos, const QPoint& proposal)
+{
+    const QPoint p = mmPos.x() == 0 ? proposal : mmPos;
+    QScreen* screen = QGuiApplication::screenAt(p);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size());
+    move(FitMinMaxPos(p, size(), area));
+}
+
+QPoint FitMinMaxPos(const QPoint& pos, const QSize& size, const QRect& screen)
+{
+    auto fit = [](int v, int len, int start, int extent) {
+        if (v < start)
+            return start + 10;
+        if (v + len > start + extent)
+            return start + extent - len - 10;
+        return v;
+    };
+    return QPoint(fit(pos.x(), size.width(), screen.left(), screen.width()),
+                  fit(pos.y(), size.height(), screen.top(), screen.height()));
+}
+
+}  // namespace nimbar
