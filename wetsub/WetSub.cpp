@@ -1,1 +1,665 @@
 #include "wetsub/WetSub.h"
+
+#include "platform/IoError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wetsub {
+
+namespace {
+
+TWetMessageProc& messageProc()
+{
+    static TWetMessageProc p;
+    return p;
+}
+
+// Windows-1252 0x80..0x9F. The five unassigned bytes map to the C1 control of
+// the same number, as Windows itself decodes them, so that no byte is lost.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char encodeChar(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i)
+        if (Cp1252High[i] == c)
+            return char(0x80 + i);
+    return '?';
+}
+
+// ---------------------------------------------------------------- writing
+
+void appendPadded(QByteArray& out, const char* s, int len, int width)
+{
+    for (int i = len; i < width; ++i)
+        out.append(' ');
+    out.append(s, len);
+}
+
+// Writes the fixed-point text of v into out (at least 400 bytes), returns its length.
+int formatFixed(char* out, double v, int decimals)
+{
+    const bool neg = std::signbit(v);
+    const double a = std::fabs(v);
+    // d.dddddddddddddde±XX: 15 significant digits.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+    const char* ep = static_cast<const char*>(std::memchr(sci, 'e', res.ptr - sci));
+    int exp10 = 0;
+    std::from_chars(ep[1] == '+' ? ep + 2 : ep + 1, res.ptr, exp10);
+    char mant[15];
+    mant[0] = sci[0];
+    std::memcpy(mant + 1, sci + 2, 14);
+
+    // Digits of round(a * 10^decimals), most significant first.
+    char digits[400];
+    int n = 0;
+    const int keep = exp10 + 1 + decimals;  // mantissa digits left of the rounding point
+    if (keep < 0) {
+        digits[n++] = '0';
+    } else if (keep == 0) {
+        digits[n++] = mant[0] >= '5' ? '1' : '0';
+    } else {
+        const int k = std::min(keep, 15);
+        digits[n++] = '0';  // room for a carry
+        std::memcpy(digits + n, mant, k);
+        n += k;
+        if (k < 15 && mant[k] >= '5') {
+            int i = n - 1;
+            while (digits[i] == '9')
+                digits[i--] = '0';
+            ++digits[i];
+        }
+        for (int i = k; i < keep; ++i)
+            digits[n++] = '0';
+    }
+    // Drop leading zeros but keep one digit before the decimal point.
+    int first = 0;
+    while (first < n - 1 - decimals && digits[first] == '0')
+        ++first;
+    int len = 0;
+    if (neg)
+        out[len++] = '-';
+    for (int i = first; i < n - decimals; ++i)
+        out[len++] = digits[i];
+    if (n - decimals <= first)  // fewer digits than decimals + 1
+        out[len++] = '0';
+    if (decimals > 0) {
+        out[len++] = '.';
+        for (int i = n - decimals; i < n; ++i)
+            out[len++] = i >= first ? digits[i] : '0';
+    }
+    return len;
+}
+
+void appendValue(QByteArray& out, double v, double missing, int decimals, int width)
+{
+    if (!std::isfinite(v))
+        v = missing;
+    char buf[420];
+    appendPadded(out, buf, formatFixed(buf, v, decimals), width);
+}
+
+void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
+{
+    char num[16];
+    const auto res = std::to_chars(num, num + sizeof num, day);
+    appendPadded(out, num, int(res.ptr - num), 2);
+    out.append(',');
+    appendValue(out, r.TMin, MissingTemp, 1, 5);
+    out.append(',');
+    appendValue(out, r.T, MissingTemp, 1, 5);
+    out.append(',');
+    appendValue(out, r.TMax, MissingTemp, 1, 5);
+    out.append(',');
+    out.append(r.Schnee ? 'S' : ' ');
+    appendValue(out, r.Regen, MissingRegen, 1, 5);
+    out.append(',');
+    appendValue(out, r.Druck, MissingDruck, 0, 4);
+    out.append(',');
+    const int len = std::min<int>(r.Komm.Len, TKomm::MaxLen);
+    for (int i = 0; i < len; ++i) {
+        const char c = r.Komm.Chars[i];
+        out.append(c == '\r' || c == '\n' ? ' ' : c);
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+struct TLine {
+    const char* p = nullptr;
+    qsizetype n = 0;
+    bool truncated = false;
+};
+
+// Splits a device into lines (LF or CR LF) with a fixed buffer; a line longer
+// than the limit is handed out by its first `limit` bytes.
+class TLineSource {
+public:
+    TLineSource(QIODevice& dev, qsizetype limit)
+        : FDev(dev), FLimit(std::max<qsizetype>(limit, 64)), FSize(FLimit + 16384),
+          FBuf(new char[FSize])
+    {
+    }
+    bool Next(TLine& line);
+    bool Failed() const { return FFailed; }
+
+private:
+    bool fill();
+    QIODevice& FDev;
+    const qsizetype FLimit;
+    const qsizetype FSize;
+    std::unique_ptr<char[]> FBuf;
+    qsizetype FBegin = 0;
+    qsizetype FEnd = 0;
+    bool FEof = false;
+    bool FFailed = false;
+    bool FSkip = false;  // inside the unread rest of an over-long line
+};
+
+bool TLineSource::fill()
+{
+    if (FBegin > 0) {
+        std::memmove(FBuf.get(), FBuf.get() + FBegin, FEnd - FBegin);
+        FEnd -= FBegin;
+        FBegin = 0;
+    }
+    const qint64 r = FDev.read(FBuf.get() + FEnd, FSize - FEnd);
+    if (r < 0) {
+        FFailed = true;
+        return false;
+    }
+    if (r == 0)
+        FEof = true;
+    FEnd += r;
+    return true;
+}
+
+bool TLineSource::Next(TLine& line)
+{
+    for (;;) {
+        const char* b = FBuf.get() + FBegin;
+        const qsizetype avail = FEnd - FBegin;
+        const char* lf = avail > 0 ? static_cast<const char*>(std::memchr(b, '\n', avail)) : nullptr;
+        if (FSkip) {
+            if (lf) {
+                FBegin += lf - b + 1;
+                FSkip = false;
+                continue;
+            }
+            FBegin = FEnd = 0;
+            if (FEof || !fill())
+                return false;
+            continue;
+        }
+        if (lf) {
+            qsizetype n = lf - b;
+            FBegin += n + 1;
+            if (n > 0 && b[n - 1] == '\r')
+                --n;
+            line = {b, n, false};
+            return true;
+        }
+        if (avail >= FLimit) {
+            line = {b, FLimit, true};
+            FBegin += FLimit;
+            FSkip = true;
+            return true;
+        }
+        if (!FEof) {
+            if (!fill())
+                return false;
+            continue;
+        }
+        if (avail == 0)
+            return false;
+        FBegin = FEnd;
+        qsizetype n = avail;
+        if (b[n - 1] == '\r')
+            --n;
+        line = {b, n, false};
+        return true;
+    }
+}
+
+// Field parsing consumes the rest of the line [p, e) from the left.
+
+const char* fieldEnd(const char* p, const char* e)
+{
+    const char* c = static_cast<const char*>(std::memchr(p, ',', e - p));
+    return c ? c : e;
+}
+
+void consume(const char*& p, const char* e, const char* fe) { p = fe < e ? fe + 1 : e; }
+
+void trim(const char*& b, const char*& e)
+{
+    while (b < e && static_cast<unsigned char>(*b) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(e[-1]) <= ' ')
+        --e;
+}
+
+int readIntField(const char*& p, const char* e, bool& err)
+{
+    while (p < e && *p == ' ')
+        ++p;
+    if (p == e)
+        return 0;
+    const char* fe = fieldEnd(p, e);
+    const char* q = p;
+    consume(p, e, fe);
+    bool neg = false;
+    if (q < fe && (*q == '+' || *q == '-')) {
+        neg = *q == '-';
+        ++q;
+    }
+    if (q == fe) {
+        err = true;
+        return 0;
+    }
+    long long v = 0;
+    for (; q < fe; ++q) {
+        if (*q < '0' || *q > '9' || v > INT_MAX / 10) {
+            err = true;
+            return 0;
+        }
+        v = v * 10 + (*q - '0');
+    }
+    if (v > INT_MAX) {
+        err = true;
+        return 0;
+    }
+    return neg ? -int(v) : int(v);
+}
+
+// [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], point as decimal
+// separator whatever the locale; finite and below MaxFieldValue.
+bool parseNumber(const char* b, const char* e, double& out)
+{
+    const char* q = b;
+    if (q < e && (*q == '+' || *q == '-'))
+        ++q;
+    const char* num = *b == '+' ? b + 1 : b;  // from_chars takes no '+'
+    int intDigits = 0, fracDigits = 0;
+    while (q < e && *q >= '0' && *q <= '9')
+        ++q, ++intDigits;
+    if (q < e && *q == '.') {
+        ++q;
+        while (q < e && *q >= '0' && *q <= '9')
+            ++q, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    if (q < e && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < e && (*q == '+' || *q == '-'))
+            ++q;
+        int expDigits = 0;
+        while (q < e && *q >= '0' && *q <= '9')
+            ++q, ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    if (q != e)
+        return false;
+    double v = 0;
+    const auto res = std::from_chars(num, e, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != e || !std::isfinite(v) || std::fabs(v) >= MaxFieldValue)
+        return false;
+    out = v;
+    return true;
+}
+
+double readValueField(const char*& p, const char* e, double missing, bool& err)
+{
+    while (p < e && *p == ' ')
+        ++p;
+    const char* fe = fieldEnd(p, e);
+    const char* b = p;
+    consume(p, e, fe);
+    trim(b, fe);
+    if (b == fe)
+        return missing;
+    double v;
+    if (!parseNumber(b, fe, v)) {
+        err = true;
+        return missing;
+    }
+    return v;
+}
+
+double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
+{
+    const char* fe = fieldEnd(p, e);
+    const char* b = p;
+    consume(p, e, fe);
+    schnee = false;
+    trim(b, fe);
+    if (b == fe)  // empty or only blanks: no observation, not an error
+        return MissingRegen;
+    if (*b == 'S') {
+        schnee = true;
+        ++b;
+        trim(b, fe);
+    }
+    double v;
+    if (b == fe || !parseNumber(b, fe, v)) {
+        err = true;
+        return MissingRegen;
+    }
+    return v;
+}
+
+void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
+{
+    const char* p = line.p;
+    const char* e = line.p + line.n;
+    bool lineErr = false;
+    const int day = readIntField(p, e, lineErr);
+    if (day < 1 || day > 31) {
+        err = err || lineErr;
+        return;
+    }
+    TDatRecTyp r;
+    r.TMin = readValueField(p, e, MissingTemp, lineErr);
+    r.T = readValueField(p, e, MissingTemp, lineErr);
+    r.TMax = readValueField(p, e, MissingTemp, lineErr);
+    r.Regen = readRegenField(p, e, r.Schnee, lineErr);
+    r.Druck = readValueField(p, e, MissingDruck, lineErr);
+    if (line.truncated && (p - line.p) + TKomm::MaxLen > line.n) {
+        // The cut went through the fields, not only through the comment.
+        err = true;
+        return;
+    }
+    r.Komm.SetBytes(p, e - p);
+    buf(month, day) = r;
+    err = err || lineErr;
+}
+
+bool isHeader(const TLine& l) { return l.n > 0 && l.p[0] == '#'; }
+
+// ---------------------------------------------------------------- saving
+
+QString errnoText(int e)
+{
+    switch (e) {
+    case ENOSPC: return QStringLiteral("Auf dem Datenträger ist nicht genug Speicherplatz frei");
+    case EDQUOT: return QStringLiteral("Das Speicherkontingent auf dem Datenträger ist erschöpft");
+    case EFBIG: return QStringLiteral("Die Datei überschreitet die zulässige Größe");
+    case EACCES:
+    case EPERM: return QStringLiteral("Zugriff verweigert");
+    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Geräts");
+    case ENOENT: return QStringLiteral("Der Ordner wurde nicht gefunden");
+    case ENOTDIR: return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    case EISDIR: return QStringLiteral("Der Name bezeichnet einen Ordner");
+    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
+    default: return QStringLiteral("Systemfehler %1 (%2)").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+
+[[noreturn]] void throwWriteError(const QString& fileName, const QString& reason)
+{
+    throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Schreiben"), fileName, reason));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TKomm
+
+TKomm& TKomm::operator=(const QString& s)
+{
+    const QByteArray b = StringToAnsi(s);
+    SetBytes(b.constData(), b.size());
+    return *this;
+}
+
+void TKomm::SetBytes(const char* data, qsizetype len)
+{
+    Len = std::uint8_t(std::clamp<qsizetype>(len, 0, MaxLen));
+    if (Len)
+        std::memcpy(Chars, data, Len);
+    std::memset(Chars + Len, 0, MaxLen - Len);
+}
+
+QString TKomm::ToString() const { return AnsiToString(Bytes()); }
+
+bool operator==(const TKomm& a, const TKomm& b)
+{
+    return a.Len == b.Len && std::memcmp(a.Chars, b.Chars, std::min<int>(a.Len, TKomm::MaxLen)) == 0;
+}
+
+// ---------------------------------------------------------------- calendar
+
+int DaysOfMonth(int month, int year)
+{
+    static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    if (month == 2 && year % 4 == 0)
+        return 29;
+    return Days[month - 1];
+}
+
+void ClearDay(TDatRecTyp& day) { day = TDatRecTyp(); }
+
+void ClearYear(int year, TDatBufTyp& buf)
+{
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1, n = DaysOfMonth(m, year); d <= n; ++d)
+            ClearDay(buf(m, d));
+}
+
+QString YearFileName(std::uint16_t year) { return QStringLiteral("W%1.WDT").arg(year); }
+
+bool ValueDiffers(double a, double b) { return std::fabs(b - a) > 0.1; }
+
+void SetWetMessageProc(TWetMessageProc proc) { messageProc() = std::move(proc); }
+
+// ---------------------------------------------------------------- text
+
+QString AnsiToString(const QByteArray& bytes)
+{
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = (c >= 0x80 && c < 0xA0) ? QChar(Cp1252High[c - 0x80]) : QChar(char16_t(c));
+    }
+    return s;
+}
+
+QByteArray StringToAnsi(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        out.append(encodeChar(c));
+    return out;
+}
+
+// ---------------------------------------------------------------- year file
+
+QByteArray FormatFixed(double value, int decimals, int width)
+{
+    decimals = std::clamp(decimals, 0, 15);
+    QByteArray out;
+    if (!std::isfinite(value))
+        return out;
+    char buf[420];
+    appendPadded(out, buf, formatFixed(buf, value, decimals), width);
+    return out;
+}
+
+QByteArray DayLineText(int day, const TDatRecTyp& rec)
+{
+    QByteArray out;
+    appendDayLine(out, day, rec);
+    return out;
+}
+
+QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
+{
+    QByteArray out;
+    out.reserve(12 * 12 + 366 * 70);
+    for (int m = 1; m <= 12; ++m) {
+        out.append('#');
+        out.append(QByteArray::number(m));
+        out.append(',');
+        out.append(QByteArray::number(year));
+        out.append("\r\n");
+        for (int d = 1, n = DaysOfMonth(m, year); d <= n; ++d) {
+            appendDayLine(out, d, buf(m, d));
+            out.append("\r\n");
+        }
+    }
+    return out;
+}
+
+bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
+{
+    TLineSource src(dev, lineLimit);
+    TLine line;
+    bool header = false;
+    while (!header && src.Next(line))
+        header = isHeader(line);
+    if (src.Failed())
+        return false;
+    ClearYear(year, buf);
+    while (header) {
+        bool err = false;
+        const char* p = line.p + 1;
+        const int month = readIntField(p, line.p + line.n, err);
+        const bool known = month >= 1 && month <= 12;
+        header = false;
+        while (src.Next(line)) {
+            if (isHeader(line)) {
+                header = true;
+                break;
+            }
+            if (known && line.n > 0)
+                readDayLine(line, month, buf, err);
+        }
+        if (src.Failed())
+            return false;
+        if (err && month != 0 && messageProc())
+            messageProc()(QStringLiteral("Fehler in Daten für %1/%2!").arg(month).arg(year));
+    }
+    return true;
+}
+
+bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    // A folder, a pipe or a device under the name is no year file.
+    struct stat st;
+    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ReadYearDevice(f, year, buf);
+}
+
+void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
+{
+    const QByteArray text = YearFileText(year, buf);
+
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        throwWriteError(fileName, target.isDir() ? errnoText(EISDIR)
+                                                 : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
+    if (!target.absoluteDir().exists())
+        throwWriteError(fileName, errnoText(ENOENT));
+    if (target.exists() && !target.isWritable())
+        throwWriteError(fileName, QStringLiteral("Die Datei ist schreibgeschützt"));
+
+    // The new text goes into a temporary file next to the target, which replaces
+    // the target only once every byte is on the disk: a failure on the way leaves
+    // the previous file as it was.
+    QSaveFile f(fileName);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly)) {
+        const int e = errno;
+        throwWriteError(fileName, e ? errnoText(e) : f.errorString());
+    }
+    const int fd = f.handle();
+    const char* p = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : EIO;
+            f.cancelWriting();
+            throwWriteError(fileName, errnoText(e));
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int e = errno;
+        f.cancelWriting();
+        throwWriteError(fileName, errnoText(e));
+    }
+    errno = 0;
+    if (!f.commit()) {
+        const int e = errno;
+        throwWriteError(fileName, e ? errnoText(e) : f.errorString());
+    }
+    // Make the rename itself durable.
+    const QFileInfo written(target.isSymLink() ? target.canonicalFilePath() : target.absoluteFilePath());
+    const QByteArray dir = QFile::encodeName(written.absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        const int rc = ::fsync(dfd);
+        const int e = errno;
+        ::close(dfd);
+        if (rc != 0 && e == EIO)
+            throwWriteError(fileName, errnoText(e));
+    }
+}
+
+void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& day)
+{
+    auto scratch = std::make_unique<TDatBufTyp>();
+    if (year > 0 && ReadYearFile(folder + YearFileName(year - 1), year - 1, *scratch))
+        day = (*scratch)(12, 31);
+    else
+        ClearDay(day);
+}
+
+void ReadFirstNextDay(const QString& folder, std::uint16_t year, TDatRecTyp& day)
+{
+    auto scratch = std::make_unique<TDatBufTyp>();
+    if (year < UINT16_MAX && ReadYearFile(folder + YearFileName(year + 1), year + 1, *scratch))
+        day = (*scratch)(1, 1);
+    else
+        ClearDay(day);
+}
+
+}  // namespace wetsub

@@ -2,8 +2,11 @@
 // The archive data store: one day, one year, and the year file "W<year>.WDT".
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
+
+class QIODevice;
 
 namespace wetsub {
 
@@ -57,11 +60,31 @@ QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 // fields take their missing value and flag the month: one message per flagged
 // month goes to the installed message procedure.
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+// The same from an open device (a file, bytes in memory). A line longer than
+// lineLimit is read by its first lineLimit bytes (the fields; what follows can
+// only be comment, which is cut to 29 anyway); when its fields do not fit
+// there, the line is ignored and its month flagged.
+bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
+// A value field that is not finite or whose magnitude reaches this bound is
+// faulty: no sane observation looks like that, and it could not be written
+// back in the field's form.
+inline constexpr double MaxFieldValue = 1e9;
+
 // Writes all twelve months. The file is replaced only when every byte was
 // written; a failure throws platform::EInOutError and leaves the old file.
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf);
 // The text of a whole year file, as WriteYearFile writes it.
 QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf);
+// One day line without its line end. A value that is not finite is written as
+// its field's missing value; CR and LF in the comment become blanks so that a
+// comment can never break the line structure.
+QByteArray DayLineText(int day, const TDatRecTyp& rec);
+// Fixed-point text of a value as the year file writes it: 15 significant
+// digits (the value as it was typed or meant, not its binary expansion), then
+// rounded at the last written decimal with halves away from zero, a negative
+// value keeping its sign ("-0.0"), left-padded with blanks to width. Empty
+// for a value that is not finite.
+QByteArray FormatFixed(double value, int decimals, int width);
 
 // folder ends with the path delimiter.
 void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& day);
