@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMenu>
@@ -119,10 +120,11 @@ void THistoryList::SetRadioMenu(bool value)
     buildMenuItems();
 }
 
-void THistoryList::insertTop(const QString& s, const QVariant& object)
+void THistoryList::insertTop(const QString& text, const QVariant& object)
 {
-    if (s.isEmpty())
+    if (text.isEmpty())
         return;
+    const QString s = text;  // text may refer to an entry of this list
     const int i = IndexOf(s);
     removeMenuItems();
     removeListStrings();
@@ -365,8 +367,10 @@ void THistoryList::ItemClick(QAction* item)
     QObject* sender = FMenu;
     if (FOnAutoItemClick) {
         // A stale item (its entry gone) reports nothing rather than a wrong entry.
-        if (n - 1 < FItems.size())
-            FOnAutoItemClick(sender, FItems.at(n - 1));
+        if (n - 1 < FItems.size()) {
+            const QString entry = FItems.at(n - 1);  // a copy: the callback may change the list
+            FOnAutoItemClick(sender, entry);
+        }
     } else if (FOnAutoItemClickIndex) {
         FOnAutoItemClickIndex(sender, n - 1);
     }
@@ -577,7 +581,8 @@ namespace {
 // the window is no leaving of the control.
 bool leavesControl(const QFocusEvent* e)
 {
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason
+        && !QApplication::activePopupWidget();
 }
 
 }  // namespace
