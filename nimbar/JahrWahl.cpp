@@ -1,0 +1,142 @@
+#include "JahrWahl.h"
+
+#include "common/WinUtils.h"
+#include "platform/Modal.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace nimbar {
+
+namespace {
+constexpr int kMinJahr = 1900;
+constexpr int kMaxJahr = 2100;
+
+// Glyph of the "current year" button: a small calendar sheet.
+QIcon KalenderIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(4, 6, 24, 22), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xc0, 0x20, 0x20));
+    p.drawRect(QRectF(5, 7, 22, 6));
+    p.setBrush(QColor(0x1f, 0x3f, 0x8f));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            p.drawRect(QRectF(8 + c * 5, 16 + r * 5, 3, 3));
+    p.end();
+    pm.setDevicePixelRatio(2.0);
+    return QIcon(pm);
+}
+}  // namespace
+
+TJahrSpin::TJahrSpin(QWidget* parent) : QSpinBox(parent)
+{
+    setRange(kMinJahr, kMaxJahr);
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+QValidator::State TJahrSpin::validate(QString& input, int& /*pos*/) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty())
+        return QValidator::Intermediate;
+    for (QChar c : t)
+        if (!c.isDigit())
+            return QValidator::Invalid;
+    if (t.size() > 5)
+        return QValidator::Invalid;
+    const int v = t.toInt();
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void TJahrSpin::fixup(QString& input) const
+{
+    bool ok = false;
+    const int v = input.trimmed().toInt(&ok);
+    input = QString::number(ok ? std::clamp(v, minimum(), maximum()) : minimum());
+}
+
+TJahrWahlDialog::TJahrWahlDialog(QWidget* parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+void TJahrWahlDialog::FormCreate()
+{
+    setObjectName(QStringLiteral("JahrWahlDialog"));
+    setWindowTitle(QStringLiteral("Ausdrucken"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    auto* label = new QLabel(QStringLiteral("Ausgewähltes Jahr:"), this);
+    seJahr = new TJahrSpin(this);
+    seJahr->setObjectName(QStringLiteral("seJahr"));
+    seJahr->setMinimumWidth(70);
+    label->setBuddy(seJahr);
+    sbAktJahr = new QToolButton(this);
+    sbAktJahr->setObjectName(QStringLiteral("sbAktJahr"));
+    sbAktJahr->setToolTip(QStringLiteral("aktuelles Jahr"));
+    sbAktJahr->setAutoRaise(true);
+    sbAktJahr->setFocusPolicy(Qt::NoFocus);
+    sbAktJahr->setIcon(KalenderIcon());
+    sbAktJahr->setIconSize(QSize(16, 16));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(14);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(seJahr, 0, 1);
+    grid->addWidget(sbAktJahr, 0, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    grid->addLayout(buttons, 1, 0, 1, 3);
+    setFixedSize(sizeHint());
+
+    connect(sbAktJahr, &QToolButton::clicked, this, &TJahrWahlDialog::sbAktJahrClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TJahrWahlDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &TJahrWahlDialog::reject);
+}
+
+void TJahrWahlDialog::sbAktJahrClick() { seJahr->setValue(QDate::currentDate().year()); }
+
+void TJahrWahlDialog::accept()
+{
+    // A year still being typed counts as entered.
+    seJahr->interpretText();
+    QDialog::accept();
+}
+
+bool TJahrWahlDialog::Execute(std::uint16_t& Jahr)
+{
+    seJahr->setValue(Jahr);
+    seJahr->setFocus(Qt::OtherFocusReason);
+    seJahr->selectAll();
+    common::PlaceDialog(this, QPoint(-1, -1), false);  // screen-centred
+    if (platform::ExecDialog(*this) != QDialog::Accepted)
+        return false;
+    Jahr = static_cast<std::uint16_t>(seJahr->value());
+    return true;
+}
+
+}  // namespace nimbar

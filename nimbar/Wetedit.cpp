@@ -1,0 +1,816 @@
+#include "Wetedit.h"
+
+#include "YearData.h"
+#include "common/MsgDialogs.h"
+#include "common/WinUtils.h"
+#include "platform/Modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace nimbar {
+
+// ---- helpers ----------------------------------------------------------------
+
+QString WertText(double v, int decimals)
+{
+    const double a = std::fabs(v);
+    const int intDigits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+    const int d = std::clamp(5 - intDigits, 0, decimals);
+    const double scale = std::pow(10.0, d);
+    double r = std::round(v * scale) / scale;
+    if (r == 0.0)
+        r = 0.0;  // no "-0,0"
+    return QLocale().toString(r, 'f', d);
+}
+
+bool ParseWert(const QString& text, double& v)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    const QString dp = QLocale().decimalPoint();
+    if (!dp.isEmpty() && dp != QLatin1String(".") && dp != QLatin1String(","))
+        s.replace(dp, QLatin1String("."));
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (s.count(QLatin1Char('.')) > 1)
+        return false;
+    for (QChar c : s)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') ||
+              c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    bool ok = false;
+    const double r = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(r))
+        return false;
+    v = r;
+    return true;
+}
+
+QString FeldText(double v, double missing, int decimals)
+{
+    if (!wetsub::ValueDiffers(missing, v))
+        return QString();
+    return WertText(v, decimals);
+}
+
+int KlemmeTag(int tag, int monat, int jahr)
+{
+    const int last = wetsub::DaysOfMonth(monat, jahr);
+    if (tag < 1)
+        return 1;
+    return tag > last ? last : tag;
+}
+
+TEdPos TagZurueck(TEdPos p, int jahr)
+{
+    if (p.Tag > 1)
+        --p.Tag;
+    else if (p.Monat > 1) {
+        --p.Monat;
+        p.Tag = wetsub::DaysOfMonth(p.Monat, jahr);
+    }
+    return p;
+}
+
+TEdPos TagVorwaerts(TEdPos p, int jahr)
+{
+    if (p.Tag < wetsub::DaysOfMonth(p.Monat, jahr))
+        ++p.Tag;
+    else if (p.Monat < 12) {
+        ++p.Monat;
+        p.Tag = 1;
+    }
+    return p;
+}
+
+TEdPos Tag5Zurueck(TEdPos p, int jahr)
+{
+    if (p.Tag >= 6)
+        p.Tag -= 5;
+    else if (p.Monat > 1) {
+        --p.Monat;
+        p.Tag = wetsub::DaysOfMonth(p.Monat, jahr);
+    } else
+        p.Tag = 1;
+    return p;
+}
+
+TEdPos Tag5Vorwaerts(TEdPos p, int jahr)
+{
+    const int last = wetsub::DaysOfMonth(p.Monat, jahr);
+    if (p.Tag < last - 4)
+        p.Tag += 5;
+    else if (p.Monat < 12) {
+        ++p.Monat;
+        p.Tag = 1;
+    } else
+        p.Tag = 31;
+    return p;
+}
+
+bool IsLeaveReason(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFeldEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (OnEnter)
+        OnEnter();
+}
+
+void TFeldEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (OnExit)
+        OnExit(e->reason());
+}
+
+void TFeldEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKey && OnKey(e)) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---- the window -------------------------------------------------------------
+
+namespace {
+
+enum TPfeil { pfEinfach, pfDoppelt, pfAnschlag };
+
+// Glyph of a navigation button: one or two triangles, or a triangle against a bar.
+QIcon PfeilIcon(TPfeil art, bool links)
+{
+    const int n = 32;  // drawn at twice the shown size for sharp edges
+    QPixmap pm(n, n);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x3f, 0x8f));
+    auto dreieck = [&](double x0, double w) {
+        QPainterPath path;
+        path.moveTo(x0 + w, 6);
+        path.lineTo(x0, n / 2.0);
+        path.lineTo(x0 + w, n - 6);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    if (!links) {
+        p.translate(n, 0);
+        p.scale(-1, 1);
+    }
+    switch (art) {
+    case pfEinfach:
+        dreieck(9, 13);
+        break;
+    case pfDoppelt:
+        dreieck(3, 12);
+        dreieck(15, 12);
+        break;
+    case pfAnschlag:
+        p.drawRect(QRectF(6, 6, 4, n - 12));
+        dreieck(12, 13);
+        break;
+    }
+    p.end();
+    pm.setDevicePixelRatio(2.0);
+    return QIcon(pm);
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, TPfeil art, bool links)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setIcon(PfeilIcon(art, links));
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    // Speed buttons never take the focus: the field being edited keeps it.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(24, 24);
+    return b;
+}
+
+QString LinksOhneLeer(const QString& s)
+{
+    int i = 0;
+    while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+        ++i;
+    return s.mid(i);
+}
+
+}  // namespace
+
+TWetEditor::TWetEditor(QWidget* parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+TWetEditor::~TWetEditor() = default;
+
+void TWetEditor::FormCreate()
+{
+    setObjectName(QStringLiteral("WetEditor"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setWindowTitle(QStringLiteral("Daten für %1").arg(EdJahr));
+    wetsub::ClearYear(EdJahr, ArbeitsBuffer);
+
+    auto label = [this](const QString& text, QWidget* buddy = nullptr) {
+        auto* l = new QLabel(text, this);
+        if (buddy)
+            l->setBuddy(buddy);
+        return l;
+    };
+    auto feld = [this](const char* name, int width) {
+        auto* e = new TFeldEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFixedWidth(width);
+        return e;
+    };
+
+    XTmin = feld("XTmin", 64);
+    XT = feld("XT", 64);
+    XTmax = feld("XTmax", 64);
+    XDruck = feld("XDruck", 64);
+    XRegen = feld("XRegen", 64);
+    XKomm = feld("XKomm", 230);
+    XKomm->setMaxLength(wetsub::TKomm::MaxLen);
+    XTag = feld("XTag", 40);
+    XTag->setAlignment(Qt::AlignCenter);
+    cbSchnee = new QCheckBox(QStringLiteral("Schnee"), this);
+    cbSchnee->setObjectName(QStringLiteral("cbSchnee"));
+
+    MonatWahl = new QComboBox(this);
+    MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
+    MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
+    for (int m = 1; m <= 12; ++m)
+        MonatWahl->addItem(MonthName(m));
+    MonatWahl->setMaxVisibleItems(12);
+    MonatWahl->setMinimumWidth(100);
+
+    ErsterTag = SpeedButton(this, "ErsterTag", "1. Tag", pfAnschlag, true);
+    SpeedButton2 = SpeedButton(this, "SpeedButton2", "5 Tage zurück", pfDoppelt, true);
+    SpeedButton1 = SpeedButton(this, "SpeedButton1", "ein Tag zurück", pfEinfach, true);
+    SpeedButton3 = SpeedButton(this, "SpeedButton3", "ein Tag vor", pfEinfach, false);
+    SpeedButton4 = SpeedButton(this, "SpeedButton4", "5 Tage vor", pfDoppelt, false);
+    LetzterTag = SpeedButton(this, "LetzterTag", "letzter Tag", pfAnschlag, false);
+    Januar = SpeedButton(this, "Januar", "auf Januar", pfAnschlag, true);
+    QuartalZur = SpeedButton(this, "QuartalZur", "3 Monate zurück", pfDoppelt, true);
+    MonatZur = SpeedButton(this, "MonatZur", "ein Monat zurück", pfEinfach, true);
+    MonatVor = SpeedButton(this, "MonatVor", "ein Monat vor", pfEinfach, false);
+    QuartalVor = SpeedButton(this, "QuartalVor", "3 Monate vor", pfDoppelt, false);
+    Dezember = SpeedButton(this, "Dezember", "auf Dezember", pfAnschlag, false);
+
+    OKBtn = new QPushButton(QStringLiteral("Ende"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    TabBtn = new QPushButton(QStringLiteral("Tabelle"), this);
+    TabBtn->setObjectName(QStringLiteral("TabBtn"));
+    OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    TabBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    for (QPushButton* b : {OKBtn, CancelBtn, TabBtn}) {
+        // A click leaves the focus in the field; the button commits it itself.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setMinimumWidth(84);
+    }
+
+    // Layout: the values on the left, day and month navigation on the right,
+    // the comment across, the buttons at the bottom.
+    auto* werte = new QGridLayout;
+    werte->setHorizontalSpacing(6);
+    werte->setVerticalSpacing(6);
+    struct TZeile {
+        const char* text;
+        QWidget* edit;
+        const char* einheit;
+    };
+    const TZeile zeilen[] = {{"T(Min):", XTmin, "°C"},       {"T:", XT, "°C"},         {"T(Max):", XTmax, "°C"},
+                             {"Luftdruck:", XDruck, "hPa"}, {"Niederschlag:", XRegen, "mm"}};
+    int row = 0;
+    for (const TZeile& z : zeilen) {
+        werte->addWidget(label(QString::fromUtf8(z.text), z.edit), row, 0);
+        werte->addWidget(z.edit, row, 1);
+        werte->addWidget(label(QString::fromUtf8(z.einheit)), row, 2);
+        ++row;
+    }
+    werte->addWidget(cbSchnee, 4, 3);
+    werte->setColumnMinimumWidth(2, 28);
+    werte->setColumnStretch(4, 1);
+
+    auto navZeile = [this](std::initializer_list<QWidget*> ws) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(2);
+        for (QWidget* w : ws)
+            h->addWidget(w);
+        h->addStretch(1);
+        return h;
+    };
+    auto* nav = new QVBoxLayout;
+    nav->setSpacing(3);
+    nav->addWidget(label(QStringLiteral("Tag:"), XTag));
+    nav->addLayout(navZeile({ErsterTag, SpeedButton2, SpeedButton1, XTag, SpeedButton3, SpeedButton4, LetzterTag}));
+    nav->addSpacing(8);
+    nav->addWidget(label(QStringLiteral("Monat:"), MonatWahl));
+    nav->addLayout(navZeile({Januar, QuartalZur, MonatZur, MonatWahl, MonatVor, QuartalVor, Dezember}));
+    nav->addStretch(1);
+
+    auto* oben = new QHBoxLayout;
+    oben->addLayout(werte);
+    oben->addSpacing(24);
+    oben->addLayout(nav);
+
+    auto* komm = new QHBoxLayout;
+    auto* kommLabel = label(QStringLiteral("Kommentar:"), XKomm);
+    komm->addWidget(kommLabel);
+    komm->addWidget(XKomm, 1);
+
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(TabBtn);
+    knoepfe->addStretch(1);
+    knoepfe->addWidget(OKBtn);
+    knoepfe->addWidget(CancelBtn);
+
+    auto* haupt = new QVBoxLayout(this);
+    haupt->setContentsMargins(12, 12, 12, 10);
+    haupt->setSpacing(10);
+    haupt->addLayout(oben);
+    haupt->addLayout(komm);
+    haupt->addSpacing(4);
+    haupt->addLayout(knoepfe);
+    // The comment label lines up with the value labels.
+    kommLabel->setMinimumWidth(werte->itemAtPosition(4, 0)->widget()->sizeHint().width());
+    setFixedSize(sizeHint());
+
+    setTabOrder(XTmin, XT);
+    setTabOrder(XT, XTmax);
+    setTabOrder(XTmax, XDruck);
+    setTabOrder(XDruck, XRegen);
+    setTabOrder(XRegen, cbSchnee);
+    setTabOrder(cbSchnee, XKomm);
+    setTabOrder(XKomm, XTag);
+    setTabOrder(XTag, MonatWahl);
+    setTabOrder(MonatWahl, TabBtn);
+    setTabOrder(TabBtn, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+
+    // Every field reports entering and leaving.
+    for (TFeldEdit* f : {XTmin, XT, XTmax, XDruck, XRegen, XKomm, XTag}) {
+        f->OnEnter = [this, f] { FFocusField = f; };
+        f->OnExit = [this, f](Qt::FocusReason r) { FeldVerlassen(f, r); };
+    }
+    // The window sees every key first.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TWetEditor::TagZur);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TWetEditor::Tag5Zur);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TWetEditor::TagVor);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TWetEditor::Tag5Vor);
+    connect(ErsterTag, &QToolButton::clicked, this, &TWetEditor::ErsterTagClick);
+    connect(LetzterTag, &QToolButton::clicked, this, &TWetEditor::LetzterTagClick);
+    connect(MonatZur, &QToolButton::clicked, this, &TWetEditor::MonDec);
+    connect(MonatVor, &QToolButton::clicked, this, &TWetEditor::MonInc);
+    connect(QuartalZur, &QToolButton::clicked, this, &TWetEditor::Monat3Zur);
+    connect(QuartalVor, &QToolButton::clicked, this, &TWetEditor::Monat3Vor);
+    connect(Januar, &QToolButton::clicked, this, &TWetEditor::JanuarClick);
+    connect(Dezember, &QToolButton::clicked, this, &TWetEditor::DezemberClick);
+    connect(MonatWahl, &QComboBox::activated, this, &TWetEditor::NeuerMonat);
+    connect(cbSchnee, &QCheckBox::toggled, this, &TWetEditor::cbSchneeClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TWetEditor::EndeEdit);
+    connect(CancelBtn, &QPushButton::clicked, this, &TWetEditor::AbbruchEdit);
+    connect(TabBtn, &QPushButton::clicked, this, &TWetEditor::ListBtnClick);
+}
+
+bool TWetEditor::StartEdit(std::uint16_t& LTag, std::uint16_t& Monat, std::uint16_t Jahr)
+{
+    EdMonat = static_cast<std::uint16_t>(std::clamp<int>(Monat, 1, 12));
+    EdJahr = Jahr;
+    EdTag = LTag;
+    XKommRet = false;
+    DataChange = false;
+
+    const int r = platform::ExecDialog(*this);
+    bool speichern = r == erGeaendert;
+    if (r == erAbbruchGeaendert)
+        speichern = common::ShowPositionedDialog(QStringLiteral("Warnung"),
+                                                 QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?"),
+                                                 platform::TMsgDlgType::mtConfirmation,
+                                                 common::TDefaultMonitor::dmActiveForm, 0, common::MousePos(),
+                                                 QMessageBox::No, QMessageBox::Yes | QMessageBox::No) ==
+                    QMessageBox::Yes;
+    if (r == erUnveraendert || r == erGeaendert || speichern) {
+        LTag = EdTag;
+        Monat = EdMonat;
+    }
+    return speichern;
+}
+
+void TWetEditor::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        InitEditor();
+}
+
+void TWetEditor::InitEditor()
+{
+    setWindowTitle(QStringLiteral("Daten für %1").arg(EdJahr));
+    ShowDay();
+    DataChange = false;
+    FokusAuf(XTmin);
+}
+
+void TWetEditor::ShowDay()
+{
+    EdMonat = static_cast<std::uint16_t>(std::clamp<int>(EdMonat, 1, 12));
+    EdTag = static_cast<std::uint16_t>(KlemmeTag(EdTag, EdMonat, EdJahr));
+    const wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
+    FFuelle = true;
+    XTag->setText(QString::number(EdTag));
+    MonatWahl->setCurrentIndex(EdMonat - 1);
+    XTmin->setText(FeldText(d.TMin, wetsub::MissingTemp, 1));
+    XT->setText(FeldText(d.T, wetsub::MissingTemp, 1));
+    XTmax->setText(FeldText(d.TMax, wetsub::MissingTemp, 1));
+    XDruck->setText(FeldText(d.Druck, wetsub::MissingDruck, 0));
+    XRegen->setText(FeldText(d.Regen, wetsub::MissingRegen, 1));
+    cbSchnee->setChecked(d.Schnee);
+    XKomm->setText(d.Komm.ToString());
+    FFuelle = false;
+}
+
+void TWetEditor::FokusAuf(QWidget* w)
+{
+    // The field that had the focus has been dealt with; its focus-out must
+    // not act again (and not on the day now shown).
+    FFocusField = nullptr;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* f = dynamic_cast<TFeldEdit*>(w)) {
+        f->selectAll();
+        FFocusField = f;
+    }
+}
+
+void TWetEditor::Eingabefehler(TFeldEdit* feld)
+{
+    const bool ruhig = FRuhig;
+    FRuhig = true;  // focus changes around the box are no leaving
+    common::ErrorAt(feld->mapToGlobal(QPoint(0, feld->height())), QStringLiteral("Nimbar"),
+                    QStringLiteral("Eingabefehler!"));
+    FokusAuf(feld);
+    FRuhig = ruhig;
+}
+
+bool TWetEditor::WertExit(TFeldEdit* feld)
+{
+    wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
+    double* wert = nullptr;
+    double leer = 0.0;
+    if (feld == XTmin) {
+        wert = &d.TMin;
+        leer = wetsub::MissingTemp;
+    } else if (feld == XT) {
+        wert = &d.T;
+        leer = wetsub::MissingTemp;
+    } else if (feld == XTmax) {
+        wert = &d.TMax;
+        leer = wetsub::MissingTemp;
+    } else if (feld == XDruck) {
+        wert = &d.Druck;
+        leer = wetsub::MissingDruck;
+    } else {
+        wert = &d.Regen;
+        leer = 0.0;  // an emptied precipitation field means a dry day
+    }
+    bool ok = true;
+    const QString text = LinksOhneLeer(feld->text());
+    if (feld->isModified()) {
+        DataChange = true;
+        double v = 0.0;
+        if (text.isEmpty())
+            *wert = leer;
+        else if (ParseWert(text, v))
+            *wert = v;
+        else
+            ok = false;
+    } else if (feld == XRegen && text.isEmpty()) {
+        // Passing through the field of a day without a value records a dry day.
+        *wert = 0.0;
+        DataChange = true;
+    }
+    ShowDay();
+    if (!ok)
+        Eingabefehler(feld);
+    return ok;
+}
+
+bool TWetEditor::XKommExit()
+{
+    if (XKomm->isModified()) {
+        DataChange = true;
+        ArbeitsBuffer(EdMonat, EdTag).Komm = XKomm->text();  // keeps the first 29 characters
+    }
+    QWidget* ziel = nullptr;
+    if (XKommRet) {
+        XKommRet = false;
+        if (EdTag < wetsub::DaysOfMonth(EdMonat, EdJahr)) {
+            ++EdTag;
+            ziel = XTmin;
+        } else if (EdMonat == 12) {
+            ziel = OKBtn;
+        } else {
+            ++EdMonat;
+            EdTag = 1;
+            ziel = XTmin;
+        }
+    }
+    ShowDay();
+    if (ziel)
+        FokusAuf(ziel);
+    return true;
+}
+
+bool TWetEditor::NeuerTag()
+{
+    bool ok = false;
+    const qlonglong n = XTag->text().trimmed().toLongLong(&ok, 10);
+    if (!ok) {
+        Eingabefehler(XTag);
+        return false;
+    }
+    // Out-of-range numbers are clamped, not wrapped: -1 gives day 1.
+    EdTag = static_cast<std::uint16_t>(std::clamp<qlonglong>(n, 0, 65535));
+    ShowDay();
+    return true;
+}
+
+void TWetEditor::FeldVerlassen(TFeldEdit* feld, Qt::FocusReason reason)
+{
+    if (FRuhig || !IsLeaveReason(reason) || FFocusField != feld)
+        return;
+    FFocusField = nullptr;
+    if (feld == XKomm)
+        XKommExit();
+    else if (feld == XTag) {
+        if (NeuerTag())
+            FokusAuf(XTmin);
+    } else
+        WertExit(feld);
+}
+
+bool TWetEditor::FeldUebernehmen()
+{
+    QWidget* w = focusWidget();
+    auto* feld = dynamic_cast<TFeldEdit*>(w);
+    if (!feld)
+        return true;
+    const bool ruhig = FRuhig;
+    FRuhig = true;
+    bool ok = true;
+    if (feld == XKomm) {
+        XKommRet = false;
+        ok = XKommExit();
+    } else if (feld == XTag)
+        ok = NeuerTag();
+    else
+        ok = WertExit(feld);
+    FRuhig = ruhig;
+    FFocusField = feld;
+    return ok;
+}
+
+void TWetEditor::Gehe(const TEdPos& p, QWidget* ziel)
+{
+    EdTag = static_cast<std::uint16_t>(p.Tag);
+    EdMonat = static_cast<std::uint16_t>(std::clamp(p.Monat, 1, 12));
+    QWidget* vorher = focusWidget();
+    ShowDay();
+    if (!ziel)
+        ziel = vorher ? vorher : XTmin;
+    FokusAuf(ziel);
+}
+
+void TWetEditor::Gehe(const std::function<TEdPos(TEdPos)>& schritt, QWidget* ziel)
+{
+    if (!FeldUebernehmen())
+        return;
+    Gehe(schritt(TEdPos{EdTag, EdMonat}), ziel);
+}
+
+void TWetEditor::TagZur()
+{
+    Gehe([this](TEdPos p) { return TagZurueck(p, EdJahr); }, nullptr);
+}
+
+void TWetEditor::TagVor()
+{
+    Gehe([this](TEdPos p) { return TagVorwaerts(p, EdJahr); }, nullptr);
+}
+
+void TWetEditor::Tag5Zur()
+{
+    Gehe([this](TEdPos p) { return Tag5Zurueck(p, EdJahr); }, XTmin);
+}
+
+void TWetEditor::Tag5Vor()
+{
+    Gehe([this](TEdPos p) { return Tag5Vorwaerts(p, EdJahr); }, XTmin);
+}
+
+void TWetEditor::ErsterTagClick()
+{
+    Gehe([](TEdPos p) { return TEdPos{1, p.Monat}; }, XTmin);
+}
+
+void TWetEditor::LetzterTagClick()
+{
+    Gehe([this](TEdPos p) { return TEdPos{wetsub::DaysOfMonth(p.Monat, EdJahr), p.Monat}; }, XTmin);
+}
+
+// Month moves keep the day number; showing clamps it to the month's length.
+void TWetEditor::MonDec()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::max(p.Monat - 1, 1)}; }, XTmin);
+}
+
+void TWetEditor::MonInc()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::min(p.Monat + 1, 12)}; }, XTmin);
+}
+
+void TWetEditor::Monat3Zur()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::max(p.Monat - 3, 1)}; }, XTmin);
+}
+
+void TWetEditor::Monat3Vor()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::min(p.Monat + 3, 12)}; }, XTmin);
+}
+
+void TWetEditor::JanuarClick()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, 1}; }, XTmin);
+}
+
+void TWetEditor::DezemberClick()
+{
+    Gehe([](TEdPos p) { return TEdPos{p.Tag, 12}; }, XTmin);
+}
+
+void TWetEditor::NeuerMonat(int index)
+{
+    Gehe([index](TEdPos p) { return TEdPos{p.Tag, index + 1}; }, XTmin);
+}
+
+void TWetEditor::cbSchneeClick()
+{
+    if (FFuelle)
+        return;
+    wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
+    if (cbSchnee->isChecked() != d.Schnee) {
+        d.Schnee = cbSchnee->isChecked();
+        DataChange = true;
+    }
+}
+
+void TWetEditor::EndeEdit()
+{
+    if (!FeldUebernehmen())
+        return;
+    done(DataChange ? erGeaendert : erUnveraendert);
+}
+
+void TWetEditor::AbbruchEdit()
+{
+    // A typed value is committed first, so that the question below covers it.
+    if (!FeldUebernehmen())
+        return;
+    done(DataChange ? erAbbruchGeaendert : erAbbruch);
+}
+
+void TWetEditor::reject() { AbbruchEdit(); }
+
+void TWetEditor::ListBtnClick()
+{
+    if (!FeldUebernehmen())
+        return;
+    if (ListeZeigen) {
+        std::uint16_t tag = EdTag;
+        ListeZeigen(QStringLiteral("Wetterdaten für %1/%2").arg(MonthName(EdMonat)).arg(EdJahr), ArbeitsBuffer,
+                    EdMonat, EdJahr, tag);
+        EdTag = tag;
+    }
+    ShowDay();
+    FokusAuf(XTmin);
+}
+
+bool TWetEditor::FormKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (e->modifiers() & Qt::ControlModifier) {
+        if (key == Qt::Key_Left) {
+            TagZur();
+            return true;
+        }
+        if (key == Qt::Key_Right) {
+            TagVor();
+            return true;
+        }
+        // Ctrl keys do nothing else here, but the edit fields keep the usual
+        // clipboard and undo keys.
+        for (auto k : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                       QKeySequence::Redo, QKeySequence::SelectAll})
+            if (e->matches(k))
+                return false;
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_PageUp:
+        MonDec();
+        return true;
+    case Qt::Key_PageDown:
+        MonInc();
+        return true;
+    case Qt::Key_Escape:
+        AbbruchEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TWetEditor::eventFilter(QObject* obj, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType() || static_cast<QWidget*>(obj)->window() != this)
+        return QDialog::eventFilter(obj, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (FormKeyDown(k))
+        return true;
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (!enter)
+        return false;
+    // Enter walks the chain of fields; as a character it is swallowed.
+    QWidget* naechstes = nullptr;
+    if (obj == XTmin)
+        naechstes = XT;
+    else if (obj == XT)
+        naechstes = XTmax;
+    else if (obj == XTmax)
+        naechstes = XDruck;
+    else if (obj == XDruck)
+        naechstes = XRegen;
+    else if (obj == XRegen)
+        naechstes = cbSchnee;
+    else if (obj == cbSchnee)
+        naechstes = XKomm;
+    else if (obj == XTag)
+        naechstes = XTmin;
+    else if (obj == XKomm) {
+        XKommRet = true;
+        FFocusField = nullptr;
+        XKommExit();
+        return true;
+    }
+    if (naechstes) {
+        naechstes->setFocus(Qt::TabFocusReason);
+        if (auto* f = dynamic_cast<TFeldEdit*>(naechstes); f && f->hasFocus())
+            f->selectAll();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace nimbar
