@@ -150,7 +150,8 @@ void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
 struct TLine {
     const char* p = nullptr;
     qsizetype n = 0;
-    bool truncated = false;
+    bool truncated = false;     // longer than the limit: only the first bytes
+    bool unterminated = false;  // the file's last line, without a line end
 };
 
 // Splits a device into lines (LF or CR LF) with a fixed buffer; a line longer
@@ -218,11 +219,11 @@ bool TLineSource::Next(TLine& line)
             FBegin += n + 1;
             if (n > 0 && b[n - 1] == '\r')
                 --n;
-            line = {b, n, false};
+            line = {b, n, false, false};
             return true;
         }
         if (avail >= FLimit) {
-            line = {b, FLimit, true};
+            line = {b, FLimit, true, false};
             FBegin += FLimit;
             FSkip = true;
             return true;
@@ -238,7 +239,7 @@ bool TLineSource::Next(TLine& line)
         qsizetype n = avail;
         if (b[n - 1] == '\r')
             --n;
-        line = {b, n, false};
+        line = {b, n, false, true};
         return true;
     }
 }
@@ -387,9 +388,16 @@ void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
     r.T = readValueField(p, e, MissingTemp, lineErr);
     r.TMax = readValueField(p, e, MissingTemp, lineErr);
     r.Regen = readRegenField(p, e, r.Schnee, lineErr);
+    const bool closed = std::memchr(p, ',', e - p) != nullptr;
     r.Druck = readValueField(p, e, MissingDruck, lineErr);
     if (line.truncated && (p - line.p) + TKomm::MaxLen > line.n) {
         // The cut went through the fields, not only through the comment.
+        err = true;
+        return;
+    }
+    if (line.unterminated && !closed) {
+        // A file that ends inside the fields of its last line was cut off
+        // (a write that failed half-way): "1." of "1.5" must not pass for 1.0.
         err = true;
         return;
     }
@@ -574,6 +582,8 @@ bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizety
 
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
+    if (fileName.isEmpty())
+        return false;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
@@ -583,6 +593,27 @@ bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
         return false;
     return ReadYearDevice(f, year, buf);
 }
+
+namespace detail {
+
+void WriteAll(int fd, const QByteArray& data, const QString& fileName)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throwWriteError(fileName, errnoText(n < 0 ? errno : EIO));
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        throwWriteError(fileName, errnoText(errno));
+}
+
+}  // namespace detail
 
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
 {
@@ -606,25 +637,11 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
         const int e = errno;
         throwWriteError(fileName, e ? errnoText(e) : f.errorString());
     }
-    const int fd = f.handle();
-    const char* p = text.constData();
-    qsizetype left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            f.cancelWriting();
-            throwWriteError(fileName, errnoText(e));
-        }
-        p += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int e = errno;
+    try {
+        detail::WriteAll(f.handle(), text, fileName);
+    } catch (...) {
         f.cancelWriting();
-        throwWriteError(fileName, errnoText(e));
+        throw;
     }
     errno = 0;
     if (!f.commit()) {

@@ -97,6 +97,12 @@ bool ValueDiffers(double a, double b);
 using TWetMessageProc = std::function<void(const QString& text)>;
 void SetWetMessageProc(TWetMessageProc proc);
 
+namespace detail {
+// Writes every byte to fd and syncs it to the disk; a failure throws
+// platform::EInOutError naming fileName with the system's reason in German.
+void WriteAll(int fd, const QByteArray& data, const QString& fileName);
+}  // namespace detail
+
 // Windows-1252 <-> text. Unmappable characters become '?'.
 QString AnsiToString(const QByteArray& bytes);
 QByteArray StringToAnsi(const QString& text);

@@ -1,0 +1,909 @@
+// Reading, writing and the conventions of the archive year file.
+#include "platform/IoError.h"
+#include "platform/QwTestMain.h"
+#include "wetsub/WetSub.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace wetsub;
+
+namespace {
+
+std::unique_ptr<TDatBufTyp> newBuf() { return std::make_unique<TDatBufTyp>(); }
+
+// A day whose every field differs from what any test line produces.
+TDatRecTyp sentinelDay()
+{
+    TDatRecTyp r;
+    r.TMin = -55.5;
+    r.T = -44.4;
+    r.TMax = -33.3;
+    r.Regen = 77.7;
+    r.Druck = 1111;
+    r.Schnee = true;
+    r.Komm = QStringLiteral("alt");
+    return r;
+}
+
+void fillAll(TDatBufTyp& buf, const TDatRecTyp& r)
+{
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d)
+            buf(m, d) = r;
+}
+
+bool sameDay(const TDatRecTyp& a, const TDatRecTyp& b)
+{
+    auto same = [](double x, double y) { return x == y && std::signbit(x) == std::signbit(y); };
+    return same(a.TMin, b.TMin) && same(a.T, b.T) && same(a.TMax, b.TMax) && same(a.Regen, b.Regen)
+        && same(a.Druck, b.Druck) && a.Schnee == b.Schnee && a.Komm == b.Komm;
+}
+
+QByteArray dayText(const TDatRecTyp& r)
+{
+    return DayLineText(0, r) + " |" + r.Komm.Bytes().toHex();
+}
+
+QByteArray fileBytes(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+bool writeBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+TDatRecTyp day(double tmin, double t, double tmax, double regen, bool schnee, double druck, const QByteArray& komm = {})
+{
+    TDatRecTyp r;
+    r.TMin = tmin;
+    r.T = t;
+    r.TMax = tmax;
+    r.Regen = regen;
+    r.Schnee = schnee;
+    r.Druck = druck;
+    r.Komm.SetBytes(komm.constData(), komm.size());
+    return r;
+}
+
+const TDatRecTyp Missing;
+
+// Restores the file-size limit and SIGXFSZ however the test leaves.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = FOld;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TDatRecTyp)
+
+class TestYearFile : public QObject {
+    Q_OBJECT
+
+    QStringList FMessages;
+    QTemporaryDir FDir;
+
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    // Reads text through the file reader, as every program does.
+    bool readText(const QByteArray& text, TDatBufTyp& buf, std::uint16_t year = 2023)
+    {
+        const QString name = path(QStringLiteral("read.WDT"));
+        if (!writeBytes(name, text))
+            qFatal("cannot write the test file");
+        return ReadYearFile(name, year, buf);
+    }
+
+private slots:
+    void init()
+    {
+        FMessages.clear();
+        SetWetMessageProc([this](const QString& t) { FMessages << t; });
+        QVERIFY(FDir.isValid());
+    }
+    void cleanup() { SetWetMessageProc(nullptr); }
+
+    // ------------------------------------------------------------ calendar and presence
+
+    void daysOfMonth_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("days");
+        QTest::newRow("Jan") << 1 << 2023 << 31;
+        QTest::newRow("Feb 2023") << 2 << 2023 << 28;
+        QTest::newRow("Feb 2024") << 2 << 2024 << 29;
+        QTest::newRow("Feb 1900, no century rule") << 2 << 1900 << 29;
+        QTest::newRow("Feb 2100, no century rule") << 2 << 2100 << 29;
+        QTest::newRow("Feb 2001") << 2 << 2001 << 28;
+        QTest::newRow("Apr") << 4 << 2023 << 30;
+        QTest::newRow("Jul") << 7 << 2023 << 31;
+        QTest::newRow("Aug") << 8 << 2023 << 31;
+        QTest::newRow("Sep") << 9 << 2023 << 30;
+        QTest::newRow("Dec") << 12 << 2023 << 31;
+        QTest::newRow("month 0") << 0 << 2023 << 0;
+        QTest::newRow("month 13") << 13 << 2023 << 0;
+    }
+    void daysOfMonth()
+    {
+        QFETCH(int, month);
+        QFETCH(int, year);
+        QFETCH(int, days);
+        QCOMPARE(DaysOfMonth(month, year), days);
+    }
+
+    void valueDiffers_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<bool>("differs");
+        QTest::newRow("99.05 counts as missing") << 99.0 << 99.05 << false;
+        QTest::newRow("98.9: 0.1 is not more than 0.1") << 99.0 << 98.9 << false;
+        QTest::newRow("98.85 is present") << 99.0 << 98.85 << true;
+        QTest::newRow("dry day is present") << -1.0 << 0.0 << true;
+        QTest::newRow("missing pressure") << 0.0 << 0.0 << false;
+        QTest::newRow("pressure present") << 0.0 << 1013.0 << true;
+        QTest::newRow("symmetric") << 98.85 << 99.0 << true;
+    }
+    void valueDiffers()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(bool, differs);
+        QCOMPARE(ValueDiffers(a, b), differs);
+    }
+
+    void clearDayAndYear()
+    {
+        TDatRecTyp r = sentinelDay();
+        ClearDay(r);
+        QVERIFY(sameDay(r, Missing));
+        QCOMPARE(r.TMin, 99.0);
+        QCOMPARE(r.Regen, -1.0);
+        QCOMPARE(r.Druck, 0.0);
+        QVERIFY(r.Komm.IsEmpty());
+
+        auto buf = newBuf();
+        fillAll(*buf, sentinelDay());
+        ClearYear(2023, *buf);
+        QVERIFY(sameDay((*buf)(2, 28), Missing));
+        QVERIFY(sameDay((*buf)(12, 31), Missing));
+        // Cells past a month's end are left alone.
+        QVERIFY(sameDay((*buf)(2, 29), sentinelDay()));
+        QVERIFY(sameDay((*buf)(4, 31), sentinelDay()));
+        ClearYear(2024, *buf);
+        QVERIFY(sameDay((*buf)(2, 29), Missing));
+        QVERIFY(sameDay((*buf)(2, 30), sentinelDay()));
+    }
+
+    void yearFileName()
+    {
+        QCOMPARE(YearFileName(2023), QStringLiteral("W2023.WDT"));
+        QCOMPARE(YearFileName(987), QStringLiteral("W987.WDT"));
+        QCOMPARE(YearFileName(0), QStringLiteral("W0.WDT"));
+        QCOMPARE(YearFileName(65535), QStringLiteral("W65535.WDT"));
+    }
+
+    // ------------------------------------------------------------ comments and code page
+
+    void commentText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("plain") << QStringLiteral("Glatteis") << QByteArray("Glatteis");
+        QTest::newRow("umlauts and euro") << QStringLiteral("Föhn, 5 €, Straße") << QByteArray("F\xf6hn, 5 \x80, Stra\xdf" "e");
+        QTest::newRow("not in Windows-1252") << QStringLiteral("Schnee ☃ Ω") << QByteArray("Schnee ? ?");
+        QTest::newRow("emoji is one character") << QStringLiteral("a😀b") << QByteArray("a?b");
+        QTest::newRow("35 characters keep 29") << QStringLiteral("12345678901234567890123456789ABCDEF")
+                                                << QByteArray("12345678901234567890123456789");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void commentText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        TKomm k = typed;
+        QCOMPARE(k.Bytes(), stored);
+        QCOMPARE(int(k.Len), int(stored.size()));
+        QCOMPARE(k.ToString(), AnsiToString(stored));
+    }
+
+    void codePageRoundTrip()
+    {
+        QByteArray all;
+        for (int c = 0; c < 256; ++c)
+            all.append(char(c));
+        const QString s = AnsiToString(all);
+        QCOMPARE(s.size(), 256);
+        QCOMPARE(s.at(0x80), QChar(0x20AC));
+        QCOMPARE(s.at(0x9F), QChar(0x0178));
+        QCOMPARE(s.at(0xE4), QChar(0x00E4));
+        QCOMPARE(StringToAnsi(s), all);  // every byte, the five unassigned ones too
+    }
+
+    // ------------------------------------------------------------ writing
+
+    void formatFixed_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("padded") << 1.5 << 1 << QByteArray("  1.5");
+        QTest::newRow("0.05 up") << 0.05 << 1 << QByteArray("  0.1");
+        QTest::newRow("2.25 half away") << 2.25 << 1 << QByteArray("  2.3");
+        QTest::newRow("-2.25 half away") << -2.25 << 1 << QByteArray(" -2.3");
+        QTest::newRow("1.15 as typed, not 1.1499..") << 1.15 << 1 << QByteArray("  1.2");
+        QTest::newRow("9.95") << 9.95 << 1 << QByteArray(" 10.0");
+        QTest::newRow("sum 0.1+0.2") << 0.1 + 0.2 << 1 << QByteArray("  0.3");
+        QTest::newRow("mean 3.45 computed") << 1.15 * 3 << 1 << QByteArray("  3.5");
+        QTest::newRow("0.04 down") << 0.04 << 1 << QByteArray("  0.0");
+        QTest::newRow("-0.04 keeps sign") << -0.04 << 1 << QByteArray(" -0.0");
+        QTest::newRow("-0.05") << -0.05 << 1 << QByteArray(" -0.1");
+        QTest::newRow("-0.0") << -0.0 << 1 << QByteArray(" -0.0");
+        QTest::newRow("tiny negative") << -5e-324 << 1 << QByteArray(" -0.0");
+        QTest::newRow("99.95 carry") << 99.95 << 1 << QByteArray("100.0");
+        QTest::newRow("wider than field") << -100.5 << 1 << QByteArray("-100.5");
+        QTest::newRow("huge in full") << 1e20 << 1 << QByteArray("100000000000000000000.0");
+        QTest::newRow("pressure 1012.5") << 1012.5 << 0 << QByteArray("1013");
+        QTest::newRow("pressure 1013.4") << 1013.4 << 0 << QByteArray("1013");
+        QTest::newRow("pressure 998.5") << 998.5 << 0 << QByteArray(" 999");
+        QTest::newRow("pressure missing") << 0.0 << 0 << QByteArray("   0");
+        QTest::newRow("pressure -0.4") << -0.4 << 0 << QByteArray("  -0");
+    }
+    void formatFixed()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QByteArray, text);
+        QCOMPARE(FormatFixed(value, decimals, decimals ? 5 : 4), text);
+    }
+
+    void dayLineLayout_data()
+    {
+        QTest::addColumn<int>("dayNo");
+        QTest::addColumn<TDatRecTyp>("rec");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("example with snow") << 5 << day(-2.3, 1.5, 4.0, 2.5, true, 1013.2, "Glatteis")
+                                           << QByteArray(" 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis");
+        QTest::newRow("all missing") << 6 << TDatRecTyp() << QByteArray(" 6, 99.0, 99.0, 99.0,  -1.0,   0,");
+        QTest::newRow("two-digit day, commas in comment")
+            << 17 << day(10, 12.5, 15, 0, false, 1020, "a, b,c") << QByteArray("17, 10.0, 12.5, 15.0,   0.0,1020,a, b,c");
+        QTest::newRow("not finite is written as missing")
+            << 1 << day(std::nan(""), INFINITY, -INFINITY, std::nan(""), true, INFINITY)
+            << QByteArray(" 1, 99.0, 99.0, 99.0,S -1.0,   0,");
+        QTest::newRow("line breaks in a comment become blanks")
+            << 2 << day(1, 2, 3, 4, false, 1000, "a\r\nb\nc") << QByteArray(" 2,  1.0,  2.0,  3.0,   4.0,1000,a  b c");
+    }
+    void dayLineLayout()
+    {
+        QFETCH(int, dayNo);
+        QFETCH(TDatRecTyp, rec);
+        QFETCH(QByteArray, line);
+        QCOMPARE(DayLineText(dayNo, rec), line);
+    }
+
+    // The writer's bytes against a file typed out by hand.
+    void writesFixtureBytes()
+    {
+        auto buf = newBuf();
+        ClearYear(2024, *buf);
+        (*buf)(1, 1) = day(-0.04, 0.05, 2.25, 0.0, false, 1012.5);
+        (*buf)(1, 1).Komm = QStringLiteral("Nebel, später Sonne");
+        (*buf)(2, 29) = day(1, 2, 3, 0.5, false, 1000, "Schalttag");
+        (*buf)(3, 5) = day(-2.3, 1.5, 4.0, 2.5, true, 1013.2, "Glatteis");
+        (*buf)(7, 15) = day(15, 22.45, 31.95, 12.35, false, 998.49);
+        (*buf)(12, 31) = day(-100.5, -12.25, -1.15, -1.0, true, 1040.0);
+        (*buf)(12, 31).Komm = QStringLiteral("Schneesturm mit Verwehungen!! Straße gesperrt");
+        // Cells past a month's end are never written.
+        (*buf)(4, 31) = sentinelDay();
+
+        const QByteArray expected = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
+        QCOMPARE(YearFileText(2024, *buf), expected);
+        const QString name = path(QStringLiteral("W2024.WDT"));
+        WriteYearFile(name, 2024, *buf);
+        QCOMPARE(fileBytes(name), expected);
+
+        // And the fixture reads back as those values.
+        auto back = newBuf();
+        QVERIFY(ReadYearFile(QStringLiteral(QW_TEST_DATA "/W2024.WDT"), 2024, *back));
+        QVERIFY(FMessages.isEmpty());
+        QVERIFY(sameDay((*back)(3, 5), day(-2.3, 1.5, 4.0, 2.5, true, 1013, "Glatteis")));
+        QVERIFY(sameDay((*back)(1, 1), day(-0.0, 0.1, 2.3, 0.0, false, 1013, "Nebel, sp\xe4ter Sonne")));
+        QCOMPARE((*back)(12, 31).Komm.Bytes(), QByteArray("Schneesturm mit Verwehungen!!"));
+        QVERIFY(sameDay((*back)(6, 30), Missing));
+    }
+
+    void lineCountPerYear_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("2023") << 2023 << 12 + 365;
+        QTest::newRow("2024") << 2024 << 12 + 366;
+        QTest::newRow("1900") << 1900 << 12 + 366;
+        QTest::newRow("2100") << 2100 << 12 + 366;
+    }
+    void lineCountPerYear()
+    {
+        QFETCH(int, year);
+        QFETCH(int, lines);
+        auto buf = newBuf();
+        ClearYear(year, *buf);
+        const QByteArray text = YearFileText(std::uint16_t(year), *buf);
+        QCOMPARE(int(text.count("\r\n")), lines);
+        QCOMPARE(int(text.count('\n')), lines);
+        QVERIFY(text.endsWith("\r\n"));
+        QCOMPARE(text.contains("\r\n29, 99.0, 99.0, 99.0,  -1.0,   0,\r\n#3,"), DaysOfMonth(2, year) == 29);
+        QVERIFY(!text.contains("\r\n30, 99.0, 99.0, 99.0,  -1.0,   0,\r\n#3,"));
+        QVERIFY(text.startsWith(QByteArray("#1,") + QByteArray::number(year) + "\r\n 1, 99.0, 99.0, 99.0,  -1.0,   0,\r\n"));
+
+        // An all-missing year comes back as ClearYear.
+        auto back = newBuf();
+        fillAll(*back, sentinelDay());
+        QVERIFY(readText(text, *back, std::uint16_t(year)));
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= DaysOfMonth(m, year); ++d)
+                QVERIFY2(sameDay((*back)(m, d), Missing), qPrintable(QStringLiteral("%1.%2.").arg(d).arg(m)));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // A full random year survives writing and reading, rounded as written.
+    void roundTripRandomYear()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rnd(seed);
+        auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * rnd.generateDouble(); };
+        auto buf = newBuf();
+        ClearYear(2024, *buf);
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= DaysOfMonth(m, 2024); ++d) {
+                TDatRecTyp& r = (*buf)(m, d);
+                const bool missing = rnd.bounded(10) == 0;
+                if (!missing) {
+                    r.TMin = uniform(-30, 25);
+                    r.T = r.TMin + uniform(0, 10);
+                    r.TMax = rnd.bounded(50) == 0 ? uniform(-0.049, 0) : r.T + uniform(0, 10);
+                    r.Regen = rnd.bounded(3) == 0 ? 0.0 : uniform(0, 120);
+                    r.Druck = uniform(950, 1050);
+                }
+                r.Schnee = rnd.bounded(8) == 0;
+                QByteArray komm;
+                for (int i = 0, n = int(rnd.bounded(36)); i < n; ++i) {
+                    char c;
+                    do
+                        c = char(rnd.bounded(1, 256));
+                    while (c == '\r' || c == '\n');
+                    komm.append(c);
+                }
+                r.Komm.SetBytes(komm.constData(), komm.size());
+            }
+        const QString name = path(QStringLiteral("W2024.WDT"));
+        WriteYearFile(name, 2024, *buf);
+        auto back = newBuf();
+        QVERIFY(ReadYearFile(name, 2024, *back));
+        QVERIFY(FMessages.isEmpty());
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= DaysOfMonth(m, 2024); ++d) {
+                const TDatRecTyp& a = (*buf)(m, d);
+                const TDatRecTyp& b = (*back)(m, d);
+                const QByteArray where = QStringLiteral("seed %1, %2.%3.").arg(seed).arg(d).arg(m).toLatin1();
+                auto tenths = [&](double x, double y) {
+                    return std::fabs(x - y) <= 0.05 + 1e-9 && std::fabs(y * 10 - std::round(y * 10)) < 1e-6;
+                };
+                QVERIFY2(tenths(a.TMin, b.TMin) && tenths(a.T, b.T) && tenths(a.TMax, b.TMax) && tenths(a.Regen, b.Regen),
+                         where.constData());
+                QVERIFY2(std::fabs(a.Druck - b.Druck) <= 0.5 && b.Druck == std::round(b.Druck), where.constData());
+                QVERIFY2(a.Schnee == b.Schnee && a.Komm == b.Komm, where.constData());
+                QVERIFY2(std::signbit(a.TMax) == std::signbit(b.TMax), where.constData());
+            }
+        // What was read is written again byte for byte.
+        QCOMPARE(YearFileText(2024, *back), fileBytes(name));
+    }
+
+    // ------------------------------------------------------------ reading day lines
+
+    void readDayLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("dayNo");
+        QTest::addColumn<TDatRecTyp>("expected");  // the cell of dayNo in March
+        QTest::addColumn<bool>("flagged");
+
+        QTest::newRow("example") << QByteArray(" 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis") << 5
+                                 << day(-2.3, 1.5, 4.0, 2.5, true, 1013, "Glatteis") << false;
+        QTest::newRow("missing example") << QByteArray(" 6, 99.0, 99.0, 99.0,  -1.0,   0,") << 6 << Missing << false;
+        QTest::newRow("empty fields") << QByteArray("1,,,,,,") << 1 << Missing << false;
+        QTest::newRow("fewer fields") << QByteArray(" 7, 2.0") << 7 << day(2, 99, 99, -1, false, 0) << false;
+        QTest::newRow("day number only") << QByteArray("8") << 8 << Missing << false;
+        QTest::newRow("lone S") << QByteArray(" 8, 1.0, 2.0, 3.0,S,1000,") << 8 << day(1, 2, 3, -1, true, 1000) << true;
+        QTest::newRow("lower-case s") << QByteArray(" 8, 1.0, 2.0, 3.0,s 2.0,1000,") << 8 << day(1, 2, 3, -1, false, 1000)
+                                      << true;
+        QTest::newRow("precipitation blanks only") << QByteArray(" 9, 1.0, 2.0, 3.0,    ,1000,") << 9
+                                                   << day(1, 2, 3, -1, false, 1000) << false;
+        QTest::newRow("S then blanks then amount") << QByteArray(" 9, 1.0, 2.0, 3.0, S  0.4 ,1000,") << 9
+                                                   << day(1, 2, 3, 0.4, true, 1000) << false;
+        QTest::newRow("decimal comma shifts the fields") << QByteArray("10,2,5, 3.0, 4.0, 0.0,1000,x") << 10
+                                                         << day(2, 5, 3, 4, false, 0, "1000,x") << false;
+        QTest::newRow("text in a value") << QByteArray("11, 1.0, abc, 3.0,   0.0,1000,") << 11
+                                         << day(1, 99, 3, 0, false, 1000) << true;
+        QTest::newRow("two numbers in a field") << QByteArray("11, 1.0 2, 2.0, 3.0,   0.0,1000,") << 11
+                                                << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("1e308") << QByteArray("12, 1e308, 2.0, 3.0,   0.0,1000,") << 12 << day(99, 2, 3, 0, false, 1000)
+                               << true;
+        QTest::newRow("1e400 overflows") << QByteArray("12, 1e400, 2.0, 3.0,   0.0,1000,") << 12
+                                         << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("nan") << QByteArray("12, nan, 2.0, 3.0,   0.0,1000,") << 12 << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("inf as amount") << QByteArray("12, 1.0, 2.0, 3.0,S inf,1000,") << 12 << day(1, 2, 3, -1, true, 1000)
+                                       << true;
+        QTest::newRow("-infinity as pressure") << QByteArray("12, 1.0, 2.0, 3.0,   0.0,-infinity,") << 12
+                                               << day(1, 2, 3, 0, false, 0) << true;
+        QTest::newRow("1e9 is faulty") << QByteArray("12, 1.0, 2.0, 3.0,   0.0,1e9,") << 12 << day(1, 2, 3, 0, false, 0)
+                                       << true;
+        QTest::newRow("just below the bound") << QByteArray("12, 1.0, 2.0, 3.0,   0.0,999999999,") << 12
+                                              << day(1, 2, 3, 0, false, 999999999) << false;
+        QTest::newRow("hex") << QByteArray("12, 0x1A, 2.0, 3.0,   0.0,1000,") << 12 << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("number forms") << QByteArray("13, .5, 5., +3.5, 1.5e1,1.013E3,") << 13
+                                      << day(0.5, 5, 3.5, 15, false, 1013) << false;
+        QTest::newRow("lone point") << QByteArray("13, ., 2.0") << 13 << day(99, 2, 99, -1, false, 0) << true;
+        QTest::newRow("minus zero kept") << QByteArray("13, -0.0, -0, 1.0,   0.0,1000,") << 13
+                                         << day(-0.0, -0.0, 1, 0, false, 1000) << false;
+        QTest::newRow("pressure decimals are read") << QByteArray("13, 1.0, 2.0, 3.0,   0.0,1013.7,") << 13
+                                                    << day(1, 2, 3, 0, false, 1013.7) << false;
+        QTest::newRow("comment with commas, untrimmed") << QByteArray("14, 1.0, 2.0, 3.0,   0.0,1000, a,b, c ") << 14
+                                                        << day(1, 2, 3, 0, false, 1000, " a,b, c ") << false;
+        QTest::newRow("comment of 35 keeps 29") << QByteArray("14,,,,,,12345678901234567890123456789ABCDEF") << 14
+                                                << day(99, 99, 99, -1, false, 0, "12345678901234567890123456789") << false;
+        QTest::newRow("tab around a value") << QByteArray("15,\t2.5\t, 3.0") << 15 << day(2.5, 3, 99, -1, false, 0) << false;
+        QTest::newRow("NUL inside a value") << QByteArray("15, 2\0.5, 3.0", 13) << 15 << day(99, 3, 99, -1, false, 0)
+                                            << true;
+        QTest::newRow("NUL in a comment") << QByteArray("15,,,,,,a\0b", 11) << 15
+                                          << day(99, 99, 99, -1, false, 0, QByteArray("a\0b", 3)) << false;
+        QTest::newRow("day 31 of a 31-day month") << QByteArray("31, 1.0") << 31 << day(1, 99, 99, -1, false, 0) << false;
+    }
+    void readDayLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, dayNo);
+        QFETCH(TDatRecTyp, expected);
+        QFETCH(bool, flagged);
+        auto buf = newBuf();
+        QVERIFY(readText("#3,2023\r\n" + line + "\r\n", *buf));
+        QCOMPARE(dayText((*buf)(3, dayNo)), dayText(expected));
+        QVERIFY(sameDay((*buf)(3, dayNo), expected));
+        QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+    }
+
+    // Lines that must leave every day of the month untouched.
+    void ignoredDayLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("day 0") << QByteArray(" 0, 1.0, 2.0, 3.0,   0.0,1000,") << false;
+        QTest::newRow("day 32") << QByteArray("32, 1.0, 2.0, 3.0,   0.0,1000,") << false;
+        QTest::newRow("day 99") << QByteArray("99, 1.0") << false;
+        QTest::newRow("day -3") << QByteArray("-3, 1.0") << false;
+        QTest::newRow("blanks only") << QByteArray("     ") << false;
+        QTest::newRow("day a5") << QByteArray("a5, 1.0, 2.0, 3.0,   0.0,1000,") << true;
+        QTest::newRow("day 5 with trailing blank") << QByteArray("5 , 1.0") << true;
+        QTest::newRow("empty day number") << QByteArray(", 1.0, 2.0") << true;
+        QTest::newRow("day overflows") << QByteArray("99999999999999999999, 1.0") << true;
+        QTest::newRow("header-like text after blanks") << QByteArray(" #4,2023") << true;
+    }
+    void ignoredDayLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, flagged);
+        auto buf = newBuf();
+        QVERIFY(readText("#3,2023\r\n" + line + "\r\n", *buf));
+        for (int d = 1; d <= 31; ++d)
+            QVERIFY(sameDay((*buf)(3, d), Missing));
+        QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+    }
+
+    // ------------------------------------------------------------ reading whole files
+
+    void readsYearOfMissingDays_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("title line only") << QByteArray("Wetterdaten Frankfurt 2023\r\n");
+        QTest::newRow("text without header") << QByteArray("1, 2.0, 3.0\r\n2, 4.0\r\n");
+        QTest::newRow("header as last line") << QByteArray("Titel\r\n#1,2023");
+        QTest::newRow("header only") << QByteArray("#1,2023\r\n");
+        QTest::newRow("NUL bytes only") << QByteArray(4096, '\0');
+        QTest::newRow("blocks with unknown months") << QByteArray("#13,2023\r\n 1, 5.0\r\n#x,2023\r\n 1, 5.0\r\n#0\r\n 1,5\r\n");
+    }
+    void readsYearOfMissingDays()
+    {
+        QFETCH(QByteArray, text);
+        auto buf = newBuf();
+        fillAll(*buf, sentinelDay());
+        QVERIFY(readText(text, *buf));
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= DaysOfMonth(m, 2023); ++d)
+                QVERIFY(sameDay((*buf)(m, d), Missing));
+        QVERIFY(sameDay((*buf)(2, 29), sentinelDay()));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void unreadableFiles()
+    {
+        auto buf = newBuf();
+        fillAll(*buf, sentinelDay());
+        QVERIFY(!ReadYearFile(path(QStringLiteral("W1999.WDT")), 1999, *buf));
+        QVERIFY(!ReadYearFile(QString(), 1999, *buf));
+        QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("W1998.WDT")));
+        QVERIFY(!ReadYearFile(path(QStringLiteral("W1998.WDT")), 1998, *buf));
+        QVERIFY(!ReadYearFile(QStringLiteral("/dev/null"), 1998, *buf));
+        QVERIFY(sameDay((*buf)(1, 1), sentinelDay()));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void blocksAndHeaders()
+    {
+        auto buf = newBuf();
+        const QByteArray text =
+            "Wetterdaten\r\n"
+            " 1, 7.0\r\n"            // before the first header: ignored
+            "#3,1999\r\n"            // the header's year is not used
+            " 1, 1.0\r\n"
+            "\r\n"                   // empty lines are skipped
+            " 2, 2.0\r\n"
+            " 1, 1.5\r\n"            // a later line overwrites an earlier one
+            "#13,2023\r\n"
+            " 3, 9.0, x\r\n"         // skipped block: no message whatever it holds
+            "#2,2023\r\n"
+            "30, 4.0\r\n"            // day 30 of February: accepted into its cell
+            "#3,2023\r\n"
+            " 4, 4.0\r\n";           // the same month again
+        QVERIFY(readText(text, *buf));
+        QCOMPARE((*buf)(3, 1).TMin, 1.5);
+        QCOMPARE((*buf)(3, 2).TMin, 2.0);
+        QCOMPARE((*buf)(3, 4).TMin, 4.0);
+        QCOMPARE((*buf)(2, 30).TMin, 4.0);
+        QCOMPARE((*buf)(3, 3).TMin, 99.0);
+        QVERIFY(sameDay((*buf)(1, 1), Missing));
+        QVERIFY(FMessages.isEmpty());
+        // ... and the writer leaves out what the calendar does not have.
+        QVERIFY(!YearFileText(2023, *buf).contains("\n30,  4.0"));
+    }
+
+    void messagesInFileOrder()
+    {
+        auto buf = newBuf();
+        const QByteArray text = "#5,2023\n 1, x\n 2, y\n#2,2023\n 1, 1.0\n#11,2023\n 1, 1.0, 2.0, 3.0,S\n";
+        QVERIFY(readText(text, *buf));
+        QCOMPARE(FMessages, (QStringList{QStringLiteral("Fehler in Daten für 5/2023!"),
+                                         QStringLiteral("Fehler in Daten für 11/2023!")}));
+        QCOMPARE((*buf)(2, 1).TMin, 1.0);
+        QVERIFY((*buf)(11, 1).Schnee);
+        // The year named is the one passed in, not the header's.
+        FMessages.clear();
+        QVERIFY(readText("#4,1990\r\n1,a\r\n", *buf, 1234));
+        QCOMPARE(FMessages, QStringList{QStringLiteral("Fehler in Daten für 4/1234!")});
+        // Without a message procedure nothing is shown and reading goes on.
+        SetWetMessageProc(nullptr);
+        QVERIFY(readText(text, *buf));
+        QCOMPARE((*buf)(2, 1).TMin, 1.0);
+    }
+
+    void lineEnds()
+    {
+        auto crlf = newBuf();
+        auto lf = newBuf();
+        QByteArray text = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
+        QVERIFY(readText(text, *crlf, 2024));
+        text.replace("\r\n", "\n");
+        QVERIFY(readText(text, *lf, 2024));
+        QCOMPARE(YearFileText(2024, *lf), YearFileText(2024, *crlf));
+        QCOMPARE((*lf)(3, 5).Komm.Bytes(), QByteArray("Glatteis"));
+        // The last line may lack its line end.
+        text.chop(1);
+        QVERIFY(readText(text, *lf, 2024));
+        QCOMPARE((*lf)(12, 31).Komm.Bytes(), QByteArray("Schneesturm mit Verwehungen!!"));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // A file that breaks off inside its last day line (a write that failed half
+    // way) must not turn "1.5" into 1.0.
+    void truncatedFile()
+    {
+        const QByteArray full = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
+        const qsizetype at = full.indexOf(" 5, -2.3,  1.5") + 12;  // " 5, -2.3,  1"
+        auto buf = newBuf();
+        QVERIFY(readText(full.left(at), *buf, 2024));
+        QVERIFY(sameDay((*buf)(3, 5), Missing));
+        QVERIFY(sameDay((*buf)(3, 4), Missing));
+        QVERIFY(sameDay((*buf)(1, 1), day(-0.0, 0.1, 2.3, 0.0, false, 1013, "Nebel, sp\xe4ter Sonne")));
+        QCOMPARE(FMessages, QStringList{QStringLiteral("Fehler in Daten für 3/2024!")});
+        // A cut inside the comment loses only the comment's end.
+        FMessages.clear();
+        QVERIFY(readText(full.left(full.indexOf("Glatteis") + 4), *buf, 2024));
+        QVERIFY(sameDay((*buf)(3, 5), day(-2.3, 1.5, 4.0, 2.5, true, 1013, "Glat")));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void garbage()
+    {
+        auto buf = newBuf();
+        // Random bytes with now and then a line end or a header.
+        QRandomGenerator rnd(4711);
+        QByteArray junk;
+        for (int i = 0; i < 200000; ++i) {
+            const quint32 r = rnd.bounded(1000);
+            junk.append(r < 20 ? '\n' : r < 23 ? '#' : r < 200 ? char('0' + r % 10) : r < 300 ? ',' : char(rnd.bounded(256)));
+        }
+        QVERIFY(readText(junk, *buf));
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d) {
+                const TDatRecTyp& r = (*buf)(m, d);
+                for (double v : {r.TMin, r.T, r.TMax, r.Regen, r.Druck})
+                    QVERIFY(std::isfinite(v) && std::fabs(v) < MaxFieldValue);
+                QVERIFY(r.Komm.Len <= TKomm::MaxLen);
+            }
+        // Whatever was read is written and read again unchanged.
+        const QByteArray once = YearFileText(2023, *buf);
+        QVERIFY(readText(once, *buf));
+        QCOMPARE(YearFileText(2023, *buf), once);
+    }
+
+    void tenMegabyteLines()
+    {
+        const QByteArray big(10 * 1024 * 1024, 'x');
+        auto buf = newBuf();
+        // Before the first header and as a long comment: read as usual.
+        QVERIFY(readText(big + "\r\n#1,2023\r\n 1, 1.0, 2.0, 3.0,   0.0,1000,Anfang" + big + "\r\n 2, 5.0\r\n", *buf));
+        QCOMPARE((*buf)(1, 1).Komm.Bytes(), QByteArray("Anfang").append(big.left(23)));
+        QCOMPARE((*buf)(1, 1).Druck, 1000.0);
+        QCOMPARE((*buf)(1, 2).TMin, 5.0);
+        QVERIFY(FMessages.isEmpty());
+        // A value of ten million digits: faulty, the line is ignored.
+        QVERIFY(readText("#1,2023\r\n 1, " + QByteArray(10 * 1024 * 1024, '1') + "\r\n 2, 5.0\r\n", *buf));
+        QVERIFY(sameDay((*buf)(1, 1), Missing));
+        QCOMPARE((*buf)(1, 2).TMin, 5.0);
+        QCOMPARE(FMessages, QStringList{QStringLiteral("Fehler in Daten für 1/2023!")});
+        // A header that long still names its month.
+        FMessages.clear();
+        QVERIFY(readText("#2,2023" + big + "\r\n 1, 5.0\r\n", *buf));
+        QCOMPARE((*buf)(2, 1).TMin, 5.0);
+    }
+
+    // Short reads and a small line limit split lines at every possible place.
+    void readsInPieces()
+    {
+        class TDripDevice : public QIODevice {
+        public:
+            explicit TDripDevice(const QByteArray& data) : FData(data) { open(ReadOnly); }
+            qint64 readData(char* out, qint64 max) override
+            {
+                const qint64 n = std::min<qint64>({max, 7, FData.size() - FPos});
+                std::memcpy(out, FData.constData() + FPos, size_t(n));
+                FPos += n;
+                return n;
+            }
+            qint64 writeData(const char*, qint64) override { return -1; }
+            bool isSequential() const override { return true; }
+
+        private:
+            QByteArray FData;
+            qint64 FPos = 0;
+        };
+        const QByteArray text = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
+        auto buf = newBuf();
+        TDripDevice dev(text);
+        QVERIFY(ReadYearDevice(dev, 2024, *buf, 64));
+        QCOMPARE(YearFileText(2024, *buf), text);
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // ------------------------------------------------------------ saving
+
+    void saveFailsUnderFileSizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("W2023.WDT"));
+        auto old = newBuf();
+        ClearYear(2023, *old);
+        (*old)(6, 1) = day(10, 15, 20, 1, false, 1010, "alt");
+        WriteYearFile(name, 2023, *old);
+        const QByteArray before = fileBytes(name);
+        auto changed = newBuf();
+        *changed = *old;
+        (*changed)(6, 1).Komm = QStringLiteral("neu");
+        QString error;
+        {
+            TFileSizeLimit limit(4096);  // the year text is about 16 KB
+            try {
+                WriteYearFile(name, 2023, *changed);
+            } catch (const platform::EInOutError& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Die Datei überschreitet die zulässige Größe.")
+                            .arg(name));
+        QCOMPARE(fileBytes(name), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("W2023.WDT")});
+        // Once the limit is gone the same save goes through.
+        WriteYearFile(name, 2023, *changed);
+        QCOMPARE(fileBytes(name), YearFileText(2023, *changed));
+    }
+
+    void writeToFullDisk()
+    {
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            QSKIP("no /dev/full");
+        QString error;
+        try {
+            detail::WriteAll(fd, QByteArray(70000, 'x'), QStringLiteral("/dev/full"));
+        } catch (const platform::EInOutError& e) {
+            error = e.Message();
+        }
+        ::close(fd);
+        QCOMPARE(error,
+                 QStringLiteral("E/A-Fehler beim Schreiben von \"/dev/full\": Auf dem Datenträger ist nicht genug Speicherplatz frei."));
+    }
+
+    void saveRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("device") << QStringLiteral("/dev/full") << QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei");
+        QTest::newRow("folder") << QStringLiteral("<tmp>/Ordner.WDT") << QStringLiteral("Der Name bezeichnet einen Ordner");
+        QTest::newRow("missing folder") << QStringLiteral("<tmp>/fehlt/W2023.WDT")
+                                        << QStringLiteral("Der Ordner wurde nicht gefunden");
+    }
+    void saveRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        target.replace(QStringLiteral("<tmp>"), FDir.path());
+        QDir(FDir.path()).mkdir(QStringLiteral("Ordner.WDT"));
+        auto buf = newBuf();
+        ClearYear(2023, *buf);
+        QString error;
+        try {
+            WriteYearFile(target, 2023, *buf);
+        } catch (const platform::EInOutError& e) {
+            error = e.Message();
+        }
+        QCOMPARE(error, platform::IoErrorText(QStringLiteral("Schreiben"), target, reason));
+        struct stat st;
+        QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+    }
+
+    void saveInReadOnlyFolder()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write into a read-only folder");
+        const QString sub = path(QStringLiteral("ro"));
+        QVERIFY(QDir().mkpath(sub));
+        const QString name = sub + QStringLiteral("/W2023.WDT");
+        auto buf = newBuf();
+        ClearYear(2023, *buf);
+        WriteYearFile(name, 2023, *buf);
+        const QByteArray before = fileBytes(name);
+        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
+        (*buf)(1, 1).TMin = 5;
+        QString error;
+        try {
+            WriteYearFile(name, 2023, *buf);
+        } catch (const platform::EInOutError& e) {
+            error = e.Message();
+        }
+        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(error, platform::IoErrorText(QStringLiteral("Schreiben"), name, QStringLiteral("Zugriff verweigert")));
+        QCOMPARE(fileBytes(name), before);
+    }
+
+    // The new file replaces the name; another name for the old file (a hard-linked
+    // backup) keeps the previous year.
+    void saveReplacesNotOverwrites()
+    {
+        const QString name = path(QStringLiteral("W2022.WDT"));
+        const QString bak = path(QStringLiteral("W2022.BAK"));
+        auto buf = newBuf();
+        ClearYear(2022, *buf);
+        WriteYearFile(name, 2022, *buf);
+        const QByteArray old = fileBytes(name);
+        QVERIFY(::link(QFile::encodeName(name).constData(), QFile::encodeName(bak).constData()) == 0);
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        (*buf)(1, 1).TMin = -7.5;
+        WriteYearFile(name, 2022, *buf);
+        QCOMPARE(fileBytes(bak), old);
+        QCOMPARE(fileBytes(name), YearFileText(2022, *buf));
+        QCOMPARE(QFile::permissions(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
+                                               | QFile::WriteUser);
+    }
+
+    // ------------------------------------------------------------ neighbouring years
+
+    void neighbourDays()
+    {
+        const QString folder = FDir.path() + QLatin1Char('/');
+        auto y2022 = newBuf();
+        ClearYear(2022, *y2022);
+        (*y2022)(12, 31) = day(-3, -1, 1, 0.5, true, 1020, "Silvester");
+        (*y2022)(1, 1) = day(5, 5, 5, 5, false, 1005);
+        WriteYearFile(folder + YearFileName(2022), 2022, *y2022);
+        auto y2024 = newBuf();
+        ClearYear(2024, *y2024);
+        (*y2024)(1, 1) = day(2, 4, 6, 0, false, 1001, "Neujahr");
+        WriteYearFile(folder + YearFileName(2024), 2024, *y2024);
+
+        TDatRecTyp r = sentinelDay();
+        ReadLastPreviousDay(folder, 2023, r);
+        QVERIFY(sameDay(r, day(-3, -1, 1, 0.5, true, 1020, "Silvester")));
+        r = sentinelDay();
+        ReadFirstNextDay(folder, 2023, r);
+        QVERIFY(sameDay(r, day(2, 4, 6, 0, false, 1001, "Neujahr")));
+        // No file for the newest or the oldest year: a missing day.
+        r = sentinelDay();
+        ReadFirstNextDay(folder, 2024, r);
+        QVERIFY(sameDay(r, Missing));
+        r = sentinelDay();
+        ReadLastPreviousDay(folder, 2022, r);
+        QVERIFY(sameDay(r, Missing));
+        // The calendar's ends do not wrap round.
+        WriteYearFile(folder + YearFileName(65535), 65535, *y2022);
+        WriteYearFile(folder + YearFileName(0), 0, *y2024);
+        r = sentinelDay();
+        ReadLastPreviousDay(folder, 0, r);
+        QVERIFY(sameDay(r, Missing));
+        r = sentinelDay();
+        ReadFirstNextDay(folder, 65535, r);
+        QVERIFY(sameDay(r, Missing));
+        QVERIFY(FMessages.isEmpty());
+
+        // Faulty data in the neighbour's file is reported for that year.
+        QVERIFY(writeBytes(folder + YearFileName(2020), "#12,2020\r\n31, -1.0, x\r\n#1,2020\r\n 1, y\r\n"));
+        r = sentinelDay();
+        ReadLastPreviousDay(folder, 2021, r);
+        QVERIFY(sameDay(r, day(-1, 99, 99, -1, false, 0)));
+        QCOMPARE(FMessages, (QStringList{QStringLiteral("Fehler in Daten für 12/2020!"),
+                                         QStringLiteral("Fehler in Daten für 1/2020!")}));
+        // A neighbour without that month gives a missing day.
+        QVERIFY(writeBytes(folder + YearFileName(2019), "#6,2019\r\n 1, 1.0\r\n"));
+        r = sentinelDay();
+        ReadFirstNextDay(folder, 2018, r);
+        QVERIFY(sameDay(r, Missing));
+    }
+};
+
+QW_TEST_MAIN(TestYearFile)
+#include "tst_yearfile.moc"
