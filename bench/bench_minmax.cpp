@@ -1,0 +1,150 @@
+// Evaluating 100 years of the archive against merely reading the same files
+// with fread: the ratio says how much the year-file parsing and the scan cost
+// on top of the disk access. Target: at most 3.
+#include "nimbar/MinMaxScan.h"
+#include "wetsub/WetSub.h"
+// The scan's own unit, compiled in: the bench build does not link the program's
+// core library. Once it does, the linker takes these definitions and leaves
+// the library's copy alone.
+#include "nimbar/MinMaxScan.cpp"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int FirstYear = 1924;
+constexpr int LastYear = 2023;
+
+struct TArchive {
+    QTemporaryDir Dir;
+    QString Path;
+    std::vector<std::string> Files;
+
+    TArchive()
+    {
+        Path = Dir.path() + QLatin1Char('/');
+        auto buf = std::make_unique<wetsub::TDatBufTyp>();
+        unsigned seed = 12345;
+        auto rnd = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 16) & 0x7FFF) / 32768.0;
+        };
+        for (int y = FirstYear; y <= LastYear; ++y) {
+            wetsub::ClearYear(y, *buf);
+            for (int m = 1; m <= 12; ++m) {
+                for (int d = 1; d <= wetsub::DaysOfMonth(m, y); ++d) {
+                    wetsub::TDatRecTyp& t = (*buf)(m, d);
+                    const double season = -std::cos((m - 1) / 12.0 * 2 * M_PI) * 10.0 + 9.0;
+                    t.T = season + rnd() * 8 - 4;
+                    t.TMin = t.T - rnd() * 6;
+                    t.TMax = t.T + rnd() * 6;
+                    t.Regen = rnd() < 0.5 ? 0.0 : rnd() * 20;
+                    t.Schnee = t.T < 0 && t.Regen > 0;
+                    t.Druck = 990 + rnd() * 40;
+                    if (d == 15)
+                        t.Komm = QStringLiteral("Gewitter, Hagel");
+                }
+            }
+            const QString name = Path + wetsub::YearFileName(y);
+            wetsub::WriteYearFile(name, y, *buf);
+            Files.push_back(QDir::toNativeSeparators(name).toStdString());
+        }
+    }
+};
+
+TArchive& Archive()
+{
+    static TArchive a;
+    return a;
+}
+
+void BM_FreadFiles(benchmark::State& state)
+{
+    const TArchive& a = Archive();
+    std::vector<char> buf(1 << 16);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& f : a.Files) {
+            std::FILE* fp = std::fopen(f.c_str(), "rb");
+            if (fp == nullptr) {
+                state.SkipWithError("fopen failed");
+                return;
+            }
+            std::size_t n;
+            while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
+                total += n;
+            std::fclose(fp);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_FreadFiles)->Unit(benchmark::kMicrosecond);
+
+// Only the reader, for telling parsing cost from the scan's own.
+void BM_ReadYearFiles(benchmark::State& state)
+{
+    const TArchive& a = Archive();
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    for (auto _ : state) {
+        for (int y = FirstYear; y <= LastYear; ++y)
+            benchmark::DoNotOptimize(wetsub::ReadYearFile(a.Path + wetsub::YearFileName(y), y, *buf));
+    }
+}
+BENCHMARK(BM_ReadYearFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanPeriod100Years(benchmark::State& state)
+{
+    const TArchive& a = Archive();
+    // The period ends in November: December would also read the missing 2024.
+    const nimbar::TPeriod p{1, FirstYear, 11, LastYear};
+    for (auto _ : state) {
+        nimbar::TMinMaxResult r = nimbar::ScanPeriod(a.Path, p);
+        if (!r.FehlerJahre.isEmpty()) {
+            state.SkipWithError("year files missing");
+            return;
+        }
+        benchmark::DoNotOptimize(r.Summe);
+    }
+}
+BENCHMARK(BM_ScanPeriod100Years)->Unit(benchmark::kMicrosecond);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Archive();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.Times;
+    auto ratio = [&t](const char* a, const char* b) {
+        if (t.count(a) && t.count(b) && t.at(b) > 0)
+            std::cout << a << " / " << b << " = " << t.at(a) / t.at(b) << '\n';
+    };
+    ratio("BM_ScanPeriod100Years", "BM_FreadFiles");
+    ratio("BM_ReadYearFiles", "BM_FreadFiles");
+    ratio("BM_ScanPeriod100Years", "BM_ReadYearFiles");
+    benchmark::Shutdown();
+    return 0;
+}
