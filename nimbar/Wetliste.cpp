@@ -1,0 +1,217 @@
+#include "Wetliste.h"
+
+#include "platform/Modal.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace nimbar {
+
+namespace {
+
+constexpr int kMaxSignificant = 5;
+constexpr int kRowHeight = 20;
+// Widths of the columns before the comment, which takes the rest.
+constexpr int kColWidths[TListe::ColCount - 1] = {40, 60, 60, 60, 60, 60, 20};
+constexpr int kFixedWidth = 360;
+
+// Digits before the point of a fixed-point text; "0" and "-0" count none.
+int integerDigits(const QByteArray& t)
+{
+    const int start = t.startsWith('-') ? 1 : 0;
+    int point = t.indexOf('.');
+    if (point < 0)
+        point = t.size();
+    const int n = point - start;
+    return (n == 1 && t.at(start) == '0') ? 0 : n;
+}
+
+}  // namespace
+
+QString ListenWert(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return QString();
+    decimals = std::clamp(decimals, 0, kMaxSignificant);
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+
+    int d = decimals;
+    QByteArray t = wetsub::FormatFixed(v, d, 0);
+    int n = integerDigits(t);
+    if (n + d > kMaxSignificant && n <= kMaxSignificant) {
+        d = kMaxSignificant - n;
+        t = wetsub::FormatFixed(v, d, 0);
+        n = integerDigits(t);
+    }
+    if (n > kMaxSignificant)
+        return loc.toString(v, 'E', kMaxSignificant - 1);
+    if (d < decimals) {
+        if (d == 0)
+            t.append('.');
+        t.append(QByteArray(decimals - d, '0'));
+    }
+    // A value that rounds to zero shows no sign.
+    if (t.startsWith('-') && std::none_of(t.cbegin(), t.cend(), [](char c) { return c >= '1' && c <= '9'; }))
+        t.remove(0, 1);
+
+    QString s = QString::fromLatin1(t);
+    s.replace(QLatin1Char('.'), loc.decimalPoint());
+    if (s.startsWith(QLatin1Char('-')))
+        s.replace(0, 1, loc.negativeSign());
+    return s;
+}
+
+QString ListenZelle(double v, double missing, int decimals)
+{
+    return wetsub::ValueDiffers(v, missing) ? ListenWert(v, decimals) : QString();
+}
+
+QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec)
+{
+    // Pressure comes before precipitation here, unlike the record order.
+    return {QString::number(tag),
+            ListenZelle(rec.TMin, wetsub::MissingTemp, 1),
+            ListenZelle(rec.T, wetsub::MissingTemp, 1),
+            ListenZelle(rec.TMax, wetsub::MissingTemp, 1),
+            ListenZelle(rec.Druck, wetsub::MissingDruck, 0),
+            ListenZelle(rec.Regen, wetsub::MissingRegen, 1),
+            rec.Schnee ? QStringLiteral("S") : QString(),
+            rec.Komm.ToString()};
+}
+
+TListe::TListe(QWidget* parent) : QDialog(parent)
+{
+    // No close box: the table is left with "Ende" (or a double-click).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(560, 520);
+
+    StringGrid = new QTableWidget(0, ColCount, this);
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->setHorizontalHeaderLabels({QStringLiteral("Tag"), QStringLiteral("T(min)/°C"),
+                                           QStringLiteral("T/°C"), QStringLiteral("T(max)/°C"),
+                                           QStringLiteral("p/hPa"), QStringLiteral("N/mm"), QString(),
+                                           QStringLiteral("Komm.")});
+    StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setWordWrap(false);
+    StringGrid->setCornerButtonEnabled(false);
+    QHeaderView* rows = StringGrid->verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(kRowHeight);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* cols = StringGrid->horizontalHeader();
+    cols->setSectionsClickable(false);
+    cols->setHighlightSections(false);
+    cols->setSectionResizeMode(QHeaderView::Fixed);
+    cols->setStretchLastSection(true);
+    cols->setMinimumSectionSize(kColWidths[6]);
+    cols->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Panel = new QWidget(this);
+    auto* panelLayout = new QHBoxLayout(Panel);
+    panelLayout->setContentsMargins(8, 6, 8, 6);
+    BitBtn1 = new QPushButton(QStringLiteral("Ende"), Panel);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    panelLayout->addStretch();
+    panelLayout->addWidget(BitBtn1);
+    panelLayout->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(StringGrid, 1);
+    layout->addWidget(Panel);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(StringGrid, &QTableWidget::cellClicked, this, &TListe::GridClick);
+    // Moving through the table with the keys picks the day as a click does.
+    connect(StringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int, int) { GridClick(row, column); });
+    connect(StringGrid, &QTableWidget::cellDoubleClicked, this, &TListe::EndeClick);
+}
+
+void TListe::Fuelle(const wetsub::TDatBufTyp& buffer, int monat, int jahr)
+{
+    const int tage = wetsub::DaysOfMonth(monat, jahr);  // 0 for a month outside 1..12
+    StringGrid->clearContents();
+    StringGrid->setRowCount(tage);
+    for (int tag = 1; tag <= tage; ++tag) {
+        const QStringList zeile = ListenZeile(tag, buffer(monat, tag));
+        for (int c = 0; c < ColCount; ++c) {
+            auto* item = new QTableWidgetItem(zeile.at(c));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            StringGrid->setItem(tag - 1, c, item);
+        }
+    }
+}
+
+void TListe::ShowList(const wetsub::TDatBufTyp& Buffer, std::uint16_t Monat, std::uint16_t Jahr,
+                      std::uint16_t& Tag, std::uint16_t& Feld, bool& EditData)
+{
+    NeuTag = Tag;
+    Feld = NeuFeld;
+    DKlick = false;
+    {
+        // Filling and placing the selection is no pick of the user's.
+        const QSignalBlocker block(StringGrid);
+        Fuelle(Buffer, Monat, Jahr);
+        // A day past the month's end (31 for February) selects the last row;
+        // the day handed back stays as it was unless the user picks one.
+        const int rows = StringGrid->rowCount();
+        if (rows > 0)
+            StringGrid->setCurrentCell(std::clamp(int(NeuTag), 1, rows) - 1,
+                                       std::min(int(NeuFeld), int(ColCount) - 1));
+    }
+    platform::ExecDialog(*this);
+    Tag = NeuTag;
+    Feld = NeuFeld;
+    EditData = DKlick;
+}
+
+void TListe::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TListe::FormShow()
+{
+    for (int c = 0; c < ColCount - 1; ++c)
+        StringGrid->setColumnWidth(c, kColWidths[c]);
+    StringGrid->setColumnWidth(ColCount - 1,
+                               std::max(StringGrid->viewport()->width() - kFixedWidth, kColWidths[6]));
+    if (StringGrid->currentRow() >= 0)
+        StringGrid->scrollToItem(StringGrid->currentItem());
+    StringGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TListe::GridClick(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    NeuTag = std::uint16_t(row + 1);
+    NeuFeld = std::uint16_t(column);
+}
+
+void TListe::EndeClick(int row, int column)
+{
+    GridClick(row, column);
+    DKlick = true;
+    accept();
+}
+
+}  // namespace nimbar
