@@ -48,6 +48,7 @@ QLineEdit* DateEdit(QWidget* parent)
     auto* ed = new QLineEdit(parent);
     ed->setReadOnly(true);
     ed->setAlignment(Qt::AlignCenter);
+    ed->setFixedWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
     ed->setToolTip(QStringLiteral("Doppelklick zeigt den Monat im Diagramm"));
     return ed;
 }
@@ -70,7 +71,7 @@ TLabeledValue::TLabeledValue(const QString& caption, const QString& unit, QWidge
 {
     Edit->setReadOnly(true);
     Edit->setAlignment(Qt::AlignRight);
-    Edit->setMinimumWidth(70);
+    Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000,0")) + 16);
     EditLabel->setBuddy(Edit);
     auto* g = new QGridLayout(this);
     g->setContentsMargins(0, 0, 0, 0);
@@ -124,15 +125,18 @@ TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     sbTagMinP = ShowButton(gbTag);
     sbMaxTagP = ShowButton(gbTag);
     auto* gt = new QGridLayout(gbTag);
-    auto placeDay = [gt](int col, TLabeledValue* le, QLineEdit* ed, QPushButton* sb) {
-        gt->addWidget(le, 0, col, 1, 2);
-        gt->addWidget(ed, 1, col);
-        gt->addWidget(sb, 1, col + 1);
+    gt->setHorizontalSpacing(8);
+    auto placeDay = [gt](int row, int col, TLabeledValue* le, QLineEdit* ed, QPushButton* sb) {
+        gt->addWidget(le, row * 2, col, 1, 2);
+        gt->addWidget(ed, row * 2 + 1, col);
+        gt->addWidget(sb, row * 2 + 1, col + 1);
     };
-    placeDay(0, leTagMinT, edTagMinT, sbTagMinT);
-    placeDay(2, leTagMaxT, edTagMaxT, sbTagMaxT);
-    placeDay(4, leTagMinP, edTagMinP, sbTagMinP);
-    placeDay(6, leTagMaxP, edTagMaxP, sbMaxTagP);
+    placeDay(0, 0, leTagMinT, edTagMinT, sbTagMinT);
+    placeDay(0, 3, leTagMaxT, edTagMaxT, sbTagMaxT);
+    placeDay(1, 0, leTagMinP, edTagMinP, sbTagMinP);
+    placeDay(1, 3, leTagMaxP, edTagMaxP, sbMaxTagP);
+    gt->setColumnMinimumWidth(2, 16);
+    gt->setColumnStretch(2, 1);
 
     // Precipitation: day, month, year.
     auto rainGroup = [this](const QString& title, TLabeledValue*& le, QLineEdit*& ed, QPushButton*& sb) {
@@ -213,8 +217,9 @@ void TMinMaxDialog::SetPeriod(const TPeriod& p)
     seBisJahr->setValue(p.BisJahr);
     CanChange = old;
     // Years beyond the edits' range are cut to it; the length follows what is
-    // shown, so that the label and later moves match the evaluated period.
-    if (Zeitraum() != p)
+    // shown, so that the label and later moves match the evaluated period
+    // (unless nothing of the period is left to show).
+    if (Zeitraum() != p && PeriodMonths(Zeitraum()) >= 1)
         Fmdiff = PeriodMonths(Zeitraum());
 }
 

@@ -507,6 +507,7 @@ void TestMinMax::showDataFillsWindow()
 
     if (qEnvironmentVariableIsSet("QW_SCREENSHOT_DIR")) {
         dlg.ShowData(a.Path(), 3, 2023);
+        QTest::qWait(50);  // let the layout shrink after the note was hidden
         dlg.grab().save(qEnvironmentVariable("QW_SCREENSHOT_DIR") + QStringLiteral("/minmax.png"));
     }
 }
