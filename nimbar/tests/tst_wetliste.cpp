@@ -1,0 +1,311 @@
+#include "Wetliste.h"
+#include "platform/Modal.h"
+#include "platform/QwTestMain.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+
+using nimbar::TListe;
+
+namespace {
+
+wetsub::TDatBufTyp Beispieljahr()
+{
+    wetsub::TDatBufTyp buf;
+    wetsub::ClearYear(2024, buf);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d) {
+            wetsub::TDatRecTyp& r = buf(m, d);
+            r.TMin = -2.5 + d / 10.0;
+            r.T = 3.0 + m;
+            r.TMax = 8.25;
+            r.Druck = 1013.4;
+            r.Regen = 0.0;
+            r.Komm = QStringLiteral("Tag %1").arg(d);
+        }
+    wetsub::ClearDay(buf(2, 5));      // nothing known about 5 February
+    buf(2, 6).Schnee = true;
+    buf(2, 6).Regen = 12.5;
+    buf(2, 6).Komm = QStringLiteral("Schnee über Nacht");
+    return buf;
+}
+
+QStringList Zeile(const QTableWidget& grid, int row)
+{
+    QStringList r;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        r << (grid.item(row, c) ? grid.item(row, c)->text() : QStringLiteral("<kein Feld>"));
+    return r;
+}
+
+// Runs the table's modal loop through the dialog hook: shows the window,
+// lets `bedienen` work it with real input events and hands back its result.
+class TTabellenBediener {
+public:
+    explicit TTabellenBediener(std::function<void(TListe&)> bedienen)
+    {
+        platform::SetDialogHook([this, bedienen](QDialog& d) {
+            auto& liste = static_cast<TListe&>(d);
+            d.show();
+            if (!QTest::qWaitForWindowExposed(&d))
+                return int(QDialog::Rejected);
+            Gezeigt = true;
+            bedienen(liste);
+            NochOffen = d.isVisible();
+            if (NochOffen)
+                d.reject();
+            return d.result();
+        });
+    }
+    ~TTabellenBediener() { platform::SetDialogHook(nullptr); }
+    bool Gezeigt = false;
+    bool NochOffen = false;
+};
+
+QPoint ZellMitte(QTableWidget* grid, int row, int col)
+{
+    grid->scrollToItem(grid->item(row, col));
+    return grid->visualItemRect(grid->item(row, col)).center();
+}
+
+// A double-click as the window system delivers it.
+void Doppelklick(QWidget* w, QPoint pos)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+}
+
+}  // namespace
+
+class TestWetliste : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wertText_data();
+    void wertText();
+    void zeilen();
+    void zeilenZahl_data();
+    void zeilenZahl();
+    void spalten();
+    void endeOhneKlick();
+    void doppelklickTag12();
+    void tastenUndEnter();
+    void tagNachMonatsende();
+};
+
+void TestWetliste::wertText_data()
+{
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<int>("stellen");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one decimal") << 12.34 << 1 << "12,3";
+    QTest::newRow("half away from zero") << -5.25 << 1 << "-5,3";
+    QTest::newRow("pressure, no group separator") << 1013.4 << 0 << "1013";
+    QTest::newRow("pressure rounds up") << 1013.5 << 0 << "1014";
+    QTest::newRow("zero") << 0.0 << 1 << "0,0";
+    QTest::newRow("rounds to zero without sign") << -0.04 << 1 << "0,0";
+    QTest::newRow("five significant digits") << 1234.56 << 1 << "1234,6";
+    QTest::newRow("places beyond five digits are zeros") << 12345.6 << 1 << "12346,0";
+    QTest::newRow("rounding adds a digit") << 9999.96 << 1 << "10000,0";
+    QTest::newRow("six integer digits: exponent") << 123456.0 << 0 << "1,2346E+05";
+    QTest::newRow("not a number") << std::nan("") << 1 << "";
+}
+
+void TestWetliste::wertText()
+{
+    QFETCH(double, wert);
+    QFETCH(int, stellen);
+    QFETCH(QString, text);
+    QCOMPARE(nimbar::ListenWert(wert, stellen), text);
+}
+
+void TestWetliste::zeilen()
+{
+    wetsub::TDatRecTyp r;
+    QCOMPARE(nimbar::ListenZeile(5, r), (QStringList{"5", "", "", "", "", "", "", ""}));
+
+    // "Missing" is anything within 0.1 of the missing value.
+    r.TMin = 98.95;
+    r.T = 98.8;
+    r.TMax = -12.0;
+    r.Druck = 0.05;
+    r.Regen = -0.85;
+    r.Schnee = true;
+    r.Komm = QStringLiteral("Glätte");
+    QCOMPARE(nimbar::ListenZeile(31, r), (QStringList{"31", "", "98,8", "-12,0", "", "-0,9", "S", "Glätte"}));
+
+    r.Druck = 987.0;
+    r.Regen = 0.0;  // a dry day is a value, not a gap
+    QCOMPARE(nimbar::ListenZeile(1, r).mid(4, 2), (QStringList{"987", "0,0"}));
+}
+
+void TestWetliste::zeilenZahl_data()
+{
+    QTest::addColumn<int>("monat");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("zeilen");
+    QTest::newRow("February 2024") << 2 << 2024 << 29;
+    QTest::newRow("February 2023") << 2 << 2023 << 28;
+    QTest::newRow("February 2100") << 2 << 2100 << 29;  // every year divisible by 4
+    QTest::newRow("April") << 4 << 2023 << 30;
+    QTest::newRow("December") << 12 << 2023 << 31;
+}
+
+void TestWetliste::zeilenZahl()
+{
+    QFETCH(int, monat);
+    QFETCH(int, jahr);
+    QFETCH(int, zeilen);
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    int gezeigt = -1;
+    QString letzterTag;
+    TTabellenBediener bediener([&](TListe& l) {
+        gezeigt = l.StringGrid->rowCount();
+        letzterTag = l.StringGrid->item(gezeigt - 1, 0)->text();
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    std::uint16_t tag = 1, feld = 0;
+    bool edit = true;
+    liste.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), tag, feld, edit);
+    QCOMPARE(gezeigt, zeilen);
+    QCOMPARE(letzterTag, QString::number(zeilen));
+}
+
+void TestWetliste::spalten()
+{
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    liste.resize(600, 500);
+    QStringList koepfe;
+    QList<int> breiten;
+    int rest = 0;
+    QStringList zeile5, zeile6, zeile7;
+    TTabellenBediener bediener([&](TListe& l) {
+        QTableWidget* g = l.StringGrid;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            koepfe << g->horizontalHeaderItem(c)->text();
+            breiten << g->columnWidth(c);
+        }
+        rest = g->viewport()->width() - 360;
+        zeile5 = Zeile(*g, 4);
+        zeile6 = Zeile(*g, 5);
+        zeile7 = Zeile(*g, 6);
+        QCOMPARE(g->rowHeight(0), 20);
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    std::uint16_t tag = 1, feld = 0;
+    bool edit = false;
+    liste.ShowList(buf, 2, 2024, tag, feld, edit);
+    QVERIFY(bediener.Gezeigt);
+    QCOMPARE(koepfe, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
+    QCOMPARE(breiten.mid(0, 7), (QList<int>{40, 60, 60, 60, 60, 60, 20}));
+    QVERIFY(rest > 100);
+    QCOMPARE(breiten.at(7), rest);
+    // A day without values shows only its number.
+    QCOMPARE(zeile5, (QStringList{"5", "", "", "", "", "", "", ""}));
+    QCOMPARE(zeile6, (QStringList{"6", "-1,9", "5,0", "8,3", "1013", "12,5", "S", "Schnee über Nacht"}));
+    QCOMPARE(zeile7, (QStringList{"7", "-1,8", "5,0", "8,3", "1013", "0,0", "", "Tag 7"}));
+}
+
+void TestWetliste::endeOhneKlick()
+{
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    int zeile = -1;
+    TTabellenBediener bediener([&](TListe& l) {
+        zeile = l.StringGrid->currentRow();
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    std::uint16_t tag = 17, feld = 3;
+    bool edit = true;
+    liste.ShowList(buf, 3, 2023, tag, feld, edit);
+    QVERIFY(!bediener.NochOffen);
+    QCOMPARE(zeile, 16);
+    QCOMPARE(tag, std::uint16_t(17));
+    QCOMPARE(edit, false);
+    QCOMPARE(feld, std::uint16_t(0));  // the table's own column, not the one passed in
+    QCOMPARE(liste.result(), int(QDialog::Accepted));
+}
+
+void TestWetliste::doppelklickTag12()
+{
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    TTabellenBediener bediener([&](TListe& l) {
+        QTableWidget* g = l.StringGrid;
+        Doppelklick(g->viewport(), ZellMitte(g, 11, 4));
+    });
+    std::uint16_t tag = 3, feld = 0;
+    bool edit = false;
+    liste.ShowList(buf, 5, 2023, tag, feld, edit);
+    QVERIFY(!bediener.NochOffen);
+    QCOMPARE(tag, std::uint16_t(12));
+    QCOMPARE(feld, std::uint16_t(4));
+    QCOMPARE(edit, true);
+
+    // The column stays for the next call, and so does its selection; a plain
+    // click then picks the day without closing.
+    int spalte = -1;
+    bool offenNachKlick = false;
+    TTabellenBediener zweiter([&](TListe& l) {
+        QTableWidget* g = l.StringGrid;
+        spalte = g->currentColumn();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ZellMitte(g, 19, 7));
+        offenNachKlick = l.isVisible();
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    tag = 1;
+    feld = 6;
+    liste.ShowList(buf, 5, 2023, tag, feld, edit);
+    QCOMPARE(spalte, 4);
+    QVERIFY(offenNachKlick);
+    QCOMPARE(tag, std::uint16_t(20));
+    QCOMPARE(feld, std::uint16_t(7));
+    QCOMPARE(edit, false);
+}
+
+void TestWetliste::tastenUndEnter()
+{
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    TTabellenBediener bediener([&](TListe& l) {
+        QTRY_VERIFY(l.StringGrid->hasFocus());
+        QTest::keyClick(l.StringGrid, Qt::Key_Down);
+        QTest::keyClick(l.StringGrid, Qt::Key_Down);
+        QTest::keyClick(l.StringGrid, Qt::Key_Return);  // the default button "Ende"
+    });
+    std::uint16_t tag = 3, feld = 0;
+    bool edit = true;
+    liste.ShowList(buf, 1, 2024, tag, feld, edit);
+    QVERIFY(!bediener.NochOffen);
+    QCOMPARE(tag, std::uint16_t(5));
+    QCOMPARE(edit, false);
+}
+
+void TestWetliste::tagNachMonatsende()
+{
+    // Day 31 handed in for February: the last row is selected, the day is
+    // handed back as it came unless the user picks one.
+    const wetsub::TDatBufTyp buf = Beispieljahr();
+    TListe liste;
+    int zeile = -1;
+    TTabellenBediener bediener([&](TListe& l) {
+        zeile = l.StringGrid->currentRow();
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    std::uint16_t tag = 31, feld = 0;
+    bool edit = true;
+    liste.ShowList(buf, 2, 2023, tag, feld, edit);
+    QCOMPARE(zeile, 27);
+    QCOMPARE(tag, std::uint16_t(31));
+    QCOMPARE(edit, false);
+}
+
+QW_TEST_MAIN(TestWetliste)
+#include "tst_wetliste.moc"
