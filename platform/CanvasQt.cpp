@@ -1,0 +1,360 @@
+#include "platform/CanvasQt.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+QColor ToQ(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+int Clip(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1e9)
+        return 1000000000;
+    if (v < -1e9)
+        return -1000000000;
+    return int(std::lround(v));
+}
+
+bool ModeToComposition(TPenMode m, QPainter::CompositionMode& out)
+{
+    switch (m) {
+    case pmCopy: out = QPainter::CompositionMode_SourceOver; return true;
+    case pmBlack: out = QPainter::CompositionMode_SourceOver; return true;
+    case pmWhite: out = QPainter::CompositionMode_SourceOver; return true;
+    case pmNot: out = QPainter::RasterOp_NotDestination; return true;
+    case pmNotCopy: out = QPainter::RasterOp_NotSource; return true;
+    case pmMergePenNot: out = QPainter::RasterOp_SourceOrNotDestination; return true;
+    case pmMaskPenNot: out = QPainter::RasterOp_SourceAndNotDestination; return true;
+    case pmMergeNotPen: out = QPainter::RasterOp_NotSourceOrDestination; return true;
+    case pmMaskNotPen: out = QPainter::RasterOp_NotSourceAndDestination; return true;
+    case pmMerge: out = QPainter::RasterOp_SourceOrDestination; return true;
+    case pmNotMerge: out = QPainter::RasterOp_NotSourceAndNotDestination; return true;
+    case pmMask: out = QPainter::RasterOp_SourceAndDestination; return true;
+    case pmNotMask: out = QPainter::RasterOp_NotSourceOrNotDestination; return true;
+    case pmXor: out = QPainter::RasterOp_SourceXorDestination; return true;
+    case pmNotXor: out = QPainter::RasterOp_NotSourceXorDestination; return true;
+    case pmNop: return false;
+    }
+    return false;
+}
+
+} // namespace
+
+TQtCanvas::TQtCanvas() = default;
+
+TQtCanvas::TQtCanvas(QPaintDevice* device) { Attach(device); }
+
+TQtCanvas::~TQtCanvas() { Detach(); }
+
+void TQtCanvas::Attach(QPainter* painter)
+{
+    Detach();
+    Bind(painter);
+}
+
+void TQtCanvas::Bind(QPainter* painter)
+{
+    FPainter = painter;
+    if (!FPainter || !FPainter->isActive() || !FPainter->device()) {
+        FPainter = nullptr;
+        return;
+    }
+    FDevice = FPainter->device();
+    FRaster = FPainter->paintEngine() && FPainter->paintEngine()->type() == QPaintEngine::Raster;
+    SetDevice(FDevice->width(), FDevice->height(), FDevice->logicalDpiX(), FDevice->logicalDpiY());
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    FPenSet = FBrushSet = FFontSet = false;
+}
+
+bool TQtCanvas::Attach(QPaintDevice* device)
+{
+    Detach();
+    if (!device)
+        return false;
+    auto own = std::make_unique<QPainter>();
+    if (!own->begin(device))
+        return false;
+    FOwnPainter = std::move(own);
+    Bind(FOwnPainter.get());
+    return FPainter != nullptr;
+}
+
+void TQtCanvas::Detach()
+{
+    if (FPainter && FPainter->isActive())
+        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter = nullptr;
+    FDevice = nullptr;
+    if (FOwnPainter) {
+        if (FOwnPainter->isActive())
+            FOwnPainter->end();
+        FOwnPainter.reset();
+    }
+    FPenSet = FBrushSet = FFontSet = false;
+    FMetrics.reset();
+}
+
+bool TQtCanvas::CanDraw() const { return FPainter != nullptr; }
+
+QPoint TQtCanvas::Dev(TPoint p) const { return QPoint(Clip(DevX(p.X)), Clip(DevY(p.Y))); }
+
+QRectF TQtCanvas::DevRect(const TRect& r) const
+{
+    const QPoint a = Dev({r.Left, r.Top});
+    const QPoint b = Dev({r.Right, r.Bottom});
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+// Sets pen and raster operation on the painter; false when nothing is to be drawn.
+bool TQtCanvas::PreparePen()
+{
+    if (Pen.Style == psClear || Pen.Mode == pmNop)
+        return false;
+    if (FPenSet && Pen == FLastPen && FLastSx == ScaleX())
+        return true;
+    TColor col = Pen.Color;
+    if (Pen.Mode == pmBlack)
+        col = clBlack;
+    else if (Pen.Mode == pmWhite)
+        col = clWhite;
+    double w = std::abs(Pen.Width * ScaleX());
+    if (w < 1)
+        w = 1;
+    if (FRaster)
+        w = std::round(w);
+    QPen qp(ToQ(col));
+    qp.setWidthF(w);
+    qp.setCapStyle(w > 1.5 ? Qt::RoundCap : Qt::FlatCap);
+    qp.setJoinStyle(Qt::RoundJoin);
+    // Dash lengths in pen widths: the cosmetic patterns of the original canvas.
+    switch (Pen.Style) {
+    case psDash: qp.setDashPattern({18, 6}); break;
+    case psDot: qp.setDashPattern({3, 3}); break;
+    case psDashDot: qp.setDashPattern({9, 6, 3, 6}); break;
+    case psDashDotDot: qp.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    default: break;
+    }
+    if (w <= 1.5 && Pen.Style != psSolid && Pen.Style != psInsideFrame)
+        qp.setCapStyle(Qt::FlatCap);
+    FPainter->setPen(qp);
+    QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
+    ModeToComposition(Pen.Mode, cm);
+    if (!FRaster)
+        cm = QPainter::CompositionMode_SourceOver;
+    FPainter->setCompositionMode(cm);
+    FPenSet = true;
+    FLastPen = Pen;
+    FLastSx = ScaleX();
+    FBrushSet = false;
+    return true;
+}
+
+void TQtCanvas::PrepareBrush(bool fill)
+{
+    if (FBrushSet && FLastBrush == Brush && FLastFill == fill)
+        return;
+    if (fill && Brush.Style == bsSolid)
+        FPainter->setBrush(ToQ(Brush.Color));
+    else
+        FPainter->setBrush(Qt::NoBrush);
+    FBrushSet = true;
+    FLastBrush = Brush;
+    FLastFill = fill;
+}
+
+void TQtCanvas::Line(TPoint from, TPoint to)
+{
+    if (!FPainter || !PreparePen())
+        return;
+    const QPoint a = Dev(from), b = Dev(to);
+    if (a == b)
+        FPainter->drawPoint(a);
+    else
+        FPainter->drawLine(a, b);
+}
+
+void TQtCanvas::Polyline(const TPoint* pts, int n)
+{
+    if (!FPainter || n < 2 || !PreparePen())
+        return;
+    QPolygon poly(n);
+    for (int i = 0; i < n; ++i)
+        poly[i] = Dev(pts[i]);
+    FPainter->drawPolyline(poly);
+}
+
+void TQtCanvas::Polygon(const TPoint* pts, int n)
+{
+    if (!FPainter || n < 2)
+        return;
+    QPolygon poly(n);
+    for (int i = 0; i < n; ++i)
+        poly[i] = Dev(pts[i]);
+    const bool pen = PreparePen();
+    if (!pen) {
+        FPainter->setPen(Qt::NoPen);
+        FPenSet = false;
+    }
+    PrepareBrush(true);
+    FPainter->drawPolygon(poly);
+}
+
+void TQtCanvas::Rectangle(const TRect& r)
+{
+    if (!FPainter)
+        return;
+    const bool pen = PreparePen();
+    if (!pen) {
+        FPainter->setPen(Qt::NoPen);
+        FPenSet = false;
+    }
+    PrepareBrush(true);
+    FPainter->drawRect(DevRect(r));
+}
+
+void TQtCanvas::FillRect(const TRect& r)
+{
+    if (!FPainter || Brush.Style != bsSolid)
+        return;
+    const auto cm = FPainter->compositionMode();
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->fillRect(DevRect(r), ToQ(Brush.Color));
+    FPainter->setCompositionMode(cm);
+}
+
+void TQtCanvas::Ellipse(const TRect& r)
+{
+    if (!FPainter)
+        return;
+    if (!PreparePen()) {
+        FPainter->setPen(Qt::NoPen);
+        FPenSet = false;
+    }
+    PrepareBrush(true);
+    FPainter->drawEllipse(DevRect(r));
+}
+
+void TQtCanvas::Pie(const TRect& r, TPoint start, TPoint end)
+{
+    if (!FPainter)
+        return;
+    const QRectF dr = DevRect(r);
+    const QPointF c = dr.center();
+    const QPoint s = Dev(start), e = Dev(end);
+    // Angles as seen on the device, counter-clockwise from 3 o'clock.
+    const double a0 = std::atan2(-(s.y() - c.y()), s.x() - c.x()) * 180 / M_PI;
+    const double a1 = std::atan2(-(e.y() - c.y()), e.x() - c.x()) * 180 / M_PI;
+    double span = a1 - a0;
+    while (span <= 0)
+        span += 360;
+    while (span > 360)
+        span -= 360;
+    if (!PreparePen()) {
+        FPainter->setPen(Qt::NoPen);
+        FPenSet = false;
+    }
+    PrepareBrush(true);
+    FPainter->drawPie(dr, int(std::lround(a0 * 16)), int(std::lround(span * 16)));
+}
+
+void TQtCanvas::PrepareFont()
+{
+    const double scale = std::abs(ScaleY());
+    const double dpi = DpiY();
+    if (FFontSet && FLastFont.Name == Font.Name && FLastFont.Height == Font.Height &&
+        FLastFont.Weight == Font.Weight && FLastFont.Italic == Font.Italic && FLastFontScale == scale &&
+        FLastFontDpi == dpi)
+        return;
+    QFont f(Font.Name);
+    // Em height in device pixels, given as points at the device resolution so
+    // that fractional sizes survive.
+    double px = std::abs(Font.Height) * scale;
+    if (px < 0.5)
+        px = 0.5;
+    f.setPointSizeF(px * 72.0 / dpi);
+    f.setWeight(QFont::Weight(std::clamp(Font.Weight, 100, 900)));
+    f.setItalic(Font.Italic);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    FQFont = f;
+    if (FDevice)
+        FMetrics = std::make_unique<QFontMetricsF>(FQFont, FDevice);
+    else
+        FMetrics = std::make_unique<QFontMetricsF>(FQFont);
+    FFontSet = true;
+    FLastFont = Font;
+    FLastFontScale = scale;
+    FLastFontDpi = dpi;
+}
+
+QFont TQtCanvas::DeviceFont()
+{
+    PrepareFont();
+    return FQFont;
+}
+
+void TQtCanvas::TextOut(int x, int y, const QString& s)
+{
+    if (!FPainter || s.isEmpty())
+        return;
+    PrepareFont();
+    const double dx = DevX(x), dy = DevY(y);
+    const double asc = FMetrics->ascent();
+    FPainter->save();
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->translate(dx, dy);
+    if (Font.Escapement != 0)
+        FPainter->rotate(-Font.Escapement / 10.0);
+    if (BkMode() == OPAQUE)
+        FPainter->fillRect(QRectF(0, 0, FMetrics->horizontalAdvance(s), FMetrics->height()), ToQ(Brush.Color));
+    FPainter->setFont(FQFont);
+    FPainter->setPen(ToQ(Font.Color));
+    FPainter->drawText(QPointF(0, asc), s);
+    FPainter->restore();
+}
+
+TFSize TQtCanvas::TextExtent(const QString& s)
+{
+    PrepareFont();
+    const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
+    return {FMetrics->horizontalAdvance(s) / (sx > 0 ? sx : 1), FMetrics->height() / (sy > 0 ? sy : 1)};
+}
+
+void TQtCanvas::StretchDraw(const TRect& r, const QImage& img)
+{
+    if (!FPainter || img.isNull())
+        return;
+    const auto cm = FPainter->compositionMode();
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->drawImage(DevRect(r), img);
+    FPainter->setCompositionMode(cm);
+}
+
+void TQtCanvas::BrushCopy(const TRect& r, const QImage& img, TColor replace)
+{
+    if (!FPainter || img.isNull())
+        return;
+    QImage copy = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb from = ColorToRgb(replace) & 0xFFFFFF;
+    const QRgb to = ColorToRgb(Brush.Color);
+    for (int y = 0; y < copy.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == from)
+                line[x] = to;
+    }
+    StretchDraw(r, copy);
+}
+
+} // namespace platform
