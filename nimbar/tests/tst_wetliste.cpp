@@ -50,7 +50,8 @@ public:
         platform::SetDialogHook([this, bedienen](QDialog& d) {
             auto& liste = static_cast<TListe&>(d);
             d.show();
-            if (!QTest::qWaitForWindowExposed(&d))
+            d.activateWindow();
+            if (!QTest::qWaitForWindowActive(&d))
                 return int(QDialog::Rejected);
             Gezeigt = true;
             bedienen(liste);
