@@ -50,11 +50,47 @@ char encodeChar(char32_t c)
 
 // ---------------------------------------------------------------- writing
 
+// Writes s right-aligned in width characters at out; returns the length.
+int putPadded(char* out, const char* s, int len, int width)
+{
+    int n = 0;
+    while (n + len < width)
+        out[n++] = ' ';
+    std::memcpy(out + n, s, len);
+    return n + len;
+}
+
 void appendPadded(QByteArray& out, const char* s, int len, int width)
 {
-    for (int i = len; i < width; ++i)
-        out.append(' ');
-    out.append(s, len);
+    char buf[440];
+    out.append(buf, putPadded(buf, s, len, width));
+}
+
+// sign, the digits of n with a decimal point before the last `decimals` of them.
+int writeScaled(char* out, bool neg, std::uint64_t n, int decimals)
+{
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    int len = 0;
+    if (neg)
+        out[len++] = '-';
+    const int intDigits = count - decimals;
+    if (intDigits <= 0) {
+        out[len++] = '0';
+        out[len++] = '.';
+        for (int i = intDigits; i < 0; ++i)
+            out[len++] = '0';
+        std::memcpy(out + len, digits, count);
+        return len + count;
+    }
+    std::memcpy(out + len, digits, intDigits);
+    len += intDigits;
+    if (decimals > 0) {
+        out[len++] = '.';
+        std::memcpy(out + len, digits + intDigits, decimals);
+        len += decimals;
+    }
+    return len;
 }
 
 // Writes the fixed-point text of v into out (at least 400 bytes), returns its length.
@@ -62,6 +98,16 @@ int formatFixed(char* out, double v, int decimals)
 {
     const bool neg = std::signbit(v);
     const double a = std::fabs(v);
+    // Quick way: unless the scaled value lies within the error of a 15-digit
+    // decimal from a half, rounding it directly gives the same digits.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (a < MaxFieldValue && decimals <= 6) {
+        const double x = a * Pow10[decimals];
+        const double r = std::floor(x);
+        const double frac = x - r;
+        if (std::fabs(frac - 0.5) > 1e-13 * (x + 1))
+            return writeScaled(out, neg, std::uint64_t(r) + (frac > 0.5 ? 1 : 0), decimals);
+    }
     // d.dddddddddddddde±XX: 15 significant digits.
     char sci[40];
     const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
@@ -113,36 +159,38 @@ int formatFixed(char* out, double v, int decimals)
     return len;
 }
 
-void appendValue(QByteArray& out, double v, double missing, int decimals, int width)
+int putValue(char* out, double v, double missing, int decimals, int width)
 {
     if (!std::isfinite(v))
         v = missing;
     char buf[420];
-    appendPadded(out, buf, formatFixed(buf, v, decimals), width);
+    return putPadded(out, buf, formatFixed(buf, v, decimals), width);
 }
 
 void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
 {
+    char line[2400];  // five values written in full and the comment
     char num[16];
     const auto res = std::to_chars(num, num + sizeof num, day);
-    appendPadded(out, num, int(res.ptr - num), 2);
-    out.append(',');
-    appendValue(out, r.TMin, MissingTemp, 1, 5);
-    out.append(',');
-    appendValue(out, r.T, MissingTemp, 1, 5);
-    out.append(',');
-    appendValue(out, r.TMax, MissingTemp, 1, 5);
-    out.append(',');
-    out.append(r.Schnee ? 'S' : ' ');
-    appendValue(out, r.Regen, MissingRegen, 1, 5);
-    out.append(',');
-    appendValue(out, r.Druck, MissingDruck, 0, 4);
-    out.append(',');
+    int n = putPadded(line, num, int(res.ptr - num), 2);
+    line[n++] = ',';
+    n += putValue(line + n, r.TMin, MissingTemp, 1, 5);
+    line[n++] = ',';
+    n += putValue(line + n, r.T, MissingTemp, 1, 5);
+    line[n++] = ',';
+    n += putValue(line + n, r.TMax, MissingTemp, 1, 5);
+    line[n++] = ',';
+    line[n++] = r.Schnee ? 'S' : ' ';
+    n += putValue(line + n, r.Regen, MissingRegen, 1, 5);
+    line[n++] = ',';
+    n += putValue(line + n, r.Druck, MissingDruck, 0, 4);
+    line[n++] = ',';
     const int len = std::min<int>(r.Komm.Len, TKomm::MaxLen);
     for (int i = 0; i < len; ++i) {
         const char c = r.Komm.Chars[i];
-        out.append(c == '\r' || c == '\n' ? ' ' : c);
+        line[n++] = c == '\r' || c == '\n' ? ' ' : c;
     }
+    out.append(line, n);
 }
 
 // ---------------------------------------------------------------- reading

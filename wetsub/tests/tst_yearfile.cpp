@@ -294,6 +294,42 @@ private slots:
         QCOMPARE(FormatFixed(value, decimals, decimals ? 5 : 4), text);
     }
 
+    // Against a plain reference: the value's 15-digit decimal, rounded in integers.
+    void formatFixedMatchesDecimalRounding()
+    {
+        auto reference = [](double v, int decimals) {
+            const QByteArray sci = QByteArray::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde±XX
+            const qsizetype e = sci.indexOf('e');
+            const qint64 mant = QByteArray(sci.left(1) + sci.mid(2, e - 2)).toLongLong();
+            const int k = sci.mid(e + 1).toInt() - 14 + decimals;  // below 0 for values under 1e9
+            quint64 q = 0;
+            if (k >= -18) {
+                quint64 p = 1;
+                for (int i = 0; i < -k; ++i)
+                    p *= 10;
+                q = quint64(mant) / p + (2 * (quint64(mant) % p) >= p ? 1 : 0);
+            }
+            QByteArray digits = QByteArray::number(q).rightJustified(decimals + 1, '0');
+            if (decimals)
+                digits.insert(digits.size() - decimals, '.');
+            return (std::signbit(v) ? "-" : "") + digits;
+        };
+        QRandomGenerator rnd(20240229);
+        for (int i = 0; i < 200000; ++i) {
+            const int decimals = int(rnd.bounded(2));
+            double v;
+            switch (i % 4) {
+            case 0: v = (rnd.generateDouble() - 0.5) * 2400; break;
+            case 1: v = (double(rnd.bounded(-20000, 20000)) + 0.5) / (decimals ? 10 : 1); break;  // halves
+            case 2: v = std::nextafter((double(rnd.bounded(-20000, 20000)) + 0.5) / 10, rnd.bounded(2) ? 1e9 : -1e9); break;
+            default: v = (rnd.generateDouble() - 0.5) * 2e9 / std::pow(10, rnd.bounded(10)); break;
+            }
+            if (std::fabs(v) >= MaxFieldValue)
+                continue;
+            QCOMPARE(FormatFixed(v, decimals, 0), reference(v, decimals));
+        }
+    }
+
     void dayLineLayout_data()
     {
         QTest::addColumn<int>("dayNo");
