@@ -207,8 +207,19 @@ TPeriod TMinMaxDialog::Zeitraum() const
     return p;
 }
 
-void TMinMaxDialog::SetPeriod(const TPeriod& p)
+void TMinMaxDialog::SetPeriod(const TPeriod& wanted)
 {
+    // The edits hold 1900..2100: a period reaching beyond is cut at the
+    // first or last month of that range.
+    TPeriod p = wanted;
+    if (p.VonJahr < MinYear) {
+        p.VonMonat = 1;
+        p.VonJahr = MinYear;
+    }
+    if (p.BisJahr > MaxYear) {
+        p.BisMonat = 12;
+        p.BisJahr = MaxYear;
+    }
     const bool old = CanChange;
     CanChange = false;
     cbVonMonat->setCurrentIndex(p.VonMonat - 1);
@@ -216,10 +227,9 @@ void TMinMaxDialog::SetPeriod(const TPeriod& p)
     cbBisMonat->setCurrentIndex(p.BisMonat - 1);
     seBisJahr->setValue(p.BisJahr);
     CanChange = old;
-    // Years beyond the edits' range are cut to it; the length follows what is
-    // shown, so that the label and later moves match the evaluated period
-    // (unless nothing of the period is left to show).
-    if (Zeitraum() != p && PeriodMonths(Zeitraum()) >= 1)
+    // A cut period: the length follows what is shown, so that the label and
+    // later moves match the evaluated period.
+    if (Zeitraum() != wanted && PeriodMonths(Zeitraum()) >= 1)
         Fmdiff = PeriodMonths(Zeitraum());
 }
 

@@ -545,6 +545,7 @@ void TestMinMax::periodChangeRules_data()
         << 3 << 2023 << QStringList{"von:7", "bisJahr:1"} << Period(11, 2023, 3, 2024) << 5 << n;
     QTest::newRow("end year keeps a calendar year")
         << 12 << 2022 << QStringList{"bisJahr:1"} << Period(1, 2023, 12, 2023) << 12 << n;
+    QTest::newRow("cut at 1900") << 3 << 1900 << QStringList{} << Period(1, 1900, 3, 1900) << 3 << n;
     QTest::newRow("start after end") << 3 << 2023 << QStringList{"vonJahr:1"} << Period(4, 2023, 3, 2023) << 0
                                      << n;
 }
