@@ -2,6 +2,7 @@
 
 #include "platform/Modal.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
@@ -19,9 +20,8 @@ namespace {
 
 constexpr int kMaxSignificant = 5;
 constexpr int kRowHeight = 20;
-// Widths of the columns before the comment, which takes the rest.
+// Widths of the columns before the comment, which takes the rest (360 in all).
 constexpr int kColWidths[TListe::ColCount - 1] = {40, 60, 60, 60, 60, 60, 20};
-constexpr int kFixedWidth = 360;
 
 // Digits before the point of a fixed-point text; "0" and "-0" count none.
 int integerDigits(const QByteArray& t)
@@ -190,10 +190,17 @@ void TListe::showEvent(QShowEvent* e)
 
 void TListe::FormShow()
 {
-    for (int c = 0; c < ColCount - 1; ++c)
-        StringGrid->setColumnWidth(c, kColWidths[c]);
-    StringGrid->setColumnWidth(ColCount - 1,
-                               std::max(StringGrid->viewport()->width() - kFixedWidth, kColWidths[6]));
+    // The widths are those of the original window; a header text wider than
+    // its column in this system's font widens the column so it stays readable.
+    const QFontMetrics fm(StringGrid->horizontalHeader()->font());
+    int fest = 0;
+    for (int c = 0; c < ColCount - 1; ++c) {
+        const int text = fm.horizontalAdvance(StringGrid->horizontalHeaderItem(c)->text()) + 10;
+        const int w = std::max(kColWidths[c], text);
+        StringGrid->setColumnWidth(c, w);
+        fest += w;
+    }
+    StringGrid->setColumnWidth(ColCount - 1, std::max(StringGrid->viewport()->width() - fest, kColWidths[6]));
     if (StringGrid->currentRow() >= 0)
         StringGrid->scrollToItem(StringGrid->currentItem());
     StringGrid->setFocus(Qt::OtherFocusReason);

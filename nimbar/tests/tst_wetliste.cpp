@@ -2,6 +2,7 @@
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -185,7 +186,7 @@ void TestWetliste::spalten()
     liste.resize(600, 500);
     QStringList koepfe;
     QList<int> breiten;
-    int rest = 0;
+    int breite = 0;
     QStringList zeile5, zeile6, zeile7;
     TTabellenBediener bediener([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
@@ -193,7 +194,7 @@ void TestWetliste::spalten()
             koepfe << g->horizontalHeaderItem(c)->text();
             breiten << g->columnWidth(c);
         }
-        rest = g->viewport()->width() - 360;
+        breite = g->viewport()->width();
         zeile5 = Zeile(*g, 4);
         zeile6 = Zeile(*g, 5);
         zeile7 = Zeile(*g, 6);
@@ -205,9 +206,18 @@ void TestWetliste::spalten()
     liste.ShowList(buf, 2, 2024, tag, feld, edit);
     QVERIFY(bediener.Gezeigt);
     QCOMPARE(koepfe, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
-    QCOMPARE(breiten.mid(0, 7), (QList<int>{40, 60, 60, 60, 60, 60, 20}));
-    QVERIFY(rest > 100);
-    QCOMPARE(breiten.at(7), rest);
+    // The original widths, wider only where this font needs it for the header.
+    const QList<int> original{40, 60, 60, 60, 60, 60, 20};
+    int fest = 0;
+    for (int c = 0; c < 7; ++c) {
+        QVERIFY2(breiten.at(c) >= original.at(c), qPrintable(QString::number(c)));
+        QVERIFY(breiten.at(c) == original.at(c) || breiten.at(c) < original.at(c) + 40);
+        QVERIFY(QFontMetrics(liste.StringGrid->horizontalHeader()->font()).horizontalAdvance(koepfe.at(c))
+                < breiten.at(c));
+        fest += breiten.at(c);
+    }
+    QCOMPARE(breiten.at(7), breite - fest);  // the comment takes the rest, no horizontal scrolling
+    QVERIFY(breiten.at(7) > 150);
     // A day without values shows only its number.
     QCOMPARE(zeile5, (QStringList{"5", "", "", "", "", "", "", ""}));
     QCOMPARE(zeile6, (QStringList{"6", "-1,9", "5,0", "8,3", "1013", "12,5", "S", "Schnee über Nacht"}));
