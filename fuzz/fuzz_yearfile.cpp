@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the year-file reader. Besides not crashing, every
 // input must satisfy two properties:
 // - reading the file and reading the same bytes from memory in odd-sized
-//   pieces with a small line limit give the same year, as long as no line
-//   is longer than that limit;
+//   pieces with a small line limit give the same year (past the months' ends
+//   too), as long as no line is longer than that limit;
 // - whatever was read, written and read again, writes the same text (the
 //   writer's form is a fixed point of the reader).
 #include "wetsub/WetSub.h"
@@ -71,6 +71,22 @@ void checkMessage(const QString& text)
     check(ok && month >= 1 && month <= 12, "message month");
 }
 
+bool sameValue(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameYear(const TDatBufTyp& x, const TDatBufTyp& y)
+{
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d) {
+            const TDatRecTyp& a = x(m, d);
+            const TDatRecTyp& b = y(m, d);
+            if (!sameValue(a.TMin, b.TMin) || !sameValue(a.T, b.T) || !sameValue(a.TMax, b.TMax)
+                || !sameValue(a.Regen, b.Regen) || !sameValue(a.Druck, b.Druck) || a.Schnee != b.Schnee
+                || !(a.Komm == b.Komm))
+                return false;
+        }
+    return true;
+}
+
 // A file in memory, so that ReadYearFile itself is fuzzed without a disk.
 QString memFile(const uint8_t* data, size_t size)
 {
@@ -108,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TPieceDevice dev(chars, qint64(size), piece);
     check(ReadYearDevice(dev, Year, *inPieces, 64), "ReadYearDevice in pieces");
     if (!longLine)
-        check(YearFileText(Year, *inPieces) == once, "file and pieces agree");
+        check(sameYear(*inPieces, *fromFile), "file and pieces agree");
 
     QByteArray copy = once;
     QBuffer again(&copy);
