@@ -37,7 +37,9 @@ QString WertText(double v, int decimals)
     double r = std::round(v * scale) / scale;
     if (r == 0.0)
         r = 0.0;  // no "-0,0"
-    return QLocale().toString(r, 'f', d);
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);  // 1013, not 1.013
+    return loc.toString(r, 'f', d);
 }
 
 bool ParseWert(const QString& text, double& v)
@@ -567,6 +569,7 @@ bool TWetEditor::NeuerTag()
     bool ok = false;
     const qlonglong n = XTag->text().trimmed().toLongLong(&ok, 10);
     if (!ok) {
+        ShowDay();  // the day number shown again, so that leaving is possible
         Eingabefehler(XTag);
         return false;
     }
