@@ -4,14 +4,11 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPainter>
+#include <QPolygonF>
+#include <QtMath>
 #include <cmath>
 #include <functional>
-
-// The resource of a static library has to be pulled in by name, outside any namespace.
-static void InitSymbolResources()
-{
-    Q_INIT_RESOURCE(Symbols);
-}
 
 namespace nimbar {
 
@@ -413,13 +410,42 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     plot.SetLineWidth(1);
 }
 
+// A six-armed flake with two pairs of side branches per arm, drawn once. Its
+// blue is none of the curve colours, so the readout never takes it for a curve.
+static QImage MakeSnowSymbol()
+{
+    QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(32.0, 32.0);
+    const QColor ice(30, 110, 190);
+    p.setPen(QPen(ice, 5.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double diag = std::sqrt(0.5);
+    for (int i = 0; i < 6; ++i) {
+        p.save();
+        p.rotate(60.0 * i);
+        p.drawLine(QPointF(0, 0), QPointF(0, -28.0));
+        for (double side : {-1.0, 1.0}) {
+            p.drawLine(QPointF(0, -11.0), QPointF(side * 9.0 * diag, -11.0 - 9.0 * diag));
+            p.drawLine(QPointF(0, -20.0), QPointF(side * 6.5 * diag, -20.0 - 6.5 * diag));
+        }
+        p.restore();
+    }
+    QPolygonF core;
+    for (int i = 0; i < 6; ++i) {
+        const double a = qDegreesToRadians(60.0 * i);
+        core << QPointF(5.0 * std::sin(a), -5.0 * std::cos(a));
+    }
+    p.setBrush(ice);
+    p.drawPolygon(core);
+    p.end();
+    return img;
+}
+
 const QImage& SnowSymbol()
 {
-    static const QImage symbol = [] {
-        InitSymbolResources();
-        QImage img(QStringLiteral(":/nimbar/symbols/snow.png"));
-        return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }();
+    static const QImage symbol = MakeSnowSymbol();
     return symbol;
 }
 

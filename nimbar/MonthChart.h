@@ -42,7 +42,8 @@ void SetPageHalf(winplot::TPlot& plot, const winplot::TFRect& margins, const win
 void DrawMonth(winplot::TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear, int monat, int jahr,
                bool printer);
 
-// The snow symbol (first image of the symbol list), 64 x 64, transparent ground.
+// The snow symbol (first image of the symbol list `ilSymbols`), 64 x 64 on a
+// transparent ground, drawn by the program itself.
 const QImage& SnowSymbol();
 
 // Hint text for the mouse position p in `painted`, the chart image just drawn;
