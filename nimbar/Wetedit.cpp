@@ -1,5 +1,6 @@
 #include "Wetedit.h"
 
+#include "Wetliste.h"
 #include "YearData.h"
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
@@ -28,19 +29,7 @@ namespace nimbar {
 
 // ---- helpers ----------------------------------------------------------------
 
-QString WertText(double v, int decimals)
-{
-    const double a = std::fabs(v);
-    const int intDigits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
-    const int d = std::clamp(5 - intDigits, 0, decimals);
-    const double scale = std::pow(10.0, d);
-    double r = std::round(v * scale) / scale;
-    if (r == 0.0)
-        r = 0.0;  // no "-0,0"
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);  // 1013, not 1.013
-    return loc.toString(r, 'f', d);
-}
+QString WertText(double v, int decimals) { return ListenWert(v, decimals); }
 
 bool ParseWert(const QString& text, double& v)
 {

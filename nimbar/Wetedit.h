@@ -18,8 +18,8 @@ namespace nimbar {
 
 // ---- window-free helpers of the editor ------------------------------------
 
-// Fixed-point text in the user's locale with `decimals` places and at most 5
-// significant digits (larger numbers lose places first).
+// A value as the editor shows it: the same text as in the month table
+// (locale's decimal separator, at most 5 significant digits).
 QString WertText(double v, int decimals);
 // Reads a typed number. The locale's decimal separator, ',' and '.' are all
 // taken as the decimal separator (one at most); there are no group separators.

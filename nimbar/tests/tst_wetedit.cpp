@@ -364,7 +364,8 @@ void TstWetEdit::typedValues_data()
     QTest::newRow("pressure") << "XDruck" << "1013,4" << 1013.4 << "1013";
     QTest::newRow("pressure, no range check") << "XDruck" << "5" << 5.0 << "5";
     QTest::newRow("precipitation") << "XRegen" << "0,4" << 0.4 << "0,4";
-    QTest::newRow("large") << "XRegen" << "123456" << 123456.0 << "123456";
+    QTest::newRow("five digits") << "XT" << "12345,6" << 12345.6 << "12346,0";
+    QTest::newRow("six digits") << "XRegen" << "123456" << 123456.0 << "1,2346E+05";
 }
 
 void TstWetEdit::typedValues()
