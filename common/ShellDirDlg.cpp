@@ -100,6 +100,17 @@ QString errText(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+// Qt falls back to the home trash and, when that folder cannot be made, to the
+// current folder: make sure the home trash exists before anything is moved.
+bool ensureHomeTrash()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    const QString trash = data + QStringLiteral("/Trash");
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
 // The file-system root, the home folder and the folders that contain it.
 bool isProtectedFolder(const QString& absPath)
 {
@@ -308,7 +319,7 @@ QToolButton* rootButton(QWidget* parent, const QString& text, QStyle::StandardPi
     b->setAutoRaise(true);
     b->setCheckable(true);
     b->setFixedWidth(104);
-    b->setMinimumHeight(68);
+    b->setMinimumHeight(60);
     b->setProperty("tag", tag);
     return b;
 }
@@ -404,6 +415,9 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     cbxFiles = new QCheckBox(QStringLiteral("Dateien anzeigen"), PanelLeft);
     laVolHint = new QLabel(PanelLeft);
     laVolHint->setObjectName(QStringLiteral("laVolHint"));
+    // A long hint must not widen the panel.
+    laVolHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    laVolHint->setMinimumWidth(1);
     btbOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), PanelLeft);
     btbOK->setDefault(true);
     btbCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"),
@@ -625,9 +639,12 @@ bool TShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
 {
     setWindowTitle(ATitle);
     FDefaultDir = HomeDir;
-    FHidden = Hidden;
-    FZipAsFiles = ZipAsFiles;
-    ApplyFilters();
+    if (Hidden != FHidden || ZipAsFiles != FZipAsFiles) {
+        // New models rather than changed filters: the rows already read follow at once.
+        FHidden = Hidden;
+        FZipAsFiles = ZipAsFiles;
+        BuildTreeModel();
+    }
     GoToFolder(Dir);
     ShellTreeViewChange();
     FFileViewAllowed = FileView;
@@ -758,6 +775,10 @@ void TShellDirDialog::SetFileView(bool on)
         ShowListFolder(TreePath());
     } else {
         PanelRight->hide();
+        // The minimum size still counts the hidden panel until the layout runs.
+        Splitter->updateGeometry();
+        layout()->invalidate();
+        layout()->activate();
         resize(left, height());
         Splitter->setSizes({left, 0});
     }
@@ -897,6 +918,8 @@ void TShellDirDialog::itmDeleteClick()
         const bool link = QFileInfo(path).isSymLink();
         if (!link && isProtectedFolder(path))
             Error(failText + QStringLiteral("\nDas Wurzelverzeichnis und das Benutzerverzeichnis werden nicht gelöscht."));
+        else if (!ensureHomeTrash())
+            Error(failText + QStringLiteral("\nDer Papierkorb ist nicht verfügbar."));
         else if (QFile::moveToTrash(path))
             Inform(QStringLiteral("%1 wurde in den Papierkorb verschoben!").arg(path));
         else

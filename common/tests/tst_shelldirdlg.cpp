@@ -1,0 +1,810 @@
+#include "common/HListBox.h"
+#include "common/SelectDlg.h"
+#include "common/ShellDirDlg.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+#include "platform/QwTestMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+using namespace common;
+using platform::TMessageRecorder;
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Names of the rows below `folder` in a view's model (loaded asynchronously).
+QStringList childNames(QTreeView* view, const QModelIndex& parent)
+{
+    QStringList out;
+    auto* m = view->model();
+    for (int r = 0; r < m->rowCount(parent); ++r)
+        out << m->index(r, 0, parent).data().toString();
+    return out;
+}
+
+}  // namespace
+
+class TestShellDirDlg : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FTmp;
+    QString R;  // root of the test tree
+    // Answers of nested dialogs: the choice dialog (index into its buttons, -1
+    // rejects) and the input box (text; empty rejects).
+    int FSelectAnswer = -1;
+    QString FInputAnswer;
+    QString FInputTitle, FInputLabel;
+    QString FSelectTitle, FSelectCaption;
+    QStringList FSelectButtons;
+    bool FSelectBold = false;
+    std::function<int(TShellDirDialog&)> FBody;
+    bool FLoaded = true;  // every wait for the asynchronous folder model succeeded
+
+    void installHook()
+    {
+        platform::SetDialogHook([this](QDialog& d) -> int {
+            if (auto* s = qobject_cast<TShellDirDialog*>(&d))
+                return FBody ? FBody(*s) : QDialog::Rejected;
+            if (auto* c = qobject_cast<TSelectDialog*>(&d)) {
+                FSelectTitle = c->windowTitle();
+                FSelectCaption = c->lbCaption->text();
+                FSelectBold = c->lbCaption->font().bold();
+                FSelectButtons.clear();
+                for (auto* b : c->Buttons)
+                    FSelectButtons << b->text();
+                if (FSelectAnswer >= 0)
+                    c->Buttons[size_t(FSelectAnswer)]->click();
+                else
+                    c->reject();
+                return c->result();
+            }
+            if (auto* in = qobject_cast<QInputDialog*>(&d)) {
+                FInputTitle = in->windowTitle();
+                FInputLabel = in->labelText();
+                if (FInputAnswer.isEmpty())
+                    return QDialog::Rejected;
+                in->setTextValue(FInputAnswer);
+                return QDialog::Accepted;
+            }
+            return QDialog::Rejected;
+        });
+    }
+
+    // Runs Execute; `body` acts inside the running dialog and returns its result.
+    bool run(TShellDirDialog& dlg, QString& dir, const QString& home, std::function<int(TShellDirDialog&)> body,
+             bool fileView = false, bool zipAsFiles = false)
+    {
+        FBody = std::move(body);
+        const bool r = dlg.Execute(QStringLiteral("Datenverzeichnis"), false, fileView, zipAsFiles, home, dir);
+        FBody = nullptr;
+        return r;
+    }
+
+    void useTestRoots(TShellDirDialog& dlg)
+    {
+        dlg.SetRootPath(TShellDirDialog::rfDesktop, R + "/desk");
+        dlg.SetRootPath(TShellDirDialog::rfPersonal, R + "/docs");
+        dlg.SetRootPath(TShellDirDialog::rfNetwork, R + "/net");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FTmp.isValid());
+        R = QFileInfo(FTmp.path()).canonicalFilePath();
+        // Home and trash inside the tree: same volume, nothing of the real user touched.
+        qputenv("HOME", QFile::encodeName(R + "/home"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(R + "/home/.local/share"));
+        for (const char* d : {"home", "docs/sub", "desk", "net/share", "tree/a/b", "outside/dir"})
+            QVERIFY(QDir().mkpath(R + "/" + d));
+        makeFile(R + "/tree/a/file.txt");
+        makeFile(R + "/tree/z.zip");
+        makeFile(R + "/tree/notes.txt");
+        makeFile(R + "/outside/keep.txt", "bleibt");
+        makeFile(R + "/outside/dir/inner.txt", "bleibt auch");
+        installHook();
+    }
+    void cleanupTestCase() { platform::SetDialogHook(nullptr); }
+    void init()
+    {
+        FSelectAnswer = -1;
+        FInputAnswer.clear();
+        FSelectTitle.clear();
+        FSelectCaption.clear();
+        FSelectButtons.clear();
+        FLoaded = true;
+    }
+    void cleanup() { QVERIFY2(FLoaded, "folder contents did not load"); }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0 B";
+        QTest::newRow("1023") << qint64(1023) << "1023 B";
+        QTest::newRow("1 KiB") << qint64(1024) << "1,00 KiB";
+        QTest::newRow("9.99 KiB") << qint64(10229) << "9,99 KiB";
+        QTest::newRow("10 KiB") << qint64(10240) << "10,0 KiB";
+        QTest::newRow("99.5 KiB") << qint64(101888) << "99,5 KiB";
+        QTest::newRow("100 KiB") << qint64(102400) << "100 KiB";
+        QTest::newRow("1000 KiB") << qint64(1024000) << "1000 KiB";
+        QTest::newRow("1.5 MiB") << qint64(1572864) << "1,50 MiB";
+        QTest::newRow("512 MiB") << qint64(512) * 1024 * 1024 << "512 MiB";
+        QTest::newRow("2 GiB") << qint64(2) * 1024 * 1024 * 1024 << "2,00 GiB";
+        QTest::newRow("500 GiB") << qint64(500) * 1024 * 1024 * 1024 << "500,00 GiB";
+        QTest::newRow("4 TiB stays GiB") << qint64(4096) * 1024 * 1024 * 1024 << "4096,00 GiB";
+    }
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(SizeText(bytes), text);
+    }
+
+    void freeSpaceHint()
+    {
+        const QString h = FreeSpaceHint(R);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+(,\\d+)? (B|KiB|MiB|GiB) free of \\d+(,\\d+)? (B|KiB|MiB|GiB)$"))
+                     .match(h)
+                     .hasMatch(),
+                 qPrintable(h));
+        QCOMPARE(FreeSpaceHint(R + "/fehlt"), QString());
+    }
+
+    void deleteTreeKeepsLinkTargets()
+    {
+        const QString v = R + "/victim";
+        QVERIFY(QDir().mkpath(v + "/sub1/sub2"));
+        QVERIFY(QDir().mkpath(v + "/ro"));
+        makeFile(v + "/a.txt");
+        makeFile(v + "/.hidden");
+        makeFile(v + "/sub1/sub2/deep.txt");
+        makeFile(v + "/ro/x.txt");
+        QVERIFY(QFile::link(R + "/outside/keep.txt", v + "/link_file"));
+        QVERIFY(QFile::link(R + "/outside/dir", v + "/sub1/link_dir"));
+        QVERIFY(QFile::link(R + "/outside/gone", v + "/dangling"));
+        QFile::setPermissions(v + "/ro", QFile::ReadOwner | QFile::ExeOwner);
+
+        const TDeleteResult r = DeleteFolderTree(v);
+        QCOMPARE(r.failures, 0);
+        QVERIFY(!r.refused);
+        QCOMPARE(r.folders, 4);  // victim, sub1, sub2, ro
+        QCOMPARE(r.files, 7);    // a.txt, .hidden, deep.txt, x.txt, three links
+        QVERIFY(!QFileInfo::exists(v));
+        QCOMPARE(QDir(R + "/outside").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+        QVERIFY(QFileInfo::exists(R + "/outside/keep.txt"));
+        QVERIFY(QFileInfo::exists(R + "/outside/dir/inner.txt"));
+    }
+
+    void deleteChosenLinkRemovesOnlyTheLink()
+    {
+        const QString link = R + "/link_to_outside";
+        QVERIFY(QFile::link(R + "/outside/dir", link));
+        const TDeleteResult r = DeleteFolderTree(link);
+        QCOMPARE(r.failures, 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo::exists(R + "/outside/dir/inner.txt"));
+    }
+
+    void deleteRefusesHomeAndItsParents_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("home") << QStringLiteral("home");
+        QTest::newRow("home with trailing slash") << QStringLiteral("home/");
+        QTest::newRow("parent of home") << QString();
+    }
+    void deleteRefusesHomeAndItsParents()
+    {
+        QFETCH(QString, folder);
+        makeFile(R + "/home/precious.txt");
+        const TDeleteResult r = DeleteFolderTree(R + "/" + folder);
+        QVERIFY(r.refused);
+        QCOMPARE(r.failures, 1);
+        QCOMPARE(r.files + r.folders, 0);
+        QVERIFY(QFileInfo::exists(R + "/home/precious.txt"));
+        QVERIFY(QFileInfo::exists(R + "/tree/a/file.txt"));
+    }
+
+    void deleteMissingFolderFails()
+    {
+        const TDeleteResult r = DeleteFolderTree(R + "/nicht_da");
+        QCOMPARE(r.failures, 1);
+        QVERIFY(r.firstFailure.startsWith(R + "/nicht_da: "));
+    }
+
+    void startFolderMissingShowsDocuments()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        QString shownPath, comboText;
+        bool okEnabled = false;
+        QString dir = R + "/gibt/es/nicht";
+        const bool r = run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            shownPath = d.TreePath();
+            comboText = d.cbxSelectedDir->Text();
+            okEnabled = d.btbOK->isEnabled();
+            d.btbOK->click();
+            return d.result();
+        });
+        QVERIFY(r);
+        QCOMPARE(shownPath, R + "/docs");
+        QCOMPARE(comboText, R + "/docs");
+        QVERIFY(okEnabled);
+        QCOMPARE(dir, R + "/docs/");
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfMyComputer);
+        QVERIFY(dlg.spbComputer->isChecked());
+        QCOMPARE(dlg.cbxSelectedDir->HistoryList().Items(), QStringList{R + "/docs"});
+    }
+
+    void okReturnsTrailingDelimiter_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "tree/a" << "tree/a/";
+        QTest::newRow("with delimiter") << "tree/a/b/" << "tree/a/b/";
+        QTest::newRow("dots and doubles") << "tree//a/./b/.." << "tree/a/";
+        QTest::newRow("file system root") << "/" << "/";
+    }
+    void okReturnsTrailingDelimiter()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, expected);
+        const bool absolute = start.startsWith('/');
+        QString dir = absolute ? start : R + "/" + start;
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        QVERIFY(run(dlg, dir, QString(), [](TShellDirDialog& d) {
+            d.btbOK->click();
+            return d.result();
+        }));
+        QCOMPARE(dir, absolute ? expected : R + "/" + expected);
+    }
+
+    void cancelKeepsDir()
+    {
+        TShellDirDialog dlg;
+        QString dir = R + "/tree/a";
+        QVERIFY(!run(dlg, dir, QString(), [](TShellDirDialog& d) {
+            d.btbCancel->click();
+            return d.result();
+        }));
+        QCOMPARE(dir, R + "/tree/a");
+        QCOMPARE(dlg.cbxSelectedDir->HistoryList().Count(), 0);
+    }
+
+    void networkStartUsesNetworkRoot()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        QString dir = R + "/net/share";
+        QVERIFY(!run(dlg, dir, QString(), [](TShellDirDialog&) { return int(QDialog::Rejected); }));
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfNetwork);
+        QCOMPARE(dlg.RootDir(), R + "/net");
+        QVERIFY(dlg.spbNetwork->isChecked());
+        QVERIFY(!dlg.spbComputer->isChecked());
+        QCOMPARE(dlg.TreePath(), R + "/net/share");
+        QCOMPARE(dlg.cbxSelectedDir->Text(), R + "/net/share");
+        // A Windows share name does not exist here: documents folder.
+        dir = QStringLiteral("\\\\server\\share");
+        run(dlg, dir, QString(), [](TShellDirDialog&) { return int(QDialog::Rejected); });
+        QCOMPARE(dlg.TreePath(), R + "/docs");
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfMyComputer);
+    }
+
+    void rootButtons()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        QString dir = R + "/tree/a";
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.spbDesktop->click();
+            [&] {
+                QCOMPARE(d.RootDir(), R + "/desk");
+                QCOMPARE(d.TreePath(), R + "/desk");
+                QCOMPARE(d.cbxSelectedDir->Text(), R + "/desk");
+                QVERIFY(d.spbDesktop->isChecked());
+            }();
+            d.spbMyFiles->click();
+            [&] {
+                QCOMPARE(d.Root(), TShellDirDialog::rfPersonal);
+                QCOMPARE(d.TreePath(), R + "/docs");
+                QVERIFY(d.spbMyFiles->isChecked() && !d.spbDesktop->isChecked());
+            }();
+            // A folder outside the root cannot be selected.
+            [&] { QVERIFY(!d.SetTreePath(R + "/tree")); }();
+            d.spbComputer->click();
+            [&] {
+                QCOMPARE(d.RootDir(), QStringLiteral("/"));
+                QCOMPARE(d.TreePath(), QStringLiteral("/"));
+                QVERIFY(d.SetTreePath(R + "/tree"));
+            }();
+            return int(QDialog::Rejected);
+        });
+        dlg.SetRootPath(TShellDirDialog::rfNetwork, QString());
+        QVERIFY(!dlg.spbNetwork->isEnabled());
+        dlg.SetRootPath(TShellDirDialog::rfNetwork, R + "/net");
+        QVERIFY(dlg.spbNetwork->isEnabled());
+    }
+
+    void upButton()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        QString dir = R + "/tree/a/b";
+        QStringList seen;
+        QList<TShellDirDialog::TRootFolder> roots;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.spbUp->click();  // plain parent
+            seen << d.TreePath();
+            roots << d.Root();
+            d.spbMyFiles->click();
+            d.SetTreePath(R + "/docs/sub");
+            d.spbUp->click();  // below the documents root: parent under the computer root
+            seen << d.TreePath();
+            roots << d.Root();
+            d.spbMyFiles->click();
+            d.spbUp->click();  // top node of the documents root: same folder under the computer root
+            seen << d.TreePath();
+            roots << d.Root();
+            d.spbUp->click();
+            seen << d.TreePath();
+            d.spbComputer->click();
+            d.spbUp->click();  // the file-system root stays
+            seen << d.TreePath();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(seen, QStringList({R + "/tree/a", R + "/docs", R + "/docs", R, "/"}));
+        QCOMPARE(roots, QList<TShellDirDialog::TRootFolder>({TShellDirDialog::rfMyComputer,
+                                                              TShellDirDialog::rfMyComputer,
+                                                              TShellDirDialog::rfMyComputer}));
+        QVERIFY(dlg.spbComputer->isChecked());
+    }
+
+    void homeButton()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        const QString home = R + "/tree/a";
+        const QString before = QDir::currentPath();
+        QString dir = R + "/docs";
+        bool visible = false;
+        QString hint;
+        run(dlg, dir, home, [&](TShellDirDialog& d) {
+            visible = !d.spbHome->isHidden();
+            hint = d.spbHome->toolTip();
+            d.spbDesktop->click();
+            d.spbHome->click();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(visible);
+        QCOMPARE(hint, "Standard: " + home);
+        QCOMPARE(dlg.TreePath(), home);
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfMyComputer);  // a plain folder: under the computer root
+        QVERIFY(dlg.spbComputer->isChecked());
+        QCOMPARE(QDir::currentPath(), home);
+        QDir::setCurrent(before);
+
+        // On the network root the home folder becomes the root.
+        const QString netHome = R + "/net/share";
+        run(dlg, dir, netHome, [&](TShellDirDialog& d) {
+            d.spbNetwork->click();
+            d.spbHome->click();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfFolder);
+        QCOMPARE(dlg.RootDir(), netHome);
+        QCOMPARE(dlg.TreePath(), netHome);
+        QDir::setCurrent(before);
+
+        // No home folder: no button.
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            visible = !d.spbHome->isHidden();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(!visible);
+    }
+
+    void missingHomeIsReportedAndForgotten()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        const QString gone = R + "/weg";
+        dlg.cbxSelectedDir->AssignList({R + "/docs", gone});
+        TMessageRecorder rec;
+        QString dir = R + "/docs";
+        run(dlg, dir, gone, [&](TShellDirDialog& d) {
+            d.spbHome->click();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(), QStringList{"Verzeichnis nicht gefunden:\n" + gone + "!"});
+        QVERIFY(rec.boxes().front().centred);
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+        QCOMPARE(dlg.cbxSelectedDir->HistoryList().Items(), QStringList{R + "/docs"});
+        QCOMPARE(dlg.TreePath(), R + "/docs");
+    }
+
+    void newFolder()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        QString dir = R + "/tree/a";
+        FInputAnswer = QStringLiteral("neu/tief");
+        QString afterCreate;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.spbNew->click();
+            afterCreate = d.TreePath();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(FInputTitle, R + "/tree/a");
+        QCOMPARE(FInputLabel, QStringLiteral("Neues Unterverzeichnis:"));
+        QVERIFY(QFileInfo(R + "/tree/a/neu/tief").isDir());
+        QCOMPARE(afterCreate, R + "/tree/a/neu/tief");
+        QVERIFY(rec.boxes().empty());
+
+        // A file in the way.
+        FInputAnswer = QStringLiteral("file.txt/unter");
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmCreate->trigger();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(),
+                 QStringList{"Verzeichnis:\n" + R + "/tree/a/file.txt/unter\nkonnte nicht erstellt werden!"});
+        QCOMPARE(dlg.TreePath(), R + "/tree/a");
+
+        // Cancelled input box: nothing happens.
+        rec.clear();
+        FInputAnswer.clear();
+        const int before = QDir(R + "/tree/a").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.spbNew->click();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(QDir(R + "/tree/a").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), before);
+        QVERIFY(rec.boxes().empty());
+    }
+
+    void deleteForGood()
+    {
+        const QString v = R + "/tree/weg";
+        QVERIFY(QDir().mkpath(v + "/innen"));
+        makeFile(v + "/eins.txt");
+        makeFile(v + "/innen/zwei.txt");
+        QVERIFY(QFile::link(R + "/outside/dir", v + "/innen/nach_draussen"));
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 0;  // "Endgültig"
+        QString dir = v;
+        QString after;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDelete->trigger();
+            after = d.TreePath();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(FSelectTitle, QStringLiteral("Verzeichnis löschen"));
+        QCOMPARE(FSelectCaption, "Lösche \"" + v + "\"");
+        QVERIFY(FSelectBold);
+        QCOMPARE(FSelectButtons, QStringList({"Endgültig", "In Papierkorb", "Abbrechen"}));
+        QCOMPARE(rec.texts(), QStringList{"2 Verzeichnisse mit 3 Dateien gelöscht!"});
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtInformation);
+        QVERIFY(!QFileInfo::exists(v));
+        QVERIFY(QFileInfo::exists(R + "/outside/dir/inner.txt"));
+        QCOMPARE(after, R + "/tree");
+    }
+
+    void deleteToTrash()
+    {
+        const QString v = R + "/tree/papierkorb_kandidat";
+        makeFile(v + "/datei.txt", "Inhalt");
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 1;  // "In Papierkorb"
+        QString dir = v;
+        // No home trash folder yet: it is made, nothing lands in the current folder.
+        QDir(R + "/home/.local").removeRecursively();
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir().mkpath(R + "/cwd"));
+        QDir::setCurrent(R + "/cwd");
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDeleteClick();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(), QStringList{v + " wurde in den Papierkorb verschoben!"});
+        QVERIFY(!QFileInfo::exists(v));
+        QDir::setCurrent(cwd);
+        QVERIFY(QFileInfo::exists(R + "/home/.local/share/Trash/files/papierkorb_kandidat/datei.txt"));
+        QVERIFY(QFileInfo::exists(R + "/home/.local/share/Trash/info/papierkorb_kandidat.trashinfo"));
+        QVERIFY(QDir(R + "/cwd").isEmpty());
+        QCOMPARE(dlg.TreePath(), R + "/tree");
+    }
+
+    void deleteCancelledOrRefused()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 2;  // "Abbrechen"
+        QString dir = R + "/tree/a";
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDeleteClick();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(QFileInfo::exists(R + "/tree/a/file.txt"));
+        QCOMPARE(dlg.TreePath(), R + "/tree/a");  // no step up either
+        QVERIFY(rec.boxes().empty());
+
+        // The home folder is never deleted, neither for good nor to the trash.
+        makeFile(R + "/home/precious.txt");
+        for (int answer : {0, 1}) {
+            rec.clear();
+            FSelectAnswer = answer;
+            dir = R + "/home";
+            run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+                d.itmDeleteClick();
+                return int(QDialog::Rejected);
+            });
+            QCOMPARE(rec.boxes().size(), size_t(1));
+            QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+            QVERIFY2(rec.texts().front().startsWith("Fehler beim Löschen des Verzeichnisses:\n" + R + "/home!"),
+                     qPrintable(rec.texts().front()));
+            QVERIFY(QFileInfo::exists(R + "/home/precious.txt"));
+        }
+    }
+
+    void okFollowsComboText()
+    {
+        TShellDirDialog dlg;
+        QString dir = R + "/tree";
+        QList<bool> enabled;
+        const bool r = run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.cbxSelectedDir->setEditText(R + "/gibt_es_nicht");
+            enabled << d.btbOK->isEnabled();
+            d.cbxSelectedDir->setEditText(R + "/outside/dir");
+            enabled << d.btbOK->isEnabled();
+            d.btbOK->click();
+            return d.result();
+        });
+        QCOMPARE(enabled, QList<bool>({false, true}));
+        QVERIFY(r);
+        QCOMPARE(dir, R + "/outside/dir/");
+    }
+
+    void shortcutFolderShowsLinkTarget()
+    {
+        QVERIFY(QDir().mkpath(R + "/tree/verknuepfung"));
+        QVERIFY(QFile::link(R + "/outside/dir", R + "/tree/verknuepfung/target.lnk"));
+        TShellDirDialog dlg;
+        QString dir = R + "/tree/verknuepfung";
+        QVERIFY(run(dlg, dir, QString(), [](TShellDirDialog& d) {
+            d.btbOK->click();
+            return d.result();
+        }));
+        QCOMPARE(dir, R + "/outside/dir/");
+    }
+
+    void historyEntryGoesToFolder()
+    {
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        dlg.cbxSelectedDir->AssignList({R + "/net/share", R + "/tree/a/b"});
+        QString dir = R + "/docs";
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            emit d.cbxSelectedDir->activated(d.cbxSelectedDir->findText(R + "/net/share"));
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(dlg.TreePath(), R + "/net/share");
+        QCOMPARE(dlg.Root(), TShellDirDialog::rfNetwork);
+    }
+
+    void fileViewAndZipArchives()
+    {
+        TShellDirDialog dlg;
+        dlg.cbxFiles->setChecked(true);
+        QString dir = R + "/tree";
+        QStringList treeChildren, listFiles;
+        bool rightShown = false;
+        int widthOn = 0, widthOff = 0, leftOn = 0, leftOff = 0, rightOn = 0;
+        run(
+            dlg, dir, QString(),
+            [&](TShellDirDialog& d) {
+                d.show();
+                if (!QTest::qWaitForWindowExposed(&d))
+                    return int(QDialog::Rejected);
+                rightShown = d.PanelRight->isVisible();
+                const QPersistentModelIndex treeIdx = d.ShellTreeView->currentIndex();
+                d.ShellTreeView->expand(treeIdx);
+                FLoaded &= QTest::qWaitFor([&] { return childNames(d.ShellTreeView, treeIdx).contains("a"); }, 5000);
+                treeChildren = childNames(d.ShellTreeView, treeIdx);
+                FLoaded &= QTest::qWaitFor([&] { return childNames(d.ShellListView, d.ShellListView->rootIndex()).contains("notes.txt"); }, 5000);
+                listFiles = childNames(d.ShellListView, d.ShellListView->rootIndex());
+                QApplication::processEvents();
+                widthOn = d.width();
+                leftOn = d.PanelLeft->width();
+                rightOn = d.PanelRight->width();
+                d.cbxFiles->click();  // off
+                QApplication::processEvents();
+                widthOff = d.width();
+                leftOff = d.PanelLeft->width();
+                d.hide();
+                return int(QDialog::Rejected);
+            },
+            true, false);
+        QVERIFY(rightShown);
+        QVERIFY(treeChildren.contains("z.zip"));  // ZIP archives as folders in the tree
+        QVERIFY(!treeChildren.contains("notes.txt"));
+        QVERIFY(listFiles.contains("notes.txt"));
+        QVERIFY(!listFiles.contains("z.zip"));
+        QVERIFY2(!listFiles.contains("a"), qPrintable(listFiles.join('|')));
+        QCOMPARE(widthOn, leftOn + dlg.Splitter->handleWidth() + rightOn);
+        QCOMPARE(widthOff, leftOn);
+        QCOMPARE(leftOff, leftOn);
+        QVERIFY(!dlg.PanelRight->isVisibleTo(&dlg));
+
+        // ZIP archives as files; "Dateien anzeigen" not offered.
+        bool boxShown = true;
+        run(
+            dlg, dir, QString(),
+            [&](TShellDirDialog& d) {
+                boxShown = !d.cbxFiles->isHidden();
+                d.cbxFiles->setChecked(true);
+                d.show();
+                const QPersistentModelIndex treeIdx = d.ShellTreeView->currentIndex();
+                d.ShellTreeView->expand(treeIdx);
+                FLoaded &= QTest::qWaitFor([&] { return childNames(d.ShellTreeView, treeIdx).contains("a"); }, 5000);
+                treeChildren = childNames(d.ShellTreeView, treeIdx);
+                rightShown = d.PanelRight->isVisible();
+                d.hide();
+                return int(QDialog::Rejected);
+            },
+            false, true);
+        QVERIFY(!boxShown);
+        QVERIFY(!rightShown);
+        QVERIFY(!treeChildren.contains("z.zip"));
+    }
+
+    void refreshKeepsPlaceAndSeesNewFolders()
+    {
+        TShellDirDialog dlg;
+        QString dir = R + "/tree/a";
+        QStringList children;
+        QString after;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            QDir().mkpath(R + "/tree/a/frisch");
+            QTest::keyClick(&d, Qt::Key_F5);
+            after = d.TreePath();
+            const QPersistentModelIndex idx = d.ShellTreeView->currentIndex();
+            d.ShellTreeView->expand(idx);
+            FLoaded &= QTest::qWaitFor([&] { return childNames(d.ShellTreeView, idx).contains("frisch"); }, 5000);
+            children = childNames(d.ShellTreeView, idx);
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(after, R + "/tree/a");
+        QVERIFY(children.contains("b"));
+    }
+
+    void settingsRoundTrip()
+    {
+        const QString ini = R + "/settings.ini";
+        QFile::remove(ini);
+        {
+            platform::TIniFile f(ini);
+            f.WriteString("Andere", "Wert", "1");
+            for (int i = 0; i < 17; ++i)
+                f.WriteString("Pfade", QStringLiteral("History%1").arg(i), i == 3 ? QString() : R + "/h" + QString::number(i));
+            f.WriteInteger("Pfade", "Top", 120);
+            f.WriteInteger("Pfade", "Left", 130);
+            f.WriteInteger("Pfade", "Height", 390);
+            f.WriteInteger("Pfade", "DirWidth", 420);
+            f.WriteInteger("Pfade", "FileWidth", 350);
+            f.WriteBool("Pfade", "Fileview", true);
+        }
+        {
+            TShellDirDialog dlg;
+            dlg.LoadFromIni(ini, "Pfade");
+            QStringList expected;
+            for (int i = 0; i < 15; ++i)
+                if (i != 3)
+                    expected << R + "/h" + QString::number(i);
+            QCOMPARE(dlg.cbxSelectedDir->HistoryList().Items(), expected);
+            QCOMPARE(dlg.pos(), QPoint(130, 120));
+            QCOMPARE(dlg.height(), 390);
+            QVERIFY(dlg.cbxFiles->isChecked());
+            QString dir = R + "/tree/a";
+            QVERIFY(run(dlg, dir, QString(), [](TShellDirDialog& d) {
+                d.btbOK->click();
+                return d.result();
+            }));
+        }
+        platform::TIniFile f(ini);
+        QCOMPARE(f.ReadString("Andere", "Wert", ""), QStringLiteral("1"));
+        const QStringList keys = f.ReadSection("Pfade");
+        QCOMPARE(keys.size(), 15 + 6);
+        QCOMPARE(keys.mid(15), QStringList({"Top", "Left", "Height", "DirWidth", "FileWidth", "Fileview"}));
+        // The folder just chosen is the newest entry; the empty entry was skipped.
+        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/tree/a");
+        QCOMPARE(f.ReadString("Pfade", "History1", ""), R + "/h0");
+        QCOMPARE(f.ReadString("Pfade", "History3", ""), R + "/h2");
+        QCOMPARE(f.ReadString("Pfade", "History4", ""), R + "/h4");
+        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/h14");
+        QCOMPARE(f.ReadInteger("Pfade", "Top", 0), 120);
+        QCOMPARE(f.ReadInteger("Pfade", "Left", 0), 130);
+        QCOMPARE(f.ReadInteger("Pfade", "Height", 0), 390);
+        QCOMPARE(f.ReadInteger("Pfade", "DirWidth", 0), 420);
+        QCOMPARE(f.ReadInteger("Pfade", "FileWidth", 0), 350);
+        QVERIFY(f.ReadBool("Pfade", "Fileview", false));
+
+        // Read back and choose a folder again: a full history drops its oldest entry.
+        {
+            TShellDirDialog again;
+            again.LoadFromIni(ini, "Pfade");
+            QCOMPARE(again.cbxSelectedDir->HistoryList().Count(), 15);
+            QCOMPARE(again.cbxSelectedDir->HistoryList().Strings(0), R + "/tree/a");
+            QString dir = R + "/tree/a/b";
+            QVERIFY(run(again, dir, QString(), [](TShellDirDialog& d) {
+                d.btbOK->click();
+                return d.result();
+            }));
+        }
+        QCOMPARE(f.ReadSection("Pfade").size(), 15 + 6);
+        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/tree/a/b");
+        QCOMPARE(f.ReadString("Pfade", "History1", ""), R + "/tree/a");
+        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/h13");
+    }
+
+    void noSettingsWithoutSection()
+    {
+        const QString ini = R + "/leer.ini";
+        QFile::remove(ini);
+        {
+            TShellDirDialog dlg;
+            dlg.LoadFromIni(ini, QString());
+            QString dir = R + "/tree";
+            run(dlg, dir, QString(), [](TShellDirDialog& d) {
+                d.btbOK->click();
+                return d.result();
+            });
+        }
+        QVERIFY(!QFileInfo::exists(ini));
+        {
+            TShellDirDialog dlg;  // never loaded: nothing kept either
+        }
+        QVERIFY(!QFileInfo::exists(ini));
+    }
+
+    void resetPosition()
+    {
+        TShellDirDialog dlg;
+        dlg.move(400, 300);
+        dlg.ResetPosition();
+        QCOMPARE(dlg.pos(), QPoint(50, 50));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Verzeichnis auswählen"));
+    }
+};
+
+QW_TEST_MAIN(TestShellDirDlg)
+#include "tst_shelldirdlg.moc"
