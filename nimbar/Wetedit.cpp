@@ -256,6 +256,8 @@ void TWetEditor::FormCreate()
     XDruck = feld("XDruck", 64);
     XRegen = feld("XRegen", 64);
     XKomm = feld("XKomm", 230);
+    XKomm->setMinimumWidth(230);
+    XKomm->setMaximumWidth(QWIDGETSIZE_MAX);
     XKomm->setMaxLength(wetsub::TKomm::MaxLen);
     XTag = feld("XTag", 40);
     XTag->setAlignment(Qt::AlignCenter);
@@ -296,6 +298,9 @@ void TWetEditor::FormCreate()
         // A click leaves the focus in the field; the button commits it itself.
         b->setFocusPolicy(Qt::TabFocus);
         b->setMinimumWidth(84);
+        // No default button: Enter belongs to the fields; a focused button
+        // takes it itself (see eventFilter).
+        b->setAutoDefault(false);
     }
 
     // Layout: the values on the left, day and month navigation on the right,
@@ -344,6 +349,7 @@ void TWetEditor::FormCreate()
     oben->addLayout(nav);
 
     auto* komm = new QHBoxLayout;
+    komm->setSpacing(werte->horizontalSpacing());
     auto* kommLabel = label(QStringLiteral("Kommentar:"), XKomm);
     komm->addWidget(kommLabel);
     komm->addWidget(XKomm, 1);
@@ -794,6 +800,10 @@ bool TWetEditor::eventFilter(QObject* obj, QEvent* e)
         XKommRet = true;
         FFocusField = nullptr;
         XKommExit();
+        return true;
+    }
+    if (auto* b = qobject_cast<QPushButton*>(obj)) {
+        b->click();
         return true;
     }
     if (naechstes) {

@@ -772,8 +772,10 @@ void TstWetEdit::tableButton()
     double tminSeen = 0;
     QWidget* focus = nullptr;
     QString tagShown;
+    int calls = 0;
     ed->ListeZeigen = [&](const QString& c, const wetsub::TDatBufTyp& buf, std::uint16_t m, std::uint16_t j,
                           std::uint16_t& tag) {
+        ++calls;
         caption = c;
         monat = m;
         jahr = j;
@@ -786,8 +788,12 @@ void TstWetEdit::tableButton()
         klick(ed->TabBtn);
         focus = fokus();
         tagShown = ed->XTag->text();
+        // There is no default button: Enter in the month list does nothing.
+        ed->MonatWahl->setFocus(Qt::MouseFocusReason);
+        key(Qt::Key_Return);
         klick(ed->OKBtn);
     });
+    QCOMPARE(calls, 1);
     QCOMPARE(caption, QStringLiteral("Wetterdaten für März/2024"));
     QCOMPARE(monat, 3);
     QCOMPARE(jahr, 2024);
