@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -318,7 +319,7 @@ QToolButton* rootButton(QWidget* parent, const QString& text, QStyle::StandardPi
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setCheckable(true);
-    b->setFixedWidth(104);
+    b->setFixedWidth(std::max(96, b->fontMetrics().horizontalAdvance(text) + 16));
     b->setMinimumHeight(60);
     b->setProperty("tag", tag);
     return b;
@@ -422,11 +423,11 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     btbOK->setDefault(true);
     btbCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"),
                                 PanelLeft);
-    bottom->addWidget(cbxFiles, 1, 0);
-    bottom->addWidget(laVolHint, 1, 1);
+    bottom->addWidget(laVolHint, 1, 0, 1, 4);
+    bottom->addWidget(cbxFiles, 2, 0);
     bottom->setColumnStretch(1, 1);
-    bottom->addWidget(btbOK, 1, 2);
-    bottom->addWidget(btbCancel, 1, 3);
+    bottom->addWidget(btbOK, 2, 2);
+    bottom->addWidget(btbCancel, 2, 3);
 
     PanelRight = new QWidget(Splitter);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
@@ -452,6 +453,14 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     itmUpdate = PopupMenu->addAction(QStringLiteral("Aktualisieren"));
     itmCancel = PopupMenu->addAction(QStringLiteral("Abbrechen"));
 
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setSingleShot(true);
+    FScrollTimer->setInterval(100);
+    connect(FScrollTimer, &QTimer::timeout, this, [this]() {
+        const QModelIndex idx = ShellTreeView->currentIndex();
+        if (idx.isValid())
+            ShellTreeView->scrollTo(idx);
+    });
     BuildTreeModel();
 
     connect(spbDesktop, &QToolButton::clicked, this, &TShellDirDialog::spbDesktopClick);
@@ -504,6 +513,13 @@ void TShellDirDialog::BuildTreeModel()
     FFileProxy = fileProxy;
     ApplyFilters();
 
+    // Folders are read in the background: keep the selection in view while its
+    // ancestors fill and get sorted.
+    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        const QString cur = TreePath();
+        if (!cur.isEmpty() && (cur == path || cur.startsWith(platform::IncludeTrailingPathDelimiter(path))))
+            FScrollTimer->start();
+    });
     ShellTreeView->setModel(FDirProxy);
     for (int c = 1; c < FDirModel->columnCount(); ++c)
         ShellTreeView->setColumnHidden(c, true);
@@ -675,6 +691,8 @@ void TShellDirDialog::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     FitFormToWorkArea(this);
     FormResize();
+    // Once laid out, the selected folder is brought into view.
+    FScrollTimer->start();
 }
 
 bool TShellDirDialog::event(QEvent* e)

@@ -18,6 +18,7 @@ class QModelIndex;
 class QPushButton;
 class QSortFilterProxyModel;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QTreeView;
 
@@ -153,6 +154,7 @@ private:
     QSortFilterProxyModel* FDirProxy = nullptr;
     QFileSystemModel* FFileModel = nullptr;
     QSortFilterProxyModel* FFileProxy = nullptr;
+    QTimer* FScrollTimer = nullptr;
     QString FRootPaths[4];
     TRootFolder FRoot = rfMyComputer;
     QString FRootDir = QStringLiteral("/");
