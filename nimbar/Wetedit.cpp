@@ -389,6 +389,7 @@ void TWetEditor::FormCreate()
         f->OnExit = [this, f](Qt::FocusReason r) { FeldVerlassen(f, r); };
     }
     // The window sees every key first.
+    installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
