@@ -3,10 +3,6 @@
 // on top of the disk access. Target: at most 3.
 #include "nimbar/MinMaxScan.h"
 #include "wetsub/WetSub.h"
-// The scan's own unit, compiled in: the bench build does not link the program's
-// core library. Once it does, the linker takes these definitions and leaves
-// the library's copy alone.
-#include "nimbar/MinMaxScan.cpp"
 
 #include <QDir>
 #include <QTemporaryDir>

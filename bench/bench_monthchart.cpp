@@ -7,10 +7,6 @@
 #include "platform/CanvasQt.h"
 #include "platform/CanvasRecorder.h"
 #include "wetsub/WetSub.h"
-// The chart's own units, compiled in: the bench build does not link the
-// program's core library. Once it does, the linker takes these definitions.
-#include "nimbar/MonthChart.cpp"
-#include "nimbar/YearData.cpp"
 
 #include <QApplication>
 #include <QFont>

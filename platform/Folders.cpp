@@ -42,7 +42,10 @@ QString ProgramFolder()
 
 QString ProgramName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // The application name is the executable's base name unless the program
+    // (or a test standing in for it) sets it.
+    const QString n = QCoreApplication::applicationName();
+    return n.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : n;
 }
 
 QDateTime ProgramFileDate()

@@ -17,7 +17,8 @@ QString DocumentsFolder();
 QString AppDataFolder();
 // Folder of the running executable, without trailing delimiter.
 QString ProgramFolder();
-// File name of the running executable without folder and extension.
+// File name of the running executable without folder and extension (the
+// application name, which Qt takes from it).
 QString ProgramName();
 // Modification date of the running executable.
 QDateTime ProgramFileDate();

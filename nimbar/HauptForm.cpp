@@ -1,0 +1,1169 @@
+#include "HauptForm.h"
+
+#include "Drucker.h"
+#include "JahrWahl.h"
+#include "MinMaxDlg.h"
+#include "MonateWahl.h"
+#include "MonthChart.h"
+#include "Neueingabe.h"
+#include "WetHinweis.h"
+#include "Wetedit.h"
+#include "Wetliste.h"
+#include "common/HListBox.h"
+#include "common/MsgDialogs.h"
+#include "common/ShellDirDlg.h"
+#include "common/WinUtils.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace nimbar {
+
+using platform::TMsgDlgType;
+
+namespace {
+
+// Fixed-point text with the locale's decimal separator and at most 5 significant digits.
+QString FixText(double v, int decimals)
+{
+    const double a = std::fabs(v);
+    int intDigits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+    int d = std::clamp(5 - intDigits, 0, decimals);
+    return QLocale().toString(v, 'f', d);
+}
+
+QToolButton* makeTool(QWidget* parent, const QString& name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setMinimumSize(26, 26);
+    return b;
+}
+
+bool parseYear(const QString& text, int& year)
+{
+    bool ok = false;
+    const int y = text.trimmed().toInt(&ok, 10);
+    if (!ok || y < 0 || y > 65535)
+        return false;
+    year = y;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Paint box
+
+TGrafikFeld::TGrafikFeld(THauptForm* owner, QWidget* parent) : QWidget(parent), FOwner(owner)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    QFont f(QStringLiteral("Tahoma"), 8);
+    f.setBold(true);
+    setFont(f);
+}
+
+void TGrafikFeld::paintEvent(QPaintEvent*)
+{
+    FOwner->NeuGraf();
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, FOwner->FChart);
+}
+
+void TGrafikFeld::mouseMoveEvent(QMouseEvent* e)
+{
+    const QString text = FOwner->GrafikFeldMouseMove(e->position().toPoint());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QPoint g = e->globalPosition().toPoint();
+    const QScreen* scr = screen();
+    if (scr && g.y() <= scr->geometry().top() + scr->geometry().height() / 2)
+        g.ry() -= 40;
+    QToolTip::showText(g, text, this);
+}
+
+void TGrafikFeld::leaveEvent(QEvent*) { QToolTip::hideText(); }
+
+// ---------------------------------------------------------------------------
+// Creation
+
+THauptForm::THauptForm(const QString& dataFolder, QWidget* parent)
+    : QMainWindow(parent), FDataOverride(dataFolder), FDrucker(std::make_unique<TDruckerListe>())
+{
+    setObjectName(QStringLiteral("HauptForm"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    FormCreate();
+}
+
+THauptForm::~THauptForm() = default;
+
+void THauptForm::FormCreate()
+{
+    LoadSettings();
+
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    setCentralWidget(central);
+
+    BuildMenu();
+    BuildTools();
+
+    FGrafikBox = new QScrollArea(central);
+    FGrafikBox->setObjectName(QStringLiteral("GrafikBox"));
+    FGrafikBox->setFrameShape(QFrame::NoFrame);
+    FGrafikBox->setWidgetResizable(false);
+    FGrafikBox->setBackgroundRole(QPalette::Base);
+    FGrafikFeld = new TGrafikFeld(this, FGrafikBox);
+    FGrafikFeld->setObjectName(QStringLiteral("GrafikFeld"));
+    FGrafikBox->setWidget(FGrafikFeld);
+    FGrafikBox->viewport()->installEventFilter(this);
+    v->addWidget(FGrafikBox, 1);
+
+    auto* jw = new QWidget(central);
+    jw->setObjectName(QStringLiteral("Jahreswerte"));
+    jw->setFixedHeight(26);
+    QFont f10(QStringLiteral("Tahoma"), 10);
+    jw->setFont(f10);
+    auto* h = new QHBoxLayout(jw);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->addWidget(new QLabel(QStringLiteral("Jahreswerte: Temperatur-Mittelwert ="), jw));
+    laTemp = new QLabel(jw);
+    laTemp->setObjectName(QStringLiteral("laTemp"));
+    laTemp->setStyleSheet(QStringLiteral("color: rgb(0,128,0);"));
+    laTemp->setMinimumWidth(70);
+    h->addWidget(laTemp);
+    h->addSpacing(16);
+    h->addWidget(new QLabel(QStringLiteral("Summe des Niederschlags ="), jw));
+    laRain = new QLabel(jw);
+    laRain->setObjectName(QStringLiteral("laRain"));
+    laRain->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
+    laRain->setMinimumWidth(70);
+    h->addWidget(laRain);
+    h->addStretch(1);
+    laVJahr = new QLabel(jw);
+    laVJahr->setObjectName(QStringLiteral("laVJahr"));
+    laVJahr->setStyleSheet(QStringLiteral("color: rgb(0,128,128);"));
+    laVJahr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(laVJahr);
+    v->addWidget(jw);
+
+    BuildStatusBar();
+
+    // Caption and year combos.
+    setWindowTitle(QStringLiteral("Wetterdaten anzeigen und bearbeiten (Vers. %1)").arg(FVersion));
+    JahrWahl->SetIniFileName(FIniName);
+    JahrWahl->Loaded();
+    JahrWahl->SetText(QString::number(Jahr));
+    JahrWahl->AddItem(QString::number(Jahr));
+    VJahrWahl->SetIniFileName(FIniName);
+    VJahrWahl->Loaded();
+    const QStringList vjahre = VJahrWahl->HistoryList().Items();
+    for (int i = vjahre.size() - 1; i >= 0; --i) {
+        int y = 0;
+        if (!parseYear(vjahre.at(i), y) || !QFileInfo::exists(FDatPath + wetsub::YearFileName(quint16(y))))
+            VJahrWahl->DeleteItem(vjahre.at(i));
+    }
+    VJahrWahl->SetText(QString::number(FVJahr));
+
+    EnableCompare(false);
+
+    // Chart: plot object, paper size and margins, chart size, page half.
+    GrPlot = std::make_unique<winplot::TPlot>(&FGrCanvas);
+    FDrucker->SetPortrait();
+    ReadPrinterPage();
+    SetboxSizes();
+    FGrSize = FStSize;
+    Anpassen1->setChecked(true);
+    SetPageHalf(*GrPlot, FGrRand, FPrSize, false);
+
+    Daten[dsMain].Loaded = false;
+    Daten[dsComp].Loaded = false;
+}
+
+void THauptForm::BuildMenu()
+{
+    QMenuBar* mb = menuBar();
+    auto add = [this](QMenu* m, const QString& name, const QString& text, const QKeySequence& key, auto slot) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* daten = mb->addMenu(QStringLiteral("&Daten"));
+    add(daten, QStringLiteral("itmNeu"), QStringLiteral("&Neu"), Qt::Key_F4, &THauptForm::NeuesJahrClick);
+    add(daten, QStringLiteral("itmBearbeiten"), QStringLiteral("&Bearbeiten"), Qt::Key_F3, &THauptForm::DataEdit);
+    itmSave = add(daten, QStringLiteral("itmSave"), QStringLiteral("&Speichern"), Qt::Key_F2, &THauptForm::itmSaveClick);
+    daten->addSeparator();
+    add(daten, QStringLiteral("itmPfad"), QStringLiteral("&Datenverzeichnis ..."), QKeySequence(), &THauptForm::PfadSetzen);
+    daten->addSeparator();
+    add(daten, QStringLiteral("itmEnde"), QStringLiteral("&Ende"), QKeySequence(), &THauptForm::EndeClick);
+
+    mnuAnsicht = mb->addMenu(QStringLiteral("&Ansicht"));
+    Anpassen1 = add(mnuAnsicht, QStringLiteral("Anpassen1"), QStringLiteral("&Anpassen"), Qt::Key_F5, &THauptForm::Anpassen1Click);
+    N111 = add(mnuAnsicht, QStringLiteral("N111"), QStringLiteral("1 : &1"), Qt::Key_F6, &THauptForm::N111Click);
+    N121 = add(mnuAnsicht, QStringLiteral("N121"), QStringLiteral("1 : &2"), Qt::Key_F7, &THauptForm::N121Click);
+    N141 = add(mnuAnsicht, QStringLiteral("N141"), QStringLiteral("1 : &4"), Qt::Key_F8, &THauptForm::N141Click);
+    for (QAction* a : {Anpassen1, N111, N121, N141})
+        a->setCheckable(true);
+    mnuAnsicht->addSeparator();
+    add(mnuAnsicht, QStringLiteral("itmListe"), QStringLiteral("&Datentabelle ..."), QKeySequence(), &THauptForm::ListeAnzeigen);
+    itmMinMax = add(mnuAnsicht, QStringLiteral("itmMinMax"), QStringLiteral("&Minima und Maxima ..."), QKeySequence(),
+                    &THauptForm::itmMinMaxClick);
+
+    QMenu* druck = mb->addMenu(QStringLiteral("D&rucken"));
+    add(druck, QStringLiteral("itmAktMonat"), QStringLiteral("&akt. Monat"), Qt::Key_F9, &THauptForm::Drucken);
+    add(druck, QStringLiteral("itmJahr"), QStringLiteral("ganzes &Jahr"), QKeySequence(), &THauptForm::JahrDrucken);
+    add(druck, QStringLiteral("itmMonate"), QStringLiteral("Mehrere &Monate ..."), QKeySequence(), &THauptForm::TeilDrucken);
+    add(druck, QStringLiteral("itmDrucker"), QStringLiteral("&Druckereinstellung ..."), QKeySequence(), &THauptForm::DrEinstell);
+
+    QAction* info = mb->addAction(QStringLiteral("&Info"));
+    info->setObjectName(QStringLiteral("itmInfo"));
+    info->setShortcut(Qt::Key_F1);
+    info->setShortcutContext(Qt::ApplicationShortcut);
+    connect(info, &QAction::triggered, this, &THauptForm::InfoMessage);
+    addAction(info);
+}
+
+void THauptForm::BuildTools()
+{
+    QWidget* central = centralWidget();
+    auto* paTools = new QWidget(central);
+    paTools->setObjectName(QStringLiteral("paTools"));
+    paTools->setFixedHeight(36);
+    auto* h = new QHBoxLayout(paTools);
+    h->setContentsMargins(4, 2, 4, 2);
+    h->setSpacing(2);
+    QStyle* st = style();
+
+    auto* paEdit = new QWidget(paTools);
+    paEdit->setObjectName(QStringLiteral("paEdit"));
+    auto* he = new QHBoxLayout(paEdit);
+    he->setContentsMargins(0, 0, 0, 0);
+    he->setSpacing(1);
+    DatNeu = makeTool(paEdit, QStringLiteral("DatNeu"), QString(), QStringLiteral("Neues Jahr anlegen"));
+    DatNeu->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    DatBearb = makeTool(paEdit, QStringLiteral("DatBearb"), QString(), QStringLiteral("Daten bearbeiten"));
+    DatBearb->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    DatView = makeTool(paEdit, QStringLiteral("DatView"), QString(), QStringLiteral("Daten ansehen"));
+    DatView->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    DatDruck = makeTool(paEdit, QStringLiteral("DatDruck"), QString(), QStringLiteral("Monatsgrafik drucken"));
+    DatDruck->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton)));
+    for (QToolButton* b : {DatNeu, DatBearb, DatView, DatDruck})
+        he->addWidget(b);
+    connect(DatNeu, &QToolButton::clicked, this, &THauptForm::NeuesJahrClick);
+    connect(DatBearb, &QToolButton::clicked, this, &THauptForm::DataEdit);
+    connect(DatView, &QToolButton::clicked, this, &THauptForm::ListeAnzeigen);
+    connect(DatDruck, &QToolButton::clicked, this, &THauptForm::Drucken);
+    h->addWidget(paEdit);
+    h->addStretch(1);
+
+    auto* paSelect = new QWidget(paTools);
+    paSelect->setObjectName(QStringLiteral("paSelect"));
+    auto* hs = new QHBoxLayout(paSelect);
+    hs->setContentsMargins(0, 0, 0, 0);
+    hs->setSpacing(1);
+    Januar = makeTool(paSelect, QStringLiteral("Januar"), QStringLiteral("|◀"), QStringLiteral("auf Januar"));
+    QuartalZur = makeTool(paSelect, QStringLiteral("QuartalZur"), QStringLiteral("◀◀"), QStringLiteral("3 Monate zurück"));
+    MonatZur = makeTool(paSelect, QStringLiteral("MonatZur"), QStringLiteral("◀"), QStringLiteral("ein Monat zurück"));
+    MonatWahl = new QComboBox(paSelect);
+    MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
+    MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
+    for (int m = 1; m <= 12; ++m)
+        MonatWahl->addItem(MonthName(m));
+    MonatWahl->setMinimumWidth(100);
+    MonatVor = makeTool(paSelect, QStringLiteral("MonatVor"), QStringLiteral("▶"), QStringLiteral("ein Monat vor"));
+    QuartalVor = makeTool(paSelect, QStringLiteral("QuartalVor"), QStringLiteral("▶▶"), QStringLiteral("3 Monate vor"));
+    Dezember = makeTool(paSelect, QStringLiteral("Dezember"), QStringLiteral("▶|"), QStringLiteral("auf Dezember"));
+    JahrZur = makeTool(paSelect, QStringLiteral("JahrZur"), QStringLiteral("−"), QString());
+    JahrWahl = new common::THistoryCombo(paSelect);
+    JahrWahl->setObjectName(QStringLiteral("JahrWahl"));
+    JahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
+    JahrWahl->SetIniSection(QStringLiteral("Jahre"));
+    JahrWahl->SetMaxItems(15);
+    JahrWahl->SetSorted(true);
+    JahrWahl->setMinimumWidth(70);
+    JahrVor = makeTool(paSelect, QStringLiteral("JahrVor"), QStringLiteral("+"), QString());
+    AktMonat = makeTool(paSelect, QStringLiteral("AktMonat"), QStringLiteral("●"), QStringLiteral("aktueller Monat"));
+    cbCompare = new QCheckBox(QStringLiteral("Vergleichsjahr"), paSelect);
+    cbCompare->setObjectName(QStringLiteral("cbCompare"));
+    VJahrZur = makeTool(paSelect, QStringLiteral("VJahrZur"), QStringLiteral("−"), QString());
+    VJahrWahl = new common::THistoryCombo(paSelect);
+    VJahrWahl->setObjectName(QStringLiteral("VJahrWahl"));
+    VJahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
+    VJahrWahl->SetIniSection(QStringLiteral("VJahre"));
+    VJahrWahl->SetMaxItems(15);
+    VJahrWahl->SetSorted(true);
+    VJahrWahl->setMinimumWidth(70);
+    VJahrVor = makeTool(paSelect, QStringLiteral("VJahrVor"), QStringLiteral("+"), QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{Januar, QuartalZur, MonatZur, MonatWahl, MonatVor, QuartalVor, Dezember})
+        hs->addWidget(w);
+    hs->addSpacing(10);
+    for (QWidget* w : std::initializer_list<QWidget*>{JahrZur, JahrWahl, JahrVor, AktMonat})
+        hs->addWidget(w);
+    hs->addSpacing(10);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCompare, VJahrZur, VJahrWahl, VJahrVor})
+        hs->addWidget(w);
+    h->addWidget(paSelect);
+    h->addStretch(1);
+
+    connect(Januar, &QToolButton::clicked, this, &THauptForm::JanuarClick);
+    connect(QuartalZur, &QToolButton::clicked, this, &THauptForm::Mon3Zur);
+    connect(MonatZur, &QToolButton::clicked, this, &THauptForm::MonDecr);
+    connect(MonatVor, &QToolButton::clicked, this, &THauptForm::MonIncr);
+    connect(QuartalVor, &QToolButton::clicked, this, &THauptForm::Mon3Vor);
+    connect(Dezember, &QToolButton::clicked, this, &THauptForm::DezemberClick);
+    connect(MonatWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { NeuerMonat(); });
+    connect(JahrZur, &QToolButton::clicked, this, &THauptForm::JahrDecr);
+    connect(JahrVor, &QToolButton::clicked, this, &THauptForm::JahrInc);
+    connect(JahrWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { AnderJahrClick(); });
+    connect(AktMonat, &QToolButton::clicked, this, &THauptForm::AktMonatClick);
+    connect(cbCompare, &QCheckBox::clicked, this, &THauptForm::cbCompareClick);
+    connect(VJahrZur, &QToolButton::clicked, this, &THauptForm::VJahrZurClick);
+    connect(VJahrVor, &QToolButton::clicked, this, &THauptForm::VJahrVorClick);
+    connect(VJahrWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { cbCompareClick(); });
+    connect(JahrWahl, &common::THistoryCombo::exited, this, &THauptForm::AnderJahrClick);
+    connect(VJahrWahl, &common::THistoryCombo::exited, this, &THauptForm::cbCompareClick);
+    JahrWahl->installEventFilter(this);
+    VJahrWahl->installEventFilter(this);
+    MonatWahl->installEventFilter(this);
+
+    auto* paGlobal = new QWidget(paTools);
+    paGlobal->setObjectName(QStringLiteral("paGlobal"));
+    auto* hg = new QHBoxLayout(paGlobal);
+    hg->setContentsMargins(0, 0, 0, 0);
+    MinMaxView = makeTool(paGlobal, QStringLiteral("MinMaxView"), QStringLiteral("Min/Max"), QStringLiteral("Minima und Maxima anzeigen"));
+    MinMaxView->setCheckable(true);
+    EndeBtn = makeTool(paGlobal, QStringLiteral("EndeBtn"), QString(), QString());
+    EndeBtn->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    EndeBtn->setToolTip(QStringLiteral("Programm beenden"));
+    hg->addWidget(MinMaxView);
+    hg->addWidget(EndeBtn);
+    connect(MinMaxView, &QToolButton::clicked, this, &THauptForm::MinMaxViewClick);
+    connect(EndeBtn, &QToolButton::clicked, this, &THauptForm::EndeClick);
+    h->addWidget(paGlobal);
+
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(paTools);
+}
+
+void THauptForm::BuildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar"));
+    sb->setSizeGripEnabled(true);
+    const int widths[4] = {45, 250, 60, 200};
+    for (int i = 0; i < 4; ++i) {
+        FStatus[i] = new QLabel(sb);
+        FStatus[i]->setFixedWidth(widths[i]);
+        FStatus[i]->setFrameShape(QFrame::StyledPanel);
+        sb->addWidget(FStatus[i]);
+    }
+    FStatus[0]->setText(QStringLiteral(" Pfad:"));
+    FStatus[2]->setText(QStringLiteral(" Drucker:"));
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void THauptForm::LoadSettings()
+{
+    FPrgPath = platform::ProgramFolder();
+    FPrgName = platform::ProgramName();
+    FDocPath = platform::IncludeTrailingPathDelimiter(platform::DocumentsFolder()) + QStringLiteral("Wetter");
+    FDatPath = FDocPath;
+    FAppPath = platform::AppDataFolder();
+    if (!FAppPath.isEmpty()) {
+        FAppPath = platform::IncludeTrailingPathDelimiter(FAppPath) + QStringLiteral("Quellwerk");
+        if (!QDir().mkpath(FAppPath))
+            FAppPath = FDatPath;
+    } else {
+        FAppPath = FDatPath;
+    }
+
+    FVersInfo = platform::ReadVersionInfo(QStringLiteral("Nimbar"), QStringLiteral("Wetterdaten anzeigen und bearbeiten"));
+    if (FVersInfo.Present) {
+        FVersion = platform::DropLastVersionPart(FVersInfo.FileVersion);
+        FVersInfo.Comments = QStringLiteral(" (Vers. ") + FVersion + QLatin1Char(')');
+    } else {
+        FVersInfo.InternalName = QStringLiteral("Nimbar");
+        FVersion = QStringLiteral(" - Vers. 3.6");
+        FVersInfo.LegalCopyright = QStringLiteral("© Quellwerk");
+        FVersInfo.Comments.clear();
+    }
+    FProgVersName = FVersInfo.InternalName + FVersInfo.Comments;
+    FProgVersDate = QLocale().toString(platform::ProgramFileDate().date(), QLocale::ShortFormat);
+
+    FIniName = platform::IncludeTrailingPathDelimiter(FAppPath) + FPrgName + QStringLiteral(".ini");
+
+    const platform::TIniFile ini(FIniName);
+    const QDate today = QDate::currentDate();
+    FPrtNdx = ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1);
+    FFormLeft = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0);
+    FFormTop = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0);
+    FFormWidth = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 500);
+    FFormHeight = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 400);
+    FWindowState = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("State"), 0);
+    int jahr = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), today.year());
+    int monat = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), today.month());
+    // A damaged settings file must still give a usable window.
+    if (jahr < 1 || jahr > 65535)
+        jahr = today.year();
+    if (monat < 1 || monat > 12)
+        monat = today.month();
+    Jahr = quint16(jahr);
+    Monat = quint16(monat);
+    int vjahr = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), Jahr - 1);
+    if (vjahr < 1 || vjahr > 65535)
+        vjahr = Jahr - 1;
+    FVJahr = quint16(vjahr);
+    FDatPath = platform::IncludeTrailingPathDelimiter(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDocPath));
+    if (!FDataOverride.isEmpty())
+        FDatPath = platform::IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(FDataOverride).absolutePath()));
+    FmmPos.setX(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), 0));
+    FmmPos.setY(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), 0));
+    FmmVis = ini.ReadBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), true);
+
+    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (FFormWidth < 200 || FFormWidth > 10 * avail.width())
+        FFormWidth = 500;
+    if (FFormHeight < 150 || FFormHeight > 10 * avail.height())
+        FFormHeight = 400;
+    if (FWindowState < 0 || FWindowState > 2)
+        FWindowState = 0;
+
+    FLTag = 1;
+    FPJahr = Jahr;
+}
+
+void THauptForm::SaveSettings()
+{
+    platform::TIniFile ini(FIniName);
+    ini.WriteInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), FPrtNdx);
+    const QRect g = geometry();
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), g.left());
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), g.top());
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Width"), g.width());
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Height"), g.height());
+    int state = 0;
+    if (isMinimized())
+        state = 1;
+    else if (isMaximized())
+        state = 2;
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("State"), state);
+    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), Jahr);
+    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
+    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
+    ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
+    QPoint mm = FmmPos;
+    if (MinMaxDialog && MinMaxDialog->isVisible())
+        mm = MinMaxDialog->pos();
+    ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), mm.x());
+    ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), mm.y());
+    ini.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), FmmVis);
+}
+
+// ---------------------------------------------------------------------------
+// Show and close
+
+void THauptForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void THauptForm::FormShow()
+{
+    if (ShellDirDialog)
+        ShellDirDialog->LoadFromIni(FIniName, QStringLiteral("Pfade"));
+
+    setGeometry(FFormLeft, FFormTop, FFormWidth, FFormHeight);
+    if (FWindowState == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (FWindowState == 1)
+        setWindowState(windowState() | Qt::WindowMinimized);
+
+    PlaceMinMax();
+
+    LoadYear(FDatPath, Jahr, dsMain, false);
+    ShowMonat();
+
+    PrPlot = std::make_unique<winplot::TPlot>(&FPrCanvas);
+    FDrucker->Select(FPrtNdx);
+    FPrtNdx = FDrucker->Index();
+    FPrtName = FDrucker->Name();
+
+    UpdatePathPanel();
+    UpdatePrinterPanel();
+    RepaintChart();
+}
+
+void THauptForm::closeEvent(QCloseEvent* e)
+{
+    if (!FClosed) {
+        FClosed = true;
+        FormClose();
+    }
+    QMainWindow::closeEvent(e);
+    QApplication::closeAllWindows();
+}
+
+void THauptForm::FormClose()
+{
+    FmmVis = MinMaxDialog && MinMaxDialog->isVisible();
+    SaveSettings();
+}
+
+void THauptForm::UpdatePathPanel()
+{
+    QFontMetrics fm(FStatus[1]->font());
+    FStatus[1]->setText(fm.elidedText(FDatPath, Qt::ElideMiddle, FStatus[1]->width() - 6));
+    FStatus[1]->setToolTip(FDatPath);
+}
+
+void THauptForm::UpdatePrinterPanel()
+{
+    const QString orient = FDrucker->Orientation() == QPageLayout::Landscape ? QStringLiteral(" - QuerFormat")
+                                                                              : QStringLiteral(" - Hochformat");
+    FStatus[3]->setText(FPrtName + orient);
+}
+
+QString THauptForm::StatusText(int panel) const
+{
+    if (panel == 1)
+        return FDatPath;
+    return FStatus[panel] ? FStatus[panel]->text() : QString();
+}
+
+QString THauptForm::YearValueText(int which) const
+{
+    const QLabel* l = which == 0 ? laTemp : which == 1 ? laRain : laVJahr;
+    return l->text();
+}
+
+bool THauptForm::CompareVisible() const { return !laVJahr->isHidden(); }
+
+QAction* THauptForm::Action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+
+void THauptForm::SetDatPath(const QString& path)
+{
+    FDatPath = platform::IncludeTrailingPathDelimiter(path);
+    UpdatePathPanel();
+}
+
+// ---------------------------------------------------------------------------
+// Year slots
+
+bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool quiet)
+{
+    if (year < 0 || year > 65535)
+        return false;
+    const QString name = folder + wetsub::YearFileName(quint16(year));
+    // Read into a scratch buffer: a failed load must leave the slot as it was.
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    if (QFileInfo(name).isFile() && wetsub::ReadYearFile(name, quint16(year), *buf)) {
+        TJahresDaten& d = Daten[slot];
+        d.DatenBuffer = *buf;
+        wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
+        wetsub::ReadFirstNextDay(folder, quint16(year), d.FirstNextDay);
+        d.Loaded = true;
+        d.DatName = name;
+        d.DatJahr = year;
+        ShowYearValues(slot);
+        return true;
+    }
+    if (!quiet)
+        common::InformAt(common::MousePos(), QStringLiteral("Nimbar"),
+                         QStringLiteral("Keine Daten für %1 in %2 gefunden!").arg(year).arg(folder));
+    return false;
+}
+
+void THauptForm::SaveYear()
+{
+    TJahresDaten& d = Daten[dsMain];
+    if (!d.Loaded)
+        return;
+    const QString bak = QFileInfo(d.DatName).path() + QLatin1Char('/') + QFileInfo(d.DatName).completeBaseName() +
+                        QStringLiteral(".BAK");
+    // Keep the year file itself until the new one is complete: the backup is a
+    // copy, and the year file is replaced only by a fully written file.
+    if (QFileInfo::exists(d.DatName)) {
+        const QString tmp = bak + QStringLiteral(".neu");
+        QFile::remove(tmp);
+        if (QFile::copy(d.DatName, tmp)) {
+            QFile::remove(bak);
+            QFile::rename(tmp, bak);
+        }
+    }
+    wetsub::WriteYearFile(d.DatName, quint16(d.DatJahr), d.DatenBuffer);
+}
+
+void THauptForm::ShowYearValues(TDataSet slot)
+{
+    const TJahresDaten& d = Daten[slot];
+    double tsum = 0;
+    int tcount = 0;
+    double rsum = 0;
+    for (int m = 1; m <= 12; ++m)
+        for (int t = 1; t <= wetsub::DaysOfMonth(m, d.DatJahr); ++t) {
+            const wetsub::TDatRecTyp& r = d.DatenBuffer(m, t);
+            if (wetsub::ValueDiffers(99.0, r.T)) {
+                tsum += r.T;
+                ++tcount;
+            } else if (wetsub::ValueDiffers(99.0, r.TMin) && wetsub::ValueDiffers(99.0, r.TMax)) {
+                tsum += (r.TMin + r.TMax) / 2;
+                ++tcount;
+            }
+            if (!(m == 1 && t == 1) && wetsub::ValueDiffers(-1.0, r.Regen))
+                rsum += r.Regen;
+        }
+    if (wetsub::ValueDiffers(-1.0, d.FirstNextDay.Regen))
+        rsum += d.FirstNextDay.Regen;
+    const QString mean = tcount > 0 ? FixText(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
+    if (slot == dsMain) {
+        laTemp->setText(mean);
+        laRain->setText(FixText(rsum, 0) + QStringLiteral(" mm"));
+    } else if (slot == dsComp) {
+        QString t = QString::number(d.DatJahr) + QStringLiteral(": ");
+        if (tcount > 0)
+            t += mean + QStringLiteral(" / ");
+        t += FixText(rsum, 0) + QStringLiteral(" mm");
+        laVJahr->setText(t);
+    }
+}
+
+void THauptForm::EnableCompare(bool on)
+{
+    VJahrZur->setEnabled(on);
+    VJahrVor->setEnabled(on);
+    VJahrWahl->setEnabled(on);
+    laVJahr->setVisible(on);
+}
+
+void THauptForm::itmSaveClick()
+{
+    if (Daten[dsMain].Loaded)
+        SaveYear();
+}
+
+// ---------------------------------------------------------------------------
+// Chart
+
+void THauptForm::SetboxSizes()
+{
+    if (!FGrafikBox)
+        return;
+    FStSize = QPoint(std::max(1, FGrafikBox->width() - 2), std::max(1, FGrafikBox->height() - 2));
+    if (Anpassen1 && Anpassen1->isChecked())
+        FGrSize = FStSize;
+    ApplyGrSize();
+}
+
+void THauptForm::ApplyGrSize()
+{
+    if (FGrafikFeld)
+        FGrafikFeld->resize(std::max(1, FGrSize.x()), std::max(1, FGrSize.y()));
+}
+
+void THauptForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    SetboxSizes();
+}
+
+void THauptForm::NeuGraf()
+{
+    const QSize sz(std::max(1, FGrSize.x()), std::max(1, FGrSize.y()));
+    if (FChart.size() != sz)
+        FChart = QImage(sz, QImage::Format_RGB32);
+    FChart.fill(Qt::white);
+    if (!GrPlot)
+        return;
+    QPainter p(&FChart);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    FGrCanvas.Attach(&p);
+    GrPlot->SetScreenWindow(winplot::shNoMargin, {sz.width(), sz.height()});
+    if (cbCompare->isChecked() && Daten[dsComp].Loaded) {
+        DrawMonth(*GrPlot, Daten[dsComp], false, true, Monat, Jahr, false);
+        DrawMonth(*GrPlot, Daten[dsMain], true, false, Monat, Jahr, false);
+    } else {
+        DrawMonth(*GrPlot, Daten[dsMain], true, true, Monat, Jahr, false);
+    }
+    FGrCanvas.Detach();
+}
+
+void THauptForm::RepaintChart()
+{
+    ApplyGrSize();
+    if (FGrafikFeld) {
+        FGrafikFeld->update();
+        NeuGraf();
+    }
+}
+
+QString THauptForm::GrafikFeldMouseMove(QPoint pos)
+{
+    if (!GrPlot || FChart.isNull() || !Daten[dsMain].Loaded)
+        return QString();
+    // Map the plot field onto the chart's pixels again, on a painter that draws nothing.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter p(&scratch);
+    FGrCanvas.Attach(&p);
+    GrPlot->SetScreenWindow(winplot::shNoMargin, {FChart.width(), FChart.height()});
+    const QString text = ReadoutText(FChart, pos, *GrPlot, Daten[dsMain], Monat);
+    FGrCanvas.Detach();
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void THauptForm::ShowMonat()
+{
+    MonatWahl->setCurrentIndex(Monat - 1);
+}
+
+void THauptForm::ShowJahr()
+{
+    JahrWahl->SetText(QString::number(Jahr));
+}
+
+void THauptForm::LoadPrevYear()
+{
+    if (LoadYear(FDatPath, Jahr - 1, dsMain, false))
+        Jahr = quint16(Jahr - 1);
+    ShowJahr();
+}
+
+void THauptForm::LoadNextYear()
+{
+    if (LoadYear(FDatPath, Jahr + 1, dsMain, false))
+        Jahr = quint16(Jahr + 1);
+    ShowJahr();
+}
+
+void THauptForm::MonIncr()
+{
+    if (Monat < 12) {
+        ++Monat;
+    } else {
+        Monat = 1;
+        LoadNextYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::MonDecr()
+{
+    if (Monat > 1) {
+        --Monat;
+    } else {
+        Monat = 12;
+        LoadPrevYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::Mon3Vor()
+{
+    if (Monat <= 9)
+        Monat += 3;
+    else if (Monat < 12)
+        Monat = 12;
+    else {
+        Monat = 1;
+        LoadNextYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::Mon3Zur()
+{
+    if (Monat >= 4)
+        Monat -= 3;
+    else if (Monat > 1)
+        Monat = 1;
+    else {
+        Monat = 12;
+        LoadPrevYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::JanuarClick()
+{
+    if (Monat > 1) {
+        Monat = 1;
+    } else {
+        Monat = 12;
+        LoadPrevYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::DezemberClick()
+{
+    if (Monat < 12) {
+        Monat = 12;
+    } else {
+        Monat = 1;
+        LoadNextYear();
+    }
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::NeuerMonat()
+{
+    const int i = MonatWahl->currentIndex();
+    if (i >= 0 && i < 12)
+        Monat = quint16(i + 1);
+    RepaintChart();
+}
+
+void THauptForm::AktMonatClick()
+{
+    const QDate today = QDate::currentDate();
+    Monat = quint16(today.month());
+    if (LoadYear(FDatPath, today.year(), dsMain, false))
+        Jahr = quint16(today.year());
+    RepaintChart();
+    ShowMonat();
+    ShowJahr();
+}
+
+void THauptForm::JahrDecr()
+{
+    LoadPrevYear();
+    MonatWahl->setFocus();
+    RepaintChart();
+}
+
+void THauptForm::JahrInc()
+{
+    LoadNextYear();
+    MonatWahl->setFocus();
+    RepaintChart();
+}
+
+void THauptForm::AnderJahrClick()
+{
+    int y = 0;
+    if (parseYear(JahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsMain, false)) {
+        Jahr = quint16(y);
+        JahrWahl->AddItem(QString::number(y));
+        ShowJahr();
+    }
+    RepaintChart();
+}
+
+void THauptForm::JahrEingabe()
+{
+    AnderJahrClick();
+    MonatWahl->setFocus();
+}
+
+void THauptForm::MonatAnzeigen(int m, int j)
+{
+    if (!LoadYear(FDatPath, j, dsMain, false))
+        return;
+    Jahr = quint16(j);
+    Monat = quint16(m == 0 ? 1 : std::clamp(m, 1, 12));
+    ShowJahr();
+    ShowMonat();
+    RepaintChart();
+}
+
+void THauptForm::cbCompareClick()
+{
+    EnableCompare(cbCompare->isChecked());
+    if (cbCompare->isChecked()) {
+        int y = 0;
+        if (parseYear(VJahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsComp, false)) {
+            FVJahr = quint16(y);
+            VJahrWahl->AddItem(QString::number(y));
+            VJahrWahl->SetText(QString::number(y));
+        }
+    }
+    RepaintChart();
+}
+
+void THauptForm::VJahrZurClick()
+{
+    if (LoadYear(FDatPath, FVJahr - 1, dsComp, false))
+        FVJahr = quint16(FVJahr - 1);
+    VJahrWahl->SetText(QString::number(FVJahr));
+    RepaintChart();
+}
+
+void THauptForm::VJahrVorClick()
+{
+    if (LoadYear(FDatPath, FVJahr + 1, dsComp, false))
+        FVJahr = quint16(FVJahr + 1);
+    VJahrWahl->SetText(QString::number(FVJahr));
+    RepaintChart();
+}
+
+bool THauptForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == FGrafikBox->viewport() && e->type() == QEvent::Resize) {
+        SetboxSizes();
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && o == JahrWahl) {
+            JahrEingabe();
+            return true;
+        }
+        if (enter && o == VJahrWahl) {
+            cbCompareClick();
+            return true;
+        }
+        if (enter && o == MonatWahl) {
+            ShowMonat();
+            return false;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------
+// Zoom
+
+QPoint THauptForm::WindowFieldSize() const
+{
+    winplot::Word x = 0, y = 0;
+    GrPlot->GetActWindow(x, y);
+    return QPoint(x, y);
+}
+
+void THauptForm::ReadPrinterPage()
+{
+    GrPlot->GetPaperSize(&FDrucker->Printer(), FPrSize.X, FPrSize.Y);
+    GrPlot->GetDefMargins(QPageLayout::Portrait, FGrRand);
+}
+
+void THauptForm::ResetChecked(QMenu* menu)
+{
+    for (QAction* a : menu->actions())
+        if (a->isCheckable())
+            a->setChecked(false);
+}
+
+void THauptForm::Anpassen1Click()
+{
+    FGrSize = FStSize;
+    ResetChecked(mnuAnsicht);
+    Anpassen1->setChecked(true);
+    RepaintChart();
+}
+
+void THauptForm::N111Click()
+{
+    const QPoint w = WindowFieldSize();
+    FGrSize = w;
+    ResetChecked(mnuAnsicht);
+    N111->setChecked(true);
+    RepaintChart();
+}
+
+void THauptForm::N121Click()
+{
+    const QPoint w = WindowFieldSize();
+    FGrSize = QPoint(w.x() / 2, w.y() / 2);
+    ResetChecked(mnuAnsicht);
+    N121->setChecked(true);
+    RepaintChart();
+}
+
+void THauptForm::N141Click()
+{
+    const QPoint w = WindowFieldSize();
+    FGrSize = QPoint(w.x() / 4, w.y() / 4);
+    ResetChecked(mnuAnsicht);
+    N141->setChecked(true);
+    RepaintChart();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void THauptForm::NeuesJahrClick()
+{
+    const quint16 neu = Neueingabe->GetJahr(quint16(Jahr + 1));
+    if (neu == 0)
+        return;
+    bool proceed = true;
+    if (neu == Jahr || LoadYear(FDatPath, neu, dsMain, true)) {
+        Jahr = neu;
+        const auto answer = common::ShowPositionedDialog(
+            QStringLiteral("Warnung"), QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"),
+            TMsgDlgType::mtConfirmation, common::TDefaultMonitor::dmActiveForm, 0, common::MousePos(), QMessageBox::No,
+            QMessageBox::Yes | QMessageBox::No);
+        proceed = answer == QMessageBox::Yes;
+    }
+    if (proceed) {
+        FLTag = 1;
+        Monat = 1;
+        wetsub::ClearYear(neu, WetEditor->ArbeitsBuffer);
+        if (WetEditor->StartEdit(FLTag, Monat, neu)) {
+            Jahr = neu;
+            TJahresDaten& d = Daten[dsMain];
+            d.DatenBuffer = WetEditor->ArbeitsBuffer;
+            wetsub::ReadLastPreviousDay(FDatPath, neu, d.LastPreviousDay);
+            wetsub::ReadFirstNextDay(FDatPath, neu, d.FirstNextDay);
+            d.DatName = FDatPath + wetsub::YearFileName(neu);
+            d.DatJahr = neu;
+            d.Loaded = true;
+            SaveYear();
+        }
+    }
+    ShowJahr();
+    ShowYearValues(dsMain);
+    ShowMonat();
+    RepaintChart();
+}
+
+void THauptForm::DataEdit()
+{
+    if (!Daten[dsMain].Loaded)
+        return;
+    WetEditor->ArbeitsBuffer = Daten[dsMain].DatenBuffer;
+    if (WetEditor->StartEdit(FLTag, Monat, Jahr)) {
+        Daten[dsMain].DatenBuffer = WetEditor->ArbeitsBuffer;
+        SaveYear();
+    }
+    ShowYearValues(dsMain);
+    RepaintChart();
+    ShowMonat();
+}
+
+void THauptForm::ListeAnzeigen()
+{
+    Liste->setWindowTitle(QStringLiteral("Wetterdaten für %1/%2").arg(MonthName(Monat)).arg(Jahr));
+    quint16 feld = Liste->NeuFeld;
+    bool edit = false;
+    Liste->ShowList(Daten[dsMain].DatenBuffer, Monat, Jahr, FLTag, feld, edit);
+    if (edit)
+        DataEdit();
+}
+
+void THauptForm::PfadSetzen()
+{
+    QString dir = FDatPath;
+    if (ShellDirDialog->Execute(QStringLiteral("Verzeichnis für Wetterdaten"), true, true, false, FDocPath, dir)) {
+        FDatPath = platform::IncludeTrailingPathDelimiter(dir);
+        UpdatePathPanel();
+        LoadYear(FDatPath, Jahr, dsMain, false);
+        RepaintChart();
+    }
+}
+
+void THauptForm::InfoMessage()
+{
+    const QString text = FProgVersName + QStringLiteral(" - ") + FProgVersDate + QLatin1Char('\n') +
+                         FVersInfo.LegalCopyright + QLatin1Char('\n') +
+                         QStringLiteral("Kontakt: Quellwerk, wetter@quellwerk.example");
+    common::InformAt(common::MousePosOffset(QPoint(25, 50)), QStringLiteral("Nimbar"), text);
+}
+
+void THauptForm::EndeClick() { close(); }
+
+// ---------------------------------------------------------------------------
+// Minima and maxima window
+
+void THauptForm::ShowMinMax(bool show)
+{
+    if (!MinMaxDialog)
+        return;
+    if (show)
+        MinMaxDialog->ShowData(FDatPath, Monat, Jahr);
+    else if (MinMaxDialog->isVisible())
+        MinMaxDialog->hide();
+}
+
+void THauptForm::PlaceMinMax()
+{
+    if (!MinMaxDialog)
+        return;
+    QPoint p;
+    {
+        // The tool panel spans the client width, so this lands near the window's right edge.
+        const QPoint local(EndeBtn->mapTo(EndeBtn->parentWidget()->parentWidget(), QPoint(0, 0)).x() - 200,
+                           FGrafikBox->mapTo(this, QPoint(0, 0)).y() + 10);
+        p = mapToGlobal(local);
+    }
+    MinMaxDialog->PlaceAtStart(FmmPos, p);
+    MinMaxView->setChecked(FmmVis);
+    itmMinMax->setChecked(FmmVis);
+    ShowMinMax(FmmVis);
+}
+
+void THauptForm::MinMaxViewClick()
+{
+    itmMinMax->setChecked(MinMaxView->isChecked());
+    ShowMinMax(MinMaxView->isChecked());
+}
+
+void THauptForm::itmMinMaxClick()
+{
+    MinMaxView->setChecked(!MinMaxView->isChecked());
+    itmMinMax->setChecked(MinMaxView->isChecked());
+    ShowMinMax(MinMaxView->isChecked());
+}
+
+void THauptForm::MinMaxClosed()
+{
+    MinMaxView->setChecked(false);
+    itmMinMax->setChecked(false);
+}
+
+}  // namespace nimbar

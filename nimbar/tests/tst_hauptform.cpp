@@ -1,0 +1,390 @@
+// The main window: settings, year slots, loading and saving, navigation and commands.
+#include "Drucker.h"
+#include "HauptForm.h"
+#include "JahrWahl.h"
+#include "MonateWahl.h"
+#include "Neueingabe.h"
+#include "NimbarApp.h"
+#include "Wetedit.h"
+#include "common/HListBox.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+#include "platform/QwTestMain.h"
+#include "wetsub/WetSub.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nimbar;
+using wetsub::TDatBufTyp;
+
+namespace {
+
+// A year whose days carry recognisable values.
+void fillYear(TDatBufTyp& b, int year, double base)
+{
+    wetsub::ClearYear(year, b);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d) {
+            auto& r = b(m, d);
+            r.TMin = base - 5;
+            r.T = base;
+            r.TMax = base + 5;
+            r.Regen = 1.0;
+            r.Druck = 1010;
+        }
+}
+
+void writeYear(const QString& folder, int year, double base)
+{
+    auto b = std::make_unique<TDatBufTyp>();
+    fillYear(*b, year, base);
+    wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
+}
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TstHauptForm : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FConfig;
+    // Answers any box a test does not expect, so that nothing blocks.
+    std::unique_ptr<platform::TMessageRecorder> FAnyBox;
+    QTemporaryDir FData;
+    QString FDat;
+
+    QString iniName() const { return FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"); }
+    void writeIni(const QString& section, const QString& key, const QString& value)
+    {
+        platform::TIniFile(iniName()).WriteString(section, key, value);
+    }
+    std::unique_ptr<THauptForm> start(const QString& folder)
+    {
+        auto f = CreateNimbarWindows(folder);
+        f->show();
+        QCoreApplication::processEvents();
+        return f;
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Nimbar")); }
+
+    void init()
+    {
+        QVERIFY(FConfig.isValid());
+        QDir(FConfig.path()).removeRecursively();
+        QDir().mkpath(FConfig.path());
+        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+        QDir(FData.path()).removeRecursively();
+        QDir().mkpath(FData.path());
+        FDat = FData.path() + QLatin1Char('/');
+        // The minima and maxima window stays closed unless a test opens it.
+        writeIni(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("0"));
+        InstallNimbarMessages();
+        FAnyBox = std::make_unique<platform::TMessageRecorder>();
+    }
+
+    void cleanup() { FAnyBox.reset(); }
+
+    void firstStartWithoutData()
+    {
+        QDir(FConfig.path()).removeRecursively();
+        platform::TMessageRecorder rec;
+        auto f = start(QString());
+        const int year = QDate::currentDate().year();
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents/Wetter/");
+        QCOMPARE(f->DatPath(), docs);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Keine Daten für %1 in %2 gefunden!").arg(year).arg(docs)});
+        QCOMPARE(f->Jahr, year);
+        QCOMPARE(f->Monat, QDate::currentDate().month());
+        QVERIFY(!f->Slot(dsMain).Loaded);
+        QVERIFY(f->YearValueText(0).isEmpty());
+        QVERIFY(f->YearValueText(1).isEmpty());
+        QVERIFY(f->windowTitle().startsWith(QStringLiteral("Wetterdaten anzeigen und bearbeiten (Vers. ")));
+        QCOMPARE(f->StatusText(0), QStringLiteral(" Pfad:"));
+        QCOMPARE(f->StatusText(2), QStringLiteral(" Drucker:"));
+        QVERIFY(f->StatusText(3).endsWith(QStringLiteral(" - Hochformat")));
+    }
+
+    void settingsRoundTrip()
+    {
+        writeYear(FDat, 2023, 10);
+        writeYear(FDat, 2022, 8);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("3"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), QStringLiteral("2022"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDat);
+        {
+            platform::TMessageRecorder rec;
+            auto f = start(QString());
+            QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join('|')));
+            QCOMPARE(f->Jahr, 2023);
+            QCOMPARE(f->Monat, 3);
+            QCOMPARE(f->VJahr(), 2022);
+            QVERIFY(f->Slot(dsMain).Loaded);
+            QCOMPARE(f->MonatWahlBox()->currentText(), QStringLiteral("März"));
+            f->MonIncr();
+            f->close();
+        }
+        const platform::TIniFile ini(iniName());
+        const QStringList keys{QStringLiteral("Drucker/PrtIndex"), QStringLiteral("Form/Left"), QStringLiteral("Form/Top"),
+                               QStringLiteral("Form/Width"), QStringLiteral("Form/Height"), QStringLiteral("Form/State"),
+                               QStringLiteral("Daten/Jahr"), QStringLiteral("Daten/Monat"),
+                               QStringLiteral("Daten/VergleichsJahr"), QStringLiteral("Daten/DatenPfad"),
+                               QStringLiteral("MinMax/Left"), QStringLiteral("MinMax/Top"), QStringLiteral("MinMax/Visible")};
+        for (const QString& k : keys)
+            QVERIFY2(ini.ValueExists(k.section('/', 0, 0), k.section('/', 1)), qPrintable(k));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), 0), 4);
+        QCOMPARE(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()), FDat);
+        QCOMPARE(ini.ReadString(QStringLiteral("MinMax"), QStringLiteral("Visible"), QString()), QStringLiteral("0"));
+        QVERIFY(ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1) >= 0);
+        auto g = start(QString());
+        QCOMPARE(g->Monat, 4);
+        QCOMPARE(g->Jahr, 2023);
+    }
+
+    void damagedSettingsStillStart()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("-5"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("13"));
+        writeIni(QStringLiteral("Form"), QStringLiteral("Width"), QStringLiteral("-300"));
+        writeIni(QStringLiteral("Form"), QStringLiteral("Height"), QStringLiteral("viel"));
+        writeIni(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), QStringLiteral("99"));
+        platform::TMessageRecorder rec;
+        auto f = start(FDat);
+        QCOMPARE(f->Jahr, QDate::currentDate().year());
+        QCOMPARE(f->Monat, QDate::currentDate().month());
+        QVERIFY(f->width() >= 200);
+        QVERIFY(f->height() >= 150);
+        // A vanished printer falls back to the default one.
+        QCOMPARE(f->PrtNdx(), f->Drucker().DefaultIndex());
+    }
+
+    void commandLineFolderOverridesSetting()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QStringLiteral("/nirgends/"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        platform::TMessageRecorder rec;
+        auto f = start(FData.path());
+        QCOMPARE(f->DatPath(), FDat);
+        QVERIFY(f->Slot(dsMain).Loaded);
+        QVERIFY(rec.boxes().empty());
+    }
+
+    void yearValues()
+    {
+        // Only TMin and TMax: the mean uses their middle. No following year:
+        // the sum runs from 2 January to 31 December.
+        auto b = std::make_unique<TDatBufTyp>();
+        wetsub::ClearYear(2023, *b);
+        (*b)(1, 1).TMin = 0;
+        (*b)(1, 1).TMax = 10;
+        (*b)(1, 1).Regen = 100;  // belongs to 2022
+        (*b)(6, 1).TMin = 10;
+        (*b)(6, 1).TMax = 12.5;
+        (*b)(6, 2).Regen = 2.5;
+        wetsub::WriteYearFile(FDat + QStringLiteral("W2023.WDT"), 2023, *b);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        auto f = start(FDat);
+        QCOMPARE(f->YearValueText(0), QStringLiteral("8,1 °C"));
+        QCOMPARE(f->YearValueText(1), QStringLiteral("3 mm"));
+
+        // With the following year its 1 January counts.
+        auto n = std::make_unique<TDatBufTyp>();
+        wetsub::ClearYear(2024, *n);
+        (*n)(1, 1).Regen = 4;
+        wetsub::WriteYearFile(FDat + QStringLiteral("W2024.WDT"), 2024, *n);
+        QVERIFY(f->LoadYear(FDat, 2023, dsMain, false));
+        QCOMPARE(f->YearValueText(1), QStringLiteral("7 mm"));
+
+        // The comparison year's label.
+        f->CompareBox()->setChecked(true);
+        f->VJahrWahlBox()->SetText(QStringLiteral("2024"));
+        f->cbCompareClick();
+        QCOMPARE(f->VJahr(), 2024);
+        QCOMPARE(f->YearValueText(2), QStringLiteral("2024: 0 mm"));
+        QVERIFY(f->CompareVisible());
+    }
+
+    void saveKeepsBackup()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        const QString name = FDat + QStringLiteral("W2023.WDT");
+        const QString bak = FDat + QStringLiteral("W2023.BAK");
+        const QByteArray v0 = readAll(name);
+        auto f = start(FDat);
+        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        f->itmSaveClick();
+        const QByteArray v1 = readAll(name);
+        QVERIFY(v1 != v0);
+        QCOMPARE(readAll(bak), v0);
+        f->Slot(dsMain).DatenBuffer(5, 6).T = 22.5;
+        QTest::keyClick(f.get(), Qt::Key_F2);
+        QCOMPARE(readAll(bak), v1);
+        QVERIFY(readAll(name).contains(" 6,  5.0, 22.5, 15.0,   1.0,1010,\r\n"));
+        QCOMPARE(QDir(FDat).entryList({QStringLiteral("*.BAK")}).size(), 1);
+    }
+
+    void failedSaveLosesNothing()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        const QString name = FDat + QStringLiteral("W2023.WDT");
+        const QByteArray v0 = readAll(name);
+        auto f = start(FDat);
+        // The year's file name now points into a folder that does not exist.
+        f->Slot(dsMain).DatName = FDat + QStringLiteral("fehlt/W2023.WDT");
+        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        bool thrown = false;
+        try {
+            f->SaveYear();
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(readAll(name), v0);
+    }
+
+    void missingYearKeepsShownYear()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("12"));
+        auto f = start(FDat);
+        platform::TMessageRecorder rec;
+        f->MonIncr();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(FDat)});
+        QCOMPARE(f->Monat, 1);
+        QCOMPARE(f->Jahr, 2023);
+        QCOMPARE(f->Slot(dsMain).DatJahr, 2023);
+        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2023"));
+        QCOMPARE(f->MonatWahlBox()->currentText(), QStringLiteral("Januar"));
+    }
+
+    void monthSteps_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::newRow("MonIncr 11") << "MonIncr" << 11 << 12 << 2023;
+        QTest::newRow("MonIncr 12") << "MonIncr" << 12 << 1 << 2024;
+        QTest::newRow("MonDecr 1") << "MonDecr" << 1 << 12 << 2022;
+        QTest::newRow("Mon3Vor 9") << "Mon3Vor" << 9 << 12 << 2023;
+        QTest::newRow("Mon3Vor 11") << "Mon3Vor" << 11 << 12 << 2023;
+        QTest::newRow("Mon3Vor 12") << "Mon3Vor" << 12 << 1 << 2024;
+        QTest::newRow("Mon3Zur 3") << "Mon3Zur" << 3 << 1 << 2023;
+        QTest::newRow("Mon3Zur 1") << "Mon3Zur" << 1 << 12 << 2022;
+        QTest::newRow("Januar 5") << "Januar" << 5 << 1 << 2023;
+        QTest::newRow("Januar 1") << "Januar" << 1 << 12 << 2022;
+        QTest::newRow("Dezember 5") << "Dezember" << 5 << 12 << 2023;
+        QTest::newRow("Dezember 12") << "Dezember" << 12 << 1 << 2024;
+    }
+
+    void monthSteps()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, from);
+        QFETCH(int, month);
+        QFETCH(int, year);
+        for (int y : {2022, 2023, 2024})
+            writeYear(FDat, y, y - 2010);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QString::number(from));
+        platform::TMessageRecorder rec;
+        auto f = start(FDat);
+        const QString buttons[] = {QStringLiteral("MonIncr"), QStringLiteral("MonDecr"), QStringLiteral("Mon3Vor"),
+                                   QStringLiteral("Mon3Zur"), QStringLiteral("Januar"), QStringLiteral("Dezember")};
+        const QString names[] = {QStringLiteral("MonatVor"), QStringLiteral("MonatZur"), QStringLiteral("QuartalVor"),
+                                 QStringLiteral("QuartalZur"), QStringLiteral("Januar"), QStringLiteral("Dezember")};
+        QWidget* button = nullptr;
+        for (int i = 0; i < 6; ++i)
+            if (buttons[i] == command)
+                button = f->findChild<QWidget*>(names[i]);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(int(f->Monat), month);
+        QCOMPARE(int(f->Jahr), year);
+        QCOMPARE(f->Slot(dsMain).DatJahr, year);
+        QCOMPARE(f->MonatWahlBox()->currentIndex(), month - 1);
+        QVERIFY(rec.boxes().empty());
+    }
+
+    void currentMonthWithoutCurrentYear()
+    {
+        writeYear(FDat, 2001, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2001"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("1"));
+        auto f = start(FDat);
+        platform::TMessageRecorder rec;
+        f->AktMonatClick();
+        QCOMPARE(int(f->Monat), QDate::currentDate().month());
+        QCOMPARE(f->Jahr, 2001);
+        QCOMPARE(rec.boxes().size(), size_t(1));
+    }
+
+    void yearComboAndComparisonHistory()
+    {
+        for (int y : {2020, 2021, 2023})
+            writeYear(FDat, y, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("VJahre"), QStringLiteral("History0"), QStringLiteral("2021"));
+        writeIni(QStringLiteral("VJahre"), QStringLiteral("History1"), QStringLiteral("2019"));
+        writeIni(QStringLiteral("VJahre"), QStringLiteral("History2"), QStringLiteral("2020"));
+        auto f = start(FDat);
+        // 2019 has no file any more.
+        QCOMPARE(f->VJahrWahlBox()->HistoryList().Items(), (QStringList{QStringLiteral("2021"), QStringLiteral("2020")}));
+        // Typing a year and pressing Enter shows it.
+        f->JahrWahlBox()->setFocus();
+        f->JahrWahlBox()->SetText(QStringLiteral("2020"));
+        QTest::keyClick(f->JahrWahlBox(), Qt::Key_Return);
+        QCOMPARE(f->Jahr, 2020);
+        // Text that is no year is ignored without a message.
+        platform::TMessageRecorder rec;
+        f->JahrWahlBox()->SetText(QStringLiteral("zwanzig"));
+        f->AnderJahrClick();
+        QCOMPARE(f->Jahr, 2020);
+        QVERIFY(rec.boxes().empty());
+    }
+
+    void zoomSteps()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        auto f = start(FDat);
+        f->resize(800, 600);
+        QCoreApplication::processEvents();
+        const QPoint fit = f->GrSize();
+        QCOMPARE(fit, f->StSize());
+        QTest::keyClick(f.get(), Qt::Key_F6);
+        const QPoint full = f->GrSize();
+        QVERIFY(full.x() > 1000);
+        QCOMPARE(f->ChartImage().size(), QSize(full.x(), full.y()));
+        QVERIFY(f->Action(QStringLiteral("N111"))->isChecked());
+        QVERIFY(!f->Action(QStringLiteral("Anpassen1"))->isChecked());
+        QTest::keyClick(f.get(), Qt::Key_F8);
+        QCOMPARE(f->GrSize(), QPoint(full.x() / 4, full.y() / 4));
+        QTest::keyClick(f.get(), Qt::Key_F5);
+        QCOMPARE(f->GrSize(), f->StSize());
+        QCOMPARE(f->ChartImage().size(), QSize(f->StSize().x(), f->StSize().y()));
+    }
+};
+
+QW_TEST_MAIN(TstHauptForm)
+#include "tst_hauptform.moc"
