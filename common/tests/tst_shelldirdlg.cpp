@@ -687,6 +687,29 @@ private slots:
         QVERIFY(!treeChildren.contains("z.zip"));
     }
 
+    void hiddenFolders()
+    {
+        QVERIFY(QDir().mkpath(R + "/tree/.versteckt"));
+        TShellDirDialog dlg;
+        QList<QStringList> seen;
+        for (bool hidden : {true, false}) {
+            FBody = [&](TShellDirDialog& d) {
+                const QPersistentModelIndex idx = d.ShellTreeView->currentIndex();
+                d.ShellTreeView->expand(idx);
+                FLoaded &= QTest::qWaitFor([&] { return childNames(d.ShellTreeView, idx).contains("a"); }, 5000);
+                seen << childNames(d.ShellTreeView, idx);
+                return int(QDialog::Rejected);
+            };
+            QString dir = R + "/tree";
+            dlg.Execute(QStringLiteral("T"), hidden, false, false, QString(), dir);
+            FBody = nullptr;
+        }
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(seen[0].contains(".versteckt"));
+        QVERIFY(!seen[1].contains(".versteckt"));
+        QDir(R + "/tree/.versteckt").removeRecursively();
+    }
+
     void refreshKeepsPlaceAndSeesNewFolders()
     {
         TShellDirDialog dlg;
