@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -292,6 +293,13 @@ void TQtCanvas::PrepareFont()
         FMetrics = std::make_unique<QFontMetricsF>(FQFont, FDevice);
     else
         FMetrics = std::make_unique<QFontMetricsF>(FQFont);
+    // The cell top lies where Arial's would (0.905 em above the base line for a
+    // cap height of 0.716 em): substitutes with other ascents (Nimbus Sans has
+    // 1.075 em) would otherwise stand lower than the alignment arithmetic expects.
+    const double cap = FMetrics->capHeight();
+    FAscent = cap > 0 ? cap * (0.905 / 0.716) : FMetrics->ascent();
+    FAscent = std::clamp(FAscent, 0.7 * px, std::max(0.7 * px, FMetrics->ascent()));
+    FCellHeight = FAscent + FMetrics->descent();
     FFontSet = true;
     FLastFont = Font;
     FLastFontScale = scale;
@@ -310,14 +318,14 @@ void TQtCanvas::TextOut(int x, int y, const QString& s)
         return;
     PrepareFont();
     const double dx = DevX(x), dy = DevY(y);
-    const double asc = FMetrics->ascent();
+    const double asc = FAscent;
     FPainter->save();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->translate(dx, dy);
     if (Font.Escapement != 0)
         FPainter->rotate(-Font.Escapement / 10.0);
     if (BkMode() == OPAQUE)
-        FPainter->fillRect(QRectF(0, 0, FMetrics->horizontalAdvance(s), FMetrics->height()), ToQ(Brush.Color));
+        FPainter->fillRect(QRectF(0, 0, FMetrics->horizontalAdvance(s), FCellHeight), ToQ(Brush.Color));
     FPainter->setFont(FQFont);
     FPainter->setPen(ToQ(Font.Color));
     FPainter->drawText(QPointF(0, asc), s);
@@ -328,7 +336,7 @@ TFSize TQtCanvas::TextExtent(const QString& s)
 {
     PrepareFont();
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
-    return {FMetrics->horizontalAdvance(s) / (sx > 0 ? sx : 1), FMetrics->height() / (sy > 0 ? sy : 1)};
+    return {FMetrics->horizontalAdvance(s) / (sx > 0 ? sx : 1), FCellHeight / (sy > 0 ? sy : 1)};
 }
 
 void TQtCanvas::StretchDraw(const TRect& r, const QImage& img)

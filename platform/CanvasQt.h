@@ -10,7 +10,8 @@
 //
 // Lines are drawn without antialiasing on whole device pixels (colours stay
 // exact, a pixel probe finds the pen colour); text is antialiased and measured
-// with the font of the attached device, so measuring and drawing agree.
+// with the font of the attached device, so measuring and drawing agree. The
+// text cell is placed as an Arial cell would be, whatever font stands in for it.
 #include "platform/Canvas.h"
 
 #include <QFont>
@@ -78,6 +79,8 @@ private:
     double FLastFontScale = 0;
     double FLastFontDpi = 0;
     QFont FQFont;
+    double FAscent = 0;       // device pixels from the cell top to the base line
+    double FCellHeight = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
 };
 
