@@ -75,7 +75,8 @@ void TQtCanvas::Bind(QPainter* painter)
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     FPainter->setRenderHint(QPainter::TextAntialiasing, true);
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    FPenSet = FBrushSet = FFontSet = false;
+    FPenSet = FBrushSet = FFontSet = FModeSet = false;
+    FNoPen = false;
 }
 
 bool TQtCanvas::Attach(QPaintDevice* device)
@@ -118,11 +119,35 @@ QRectF TQtCanvas::DevRect(const TRect& r) const
                   QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
-// Sets pen and raster operation on the painter; false when nothing is to be drawn.
+// Sets the raster operation of the pen mode (it applies to outlines and fills);
+// false when nothing is to be drawn.
+bool TQtCanvas::PrepareMode()
+{
+    if (Pen.Mode == pmNop)
+        return false;
+    if (FModeSet && FLastMode == Pen.Mode)
+        return true;
+    QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
+    ModeToComposition(Pen.Mode, cm);
+    if (!FRaster)
+        cm = QPainter::CompositionMode_SourceOver;
+    FPainter->setCompositionMode(cm);
+    FModeSet = true;
+    FLastMode = Pen.Mode;
+    return true;
+}
+
+// Sets the pen on the painter; false when no outline is to be drawn.
 bool TQtCanvas::PreparePen()
 {
-    if (Pen.Style == psClear || Pen.Mode == pmNop)
+    if (!PrepareMode() || Pen.Style == psClear) {
+        if (FPenSet || !FNoPen) {
+            FPainter->setPen(Qt::NoPen);
+            FPenSet = false;
+            FNoPen = true;
+        }
         return false;
+    }
     if (FPenSet && Pen == FLastPen && FLastSx == ScaleX())
         return true;
     TColor col = Pen.Color;
@@ -150,15 +175,10 @@ bool TQtCanvas::PreparePen()
     if (w <= 1.5 && Pen.Style != psSolid && Pen.Style != psInsideFrame)
         qp.setCapStyle(Qt::FlatCap);
     FPainter->setPen(qp);
-    QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
-    ModeToComposition(Pen.Mode, cm);
-    if (!FRaster)
-        cm = QPainter::CompositionMode_SourceOver;
-    FPainter->setCompositionMode(cm);
     FPenSet = true;
+    FNoPen = false;
     FLastPen = Pen;
     FLastSx = ScaleX();
-    FBrushSet = false;
     return true;
 }
 
@@ -198,29 +218,21 @@ void TQtCanvas::Polyline(const TPoint* pts, int n)
 
 void TQtCanvas::Polygon(const TPoint* pts, int n)
 {
-    if (!FPainter || n < 2)
+    if (!FPainter || n < 2 || !PrepareMode())
         return;
     QPolygon poly(n);
     for (int i = 0; i < n; ++i)
         poly[i] = Dev(pts[i]);
-    const bool pen = PreparePen();
-    if (!pen) {
-        FPainter->setPen(Qt::NoPen);
-        FPenSet = false;
-    }
+    PreparePen();
     PrepareBrush(true);
     FPainter->drawPolygon(poly);
 }
 
 void TQtCanvas::Rectangle(const TRect& r)
 {
-    if (!FPainter)
+    if (!FPainter || !PrepareMode())
         return;
-    const bool pen = PreparePen();
-    if (!pen) {
-        FPainter->setPen(Qt::NoPen);
-        FPenSet = false;
-    }
+    PreparePen();
     PrepareBrush(true);
     FPainter->drawRect(DevRect(r));
 }
@@ -229,20 +241,16 @@ void TQtCanvas::FillRect(const TRect& r)
 {
     if (!FPainter || Brush.Style != bsSolid)
         return;
-    const auto cm = FPainter->compositionMode();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FModeSet = false;
     FPainter->fillRect(DevRect(r), ToQ(Brush.Color));
-    FPainter->setCompositionMode(cm);
 }
 
 void TQtCanvas::Ellipse(const TRect& r)
 {
-    if (!FPainter)
+    if (!FPainter || !PrepareMode())
         return;
-    if (!PreparePen()) {
-        FPainter->setPen(Qt::NoPen);
-        FPenSet = false;
-    }
+    PreparePen();
     PrepareBrush(true);
     FPainter->drawEllipse(DevRect(r));
 }
@@ -262,10 +270,9 @@ void TQtCanvas::Pie(const TRect& r, TPoint start, TPoint end)
         span += 360;
     while (span > 360)
         span -= 360;
-    if (!PreparePen()) {
-        FPainter->setPen(Qt::NoPen);
-        FPenSet = false;
-    }
+    if (!PrepareMode())
+        return;
+    PreparePen();
     PrepareBrush(true);
     FPainter->drawPie(dr, int(std::lround(a0 * 16)), int(std::lround(span * 16)));
 }
@@ -343,10 +350,9 @@ void TQtCanvas::StretchDraw(const TRect& r, const QImage& img)
 {
     if (!FPainter || img.isNull())
         return;
-    const auto cm = FPainter->compositionMode();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FModeSet = false;
     FPainter->drawImage(DevRect(r), img);
-    FPainter->setCompositionMode(cm);
 }
 
 void TQtCanvas::BrushCopy(const TRect& r, const QImage& img, TColor replace)

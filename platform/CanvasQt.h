@@ -55,6 +55,7 @@ public:
 
 private:
     void Bind(QPainter* painter);
+    bool PrepareMode();
     bool PreparePen();
     void PrepareBrush(bool fill);
     void PrepareFont();
@@ -67,7 +68,10 @@ private:
     bool FRaster = false;
 
     // Caches: what the painter has been given last.
+    bool FModeSet = false;
+    TPenMode FLastMode = pmCopy;
     bool FPenSet = false;
+    bool FNoPen = false;
     TPen FLastPen;
     double FLastSx = 0;
     bool FLastOpaqueText = false;
