@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the year-file reader. Besides not crashing, every
 // input must satisfy two properties:
+// - the quick way for lines in the writer's layout reads what the full rules
+//   read;
 // - reading the file and reading the same bytes from memory in odd-sized
 //   pieces with a small line limit give the same year (past the months' ends
 //   too), as long as no line is longer than that limit;
@@ -125,6 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(ReadYearDevice(dev, Year, *inPieces, 64), "ReadYearDevice in pieces");
     if (!longLine)
         check(sameYear(*inPieces, *fromFile), "file and pieces agree");
+
+    // Lines in the writer's layout take a quicker way through the reader: the
+    // full rules must come to the same year.
+    detail::SetQuickDayLines(false);
+    auto fullRules = std::make_unique<TDatBufTyp>();
+    QBuffer plain;
+    plain.setData(reinterpret_cast<const char*>(data), qsizetype(size));
+    plain.open(QIODevice::ReadOnly);
+    check(ReadYearDevice(plain, Year, *fullRules), "reading by the full rules");
+    detail::SetQuickDayLines(true);
+    check(sameYear(*fullRules, *fromFile), "quick lines and full rules agree");
 
     QByteArray copy = once;
     QBuffer again(&copy);

@@ -100,9 +100,9 @@ int formatFixed(char* out, double v, int decimals)
     const double a = std::fabs(v);
     // Quick way: unless the scaled value lies within the error of a 15-digit
     // decimal from a half, rounding it directly gives the same digits.
-    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     if (a < MaxFieldValue && decimals <= 6) {
-        const double x = a * Pow10[decimals];
+        const double x = a * Scale[decimals];
         const double r = std::floor(x);
         const double frac = x - r;
         if (std::fabs(frac - 0.5) > 1e-13 * (x + 1))
@@ -296,8 +296,9 @@ bool TLineSource::Next(TLine& line)
 
 const char* fieldEnd(const char* p, const char* e)
 {
-    const char* c = static_cast<const char*>(std::memchr(p, ',', e - p));
-    return c ? c : e;
+    while (p < e && *p != ',')
+        ++p;
+    return p;
 }
 
 void consume(const char*& p, const char* e, const char* fe) { p = fe < e ? fe + 1 : e; }
@@ -343,41 +344,115 @@ int readIntField(const char*& p, const char* e, bool& err)
     return neg ? -int(v) : int(v);
 }
 
+constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], point as decimal
 // separator whatever the locale; finite and below MaxFieldValue.
 bool parseNumber(const char* b, const char* e, double& out)
 {
     const char* q = b;
+    bool neg = false;
     if (q < e && (*q == '+' || *q == '-'))
-        ++q;
-    const char* num = *b == '+' ? b + 1 : b;  // from_chars takes no '+'
-    int intDigits = 0, fracDigits = 0;
+        neg = *q++ == '-';
+    // Up to 19 significant digits are gathered for the quick conversion below.
+    std::uint64_t mant = 0;
+    int sigDigits = 0, fracDigits = 0, digits = 0;
+    bool tooLong = false;
+    auto digit = [&](char c, bool frac) {
+        ++digits;
+        if (mant == 0 && c == '0') {  // a leading zero
+            fracDigits += frac;
+            return;
+        }
+        if (sigDigits == 19) {
+            tooLong = true;
+            return;
+        }
+        ++sigDigits;
+        mant = mant * 10 + std::uint64_t(c - '0');
+        fracDigits += frac;
+    };
     while (q < e && *q >= '0' && *q <= '9')
-        ++q, ++intDigits;
+        digit(*q++, false);
     if (q < e && *q == '.') {
         ++q;
         while (q < e && *q >= '0' && *q <= '9')
-            ++q, ++fracDigits;
+            digit(*q++, true);
     }
-    if (intDigits + fracDigits == 0)
+    if (digits == 0)
         return false;
+    int exp = 0;
     if (q < e && (*q == 'e' || *q == 'E')) {
         ++q;
+        bool expNeg = false;
         if (q < e && (*q == '+' || *q == '-'))
+            expNeg = *q++ == '-';
+        const char* expStart = q;
+        while (q < e && *q >= '0' && *q <= '9') {
+            if (exp < 100000)
+                exp = exp * 10 + (*q - '0');
             ++q;
-        int expDigits = 0;
-        while (q < e && *q >= '0' && *q <= '9')
-            ++q, ++expDigits;
-        if (expDigits == 0)
+        }
+        if (q == expStart)
             return false;
+        if (expNeg)
+            exp = -exp;
     }
     if (q != e)
         return false;
-    double v = 0;
-    const auto res = std::from_chars(num, e, v, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != e || !std::isfinite(v) || std::fabs(v) >= MaxFieldValue)
+
+    double v;
+    const int exp10 = exp - fracDigits;
+    if (!tooLong && mant <= (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
+        // Exact mantissa and power of ten: one correctly rounded operation.
+        v = exp10 < 0 ? double(mant) / Pow10[-exp10] : double(mant) * Pow10[exp10];
+    } else {
+        const char* num = *b == '+' ? b + 1 : b;  // from_chars takes no '+'
+        const auto res = std::from_chars(num, e, v, std::chars_format::general);
+        if (res.ec != std::errc() || res.ptr != e)
+            return false;
+        neg = false;
+    }
+    if (neg)
+        v = -v;
+    if (!std::isfinite(v) || std::fabs(v) >= MaxFieldValue)
         return false;
     out = v;
+    return true;
+}
+
+// The writer's own form, [-]digits[.digits] with blanks up to the comma, read
+// in one pass; anything else is left to the full rules. Same result.
+bool quickValue(const char*& p, const char* e, double& v)
+{
+    const char* q = p;
+    const bool neg = q < e && *q == '-';
+    q += neg;
+    std::uint64_t m = 0;
+    int intDigits = 0, fracDigits = 0;
+    while (q < e && unsigned(*q - '0') < 10) {
+        m = m * 10 + unsigned(*q++ - '0');
+        ++intDigits;
+    }
+    if (q < e && *q == '.') {
+        ++q;
+        while (q < e && unsigned(*q - '0') < 10) {
+            m = m * 10 + unsigned(*q++ - '0');
+            ++fracDigits;
+        }
+    }
+    if (intDigits + fracDigits == 0 || intDigits > 9 || intDigits + fracDigits > 15)
+        return false;
+    while (q < e && *q == ' ')
+        ++q;
+    if (q < e && *q != ',')
+        return false;
+    // At most nine integer digits: below MaxFieldValue without looking.
+    static_assert(MaxFieldValue >= 1e9);
+    const double x = double(m) / Pow10[fracDigits];
+    v = neg ? -x : x;
+    p = q < e ? q + 1 : e;
     return true;
 }
 
@@ -385,6 +460,9 @@ double readValueField(const char*& p, const char* e, double missing, bool& err)
 {
     while (p < e && *p == ' ')
         ++p;
+    double quick;
+    if (quickValue(p, e, quick))
+        return quick;
     const char* fe = fieldEnd(p, e);
     const char* b = p;
     consume(p, e, fe);
@@ -401,6 +479,21 @@ double readValueField(const char*& p, const char* e, double missing, bool& err)
 
 double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
 {
+    {
+        const char* q = p;
+        while (q < e && *q == ' ')
+            ++q;
+        const bool snow = q < e && *q == 'S';
+        if (snow)
+            for (++q; q < e && *q == ' ';)
+                ++q;
+        double quick;
+        if (quickValue(q, e, quick)) {
+            p = q;
+            schnee = snow;
+            return quick;
+        }
+    }
     const char* fe = fieldEnd(p, e);
     const char* b = p;
     consume(p, e, fe);
@@ -421,8 +514,81 @@ double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
     return v;
 }
 
+// Blanks, an optional minus, digits: the right-aligned integer the writer puts
+// into a field of W characters. Branch-free, for the quick line below.
+template <int W>
+bool intRun(const char* f, unsigned& value, bool& minus)
+{
+    bool ok = true, lead = true, neg = false;
+    unsigned v = 0;
+    for (int i = 0; i < W; ++i) {
+        const unsigned d = unsigned(f[i] - '0');
+        const bool digit = d < 10, blank = f[i] == ' ', dash = f[i] == '-';
+        ok &= digit | ((blank | dash) & lead);
+        lead = blank;
+        neg |= dash;
+        v = digit ? v * 10 + d : v;
+    }
+    value = v;
+    minus = neg;
+    return ok & (unsigned(f[W - 1] - '0') < 10);
+}
+
+// m / 10 for the four digits of a written value, so that a line needs no division.
+struct TTenths {
+    double Value[10000];
+    constexpr TTenths() : Value()
+    {
+        for (int m = 0; m < 10000; ++m)
+            Value[m] = m / 10.0;
+    }
+    double operator[](unsigned m) const { return Value[m]; }
+};
+constexpr TTenths Tenths;
+
+bool QuickDayLines = true;
+
+// A value field of five characters with one decimal, as written.
+inline bool field5(const char* f, double& out)
+{
+    unsigned v;
+    bool neg;
+    const unsigned d4 = unsigned(f[4] - '0');
+    if (!(intRun<3>(f, v, neg) & (f[3] == '.') & (d4 < 10)))
+        return false;
+    const double x = Tenths[v * 10 + d4];
+    out = neg ? -x : x;
+    return true;
+}
+
+// The line exactly as the writer lays it out, values within their widths:
+// " 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis". Gives what the full rules
+// give for such a line; false leaves the line to them.
+bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
+{
+    const char* l = line.p;
+    if (line.n < 33 || line.truncated || l[2] != ',' || l[8] != ',' || l[14] != ',' || l[20] != ','
+        || l[27] != ',' || l[32] != ',' || (l[21] != ' ' && l[21] != 'S'))
+        return false;
+    unsigned day, druck;
+    bool dayNeg, druckNeg;
+    TDatRecTyp r;
+    if (!(intRun<2>(l, day, dayNeg) & field5(l + 3, r.TMin) & field5(l + 9, r.T) & field5(l + 15, r.TMax)
+          & field5(l + 22, r.Regen) & intRun<4>(l + 28, druck, druckNeg)))
+        return false;
+    if (dayNeg || day < 1 || day > 31)
+        return true;  // ignored, as the full rules ignore it
+    r.Schnee = l[21] == 'S';
+    r.Druck = druckNeg ? -double(druck) : double(druck);
+    r.Komm.SetBytes(l + 33, line.n - 33);
+    buf(month, int(day)) = r;
+    return true;
+}
+
 void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
 {
+    if (QuickDayLines && quickDayLine(line, month, buf))
+        return;
     const char* p = line.p;
     const char* e = line.p + line.n;
     bool lineErr = false;
@@ -436,7 +602,7 @@ void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
     r.T = readValueField(p, e, MissingTemp, lineErr);
     r.TMax = readValueField(p, e, MissingTemp, lineErr);
     r.Regen = readRegenField(p, e, r.Schnee, lineErr);
-    const bool closed = std::memchr(p, ',', e - p) != nullptr;
+    const bool closed = fieldEnd(p, e) != e;
     r.Druck = readValueField(p, e, MissingDruck, lineErr);
     if (line.truncated && (p - line.p) + TKomm::MaxLen > line.n) {
         // The cut went through the fields, not only through the comment.
@@ -525,9 +691,10 @@ void ClearDay(TDatRecTyp& day) { day = TDatRecTyp(); }
 
 void ClearYear(int year, TDatBufTyp& buf)
 {
+    static const TDatRecTyp Missing;
     for (int m = 1; m <= 12; ++m)
         for (int d = 1, n = DaysOfMonth(m, year); d <= n; ++d)
-            ClearDay(buf(m, d));
+            buf(m, d) = Missing;
 }
 
 QString YearFileName(std::uint16_t year) { return QStringLiteral("W%1.WDT").arg(year); }
@@ -643,6 +810,8 @@ bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 }
 
 namespace detail {
+
+void SetQuickDayLines(bool on) { QuickDayLines = on; }
 
 void WriteAll(int fd, const QByteArray& data, const QString& fileName)
 {

@@ -98,6 +98,10 @@ using TWetMessageProc = std::function<void(const QString& text)>;
 void SetWetMessageProc(TWetMessageProc proc);
 
 namespace detail {
+// Lines in the writer's exact layout take a quicker way through the reader,
+// with the same result; false sends every line through the full rules, so
+// that tests can compare the two.
+void SetQuickDayLines(bool on);
 // Writes every byte to fd and syncs it to the disk; a failure throws
 // platform::EInOutError naming fileName with the system's reason in German.
 void WriteAll(int fd, const QByteArray& data, const QString& fileName);

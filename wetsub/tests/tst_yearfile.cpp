@@ -469,6 +469,15 @@ private slots:
             }
         // What was read is written again byte for byte.
         QCOMPARE(YearFileText(2024, *back), fileBytes(name));
+        // The full rules read the writer's lines just as the quick way does.
+        detail::SetQuickDayLines(false);
+        auto slow = newBuf();
+        const bool ok = ReadYearFile(name, 2024, *slow);
+        detail::SetQuickDayLines(true);
+        QVERIFY(ok);
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d)
+                QVERIFY(sameDay((*slow)(m, d), (*back)(m, d)));
     }
 
     // ------------------------------------------------------------ reading day lines
@@ -529,6 +538,16 @@ private slots:
                                             << true;
         QTest::newRow("NUL in a comment") << QByteArray("15,,,,,,a\0b", 11) << 15
                                           << day(99, 99, 99, -1, false, 0, QByteArray("a\0b", 3)) << false;
+        QTest::newRow("written layout, signs") << QByteArray("31,-12.3,-45.6, -0.0,S 12.3,  -0,x") << 31
+                                               << day(-12.3, -45.6, -0.0, 12.3, true, -0.0, "x") << false;
+        QTest::newRow("written layout, leading zero day") << QByteArray("07,  1.0,  2.0,999.9,   0.0,9999,")
+                                                          << 7 << day(1, 2, 999.9, 0, false, 9999) << false;
+        QTest::newRow("written layout, blank inside a value") << QByteArray(" 7, 1 .5,  2.0,  3.0,   0.0,1000,") << 7
+                                                              << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("written layout, blank after the minus") << QByteArray(" 7,- 1.0,  2.0,  3.0,   0.0,1000,") << 7
+                                                               << day(99, 2, 3, 0, false, 1000) << true;
+        QTest::newRow("written layout, lower-case s") << QByteArray(" 7,  1.0,  2.0,  3.0,s  0.0,1000,") << 7
+                                                      << day(1, 2, 3, -1, false, 1000) << true;
         QTest::newRow("day 31 of a 31-day month") << QByteArray("31, 1.0") << 31 << day(1, 99, 99, -1, false, 0) << false;
     }
     void readDayLine()
@@ -537,11 +556,59 @@ private slots:
         QFETCH(int, dayNo);
         QFETCH(TDatRecTyp, expected);
         QFETCH(bool, flagged);
+        for (bool quick : {true, false}) {
+            detail::SetQuickDayLines(quick);
+            FMessages.clear();
+            auto buf = newBuf();
+            const bool ok = readText("#3,2023\r\n" + line + "\r\n", *buf);
+            detail::SetQuickDayLines(true);
+            QVERIFY(ok);
+            QCOMPARE(dayText((*buf)(3, dayNo)), dayText(expected));
+            QVERIFY(sameDay((*buf)(3, dayNo), expected));
+            QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+        }
+    }
+
+    // Numbers are read to the nearest double, as a correctly rounding
+    // conversion reads them.
+    void readsNumbersExactly()
+    {
+        QRandomGenerator rnd(1013);
+        QByteArray text = "#1,2023\r\n";
+        QList<QByteArray> numbers;
+        for (int i = 0; i < 31 * 5; ++i) {
+            QByteArray n;
+            if (rnd.bounded(2))
+                n += '-';
+            for (int k = 0, c = int(rnd.bounded(1, 10)); k < c; ++k)
+                n += char('0' + rnd.bounded(10));
+            if (rnd.bounded(4)) {
+                n += '.';
+                for (int k = 0, c = int(rnd.bounded(0, 22)); k < c; ++k)
+                    n += char('0' + rnd.bounded(10));
+            }
+            if (rnd.bounded(4) == 0)
+                n += "e" + QByteArray::number(int(rnd.bounded(-30, 1)));
+            numbers << n;
+        }
+        for (int d = 1; d <= 31; ++d) {
+            text += QByteArray::number(d);
+            for (int k = 0; k < 5; ++k)
+                text += ',' + numbers[(d - 1) * 5 + k];
+            text += ",\r\n";
+        }
         auto buf = newBuf();
-        QVERIFY(readText("#3,2023\r\n" + line + "\r\n", *buf));
-        QCOMPARE(dayText((*buf)(3, dayNo)), dayText(expected));
-        QVERIFY(sameDay((*buf)(3, dayNo), expected));
-        QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+        QVERIFY(readText(text, *buf));
+        for (int d = 1; d <= 31; ++d) {
+            const TDatRecTyp& r = (*buf)(1, d);
+            const double got[5] = {r.TMin, r.T, r.TMax, r.Regen, r.Druck};
+            for (int k = 0; k < 5; ++k) {
+                const QByteArray& n = numbers[(d - 1) * 5 + k];
+                const double want = n.toDouble();
+                QVERIFY2(got[k] == want && std::signbit(got[k]) == std::signbit(want), n.constData());
+            }
+        }
+        QVERIFY(FMessages.isEmpty());
     }
 
     // Lines that must leave every day of the month untouched.
@@ -550,6 +617,9 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("flagged");
         QTest::newRow("day 0") << QByteArray(" 0, 1.0, 2.0, 3.0,   0.0,1000,") << false;
+        QTest::newRow("day 0, written layout") << QByteArray(" 0,  1.0,  2.0,  3.0,   0.0,1000,") << false;
+        QTest::newRow("day 32, written layout") << QByteArray("32,  1.0,  2.0,  3.0,   0.0,1000,") << false;
+        QTest::newRow("day -1, written layout") << QByteArray("-1,  1.0,  2.0,  3.0,   0.0,1000,") << false;
         QTest::newRow("day 32") << QByteArray("32, 1.0, 2.0, 3.0,   0.0,1000,") << false;
         QTest::newRow("day 99") << QByteArray("99, 1.0") << false;
         QTest::newRow("day -3") << QByteArray("-3, 1.0") << false;
@@ -564,11 +634,17 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(bool, flagged);
-        auto buf = newBuf();
-        QVERIFY(readText("#3,2023\r\n" + line + "\r\n", *buf));
-        for (int d = 1; d <= 31; ++d)
-            QVERIFY(sameDay((*buf)(3, d), Missing));
-        QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+        for (bool quick : {true, false}) {
+            detail::SetQuickDayLines(quick);
+            FMessages.clear();
+            auto buf = newBuf();
+            const bool ok = readText("#3,2023\r\n" + line + "\r\n", *buf);
+            detail::SetQuickDayLines(true);
+            QVERIFY(ok);
+            for (int d = 1; d <= 31; ++d)
+                QVERIFY(sameDay((*buf)(3, d), Missing));
+            QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
+        }
     }
 
     // ------------------------------------------------------------ reading whole files

@@ -1,0 +1,229 @@
+// The year file's reader and writer next to plain stdio on the same bytes, in
+// the same run: reading one year, reading the 100 years that a minima/maxima
+// scan goes through, and writing one year (formatting alone, and the whole
+// atomic save with its syncs against fwrite with and without fsync).
+#include "wetsub/WetSub.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int FirstYear = 1925;
+constexpr int LastYear = 2024;
+
+void fillYear(int year, wetsub::TDatBufTyp& buf, unsigned& seed)
+{
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 16) & 0x7FFF) / 32768.0;
+    };
+    wetsub::ClearYear(year, buf);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d) {
+            wetsub::TDatRecTyp& t = buf(m, d);
+            t.T = -std::cos((m - 1) / 12.0 * 2 * M_PI) * 10.0 + 9.0 + rnd() * 8 - 4;
+            t.TMin = t.T - rnd() * 6;
+            t.TMax = t.T + rnd() * 6;
+            t.Regen = rnd() < 0.5 ? 0.0 : rnd() * 20;
+            t.Schnee = t.T < 0 && t.Regen > 0;
+            t.Druck = 990 + rnd() * 40;
+            if (d % 10 == 5)
+                t.Komm = QStringLiteral("Gewitter, Hagel");
+        }
+}
+
+struct TArchive {
+    QTemporaryDir Dir;
+    QString Path;
+    std::vector<QString> Names;
+    std::vector<std::string> Files;
+    std::unique_ptr<wetsub::TDatBufTyp> Year = std::make_unique<wetsub::TDatBufTyp>();
+    QByteArray YearText;
+
+    TArchive()
+    {
+        Path = Dir.path() + QLatin1Char('/');
+        unsigned seed = 4711;
+        auto buf = std::make_unique<wetsub::TDatBufTyp>();
+        for (int y = FirstYear; y <= LastYear; ++y) {
+            fillYear(y, *buf, seed);
+            const QString name = Path + wetsub::YearFileName(std::uint16_t(y));
+            wetsub::WriteYearFile(name, std::uint16_t(y), *buf);
+            Names.push_back(name);
+            Files.push_back(name.toStdString());
+        }
+        *Year = *buf;  // LastYear
+        YearText = wetsub::YearFileText(LastYear, *Year);
+    }
+};
+
+TArchive& archive()
+{
+    static TArchive a;
+    return a;
+}
+
+std::size_t freadFile(const std::string& name, std::vector<char>& buf)
+{
+    std::FILE* fp = std::fopen(name.c_str(), "rb");
+    if (!fp)
+        return 0;
+    std::size_t total = 0, n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
+        total += n;
+    std::fclose(fp);
+    return total;
+}
+
+// ---------------------------------------------------------------- reading
+
+void BM_FreadYear(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    std::vector<char> buf(1 << 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(freadFile(a.Files.back(), buf));
+    state.SetBytesProcessed(state.iterations() * a.YearText.size());
+}
+BENCHMARK(BM_FreadYear)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadYearFile(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wetsub::ReadYearFile(a.Names.back(), LastYear, *buf));
+    state.SetBytesProcessed(state.iterations() * a.YearText.size());
+}
+BENCHMARK(BM_ReadYearFile)->Unit(benchmark::kMicrosecond);
+
+// The parsing alone, from memory.
+void BM_ReadYearFromMemory(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    QByteArray text = a.YearText;
+    for (auto _ : state) {
+        QBuffer dev(&text);
+        dev.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(wetsub::ReadYearDevice(dev, LastYear, *buf));
+    }
+    state.SetBytesProcessed(state.iterations() * a.YearText.size());
+}
+BENCHMARK(BM_ReadYearFromMemory)->Unit(benchmark::kMicrosecond);
+
+void BM_Fread100Years(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    std::vector<char> buf(1 << 16);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& f : a.Files)
+            total += freadFile(f, buf);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_Fread100Years)->Unit(benchmark::kMicrosecond);
+
+void BM_Read100YearFiles(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    for (auto _ : state)
+        for (int y = FirstYear; y <= LastYear; ++y)
+            benchmark::DoNotOptimize(wetsub::ReadYearFile(a.Names[std::size_t(y - FirstYear)], std::uint16_t(y), *buf));
+}
+BENCHMARK(BM_Read100YearFiles)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- writing
+
+void BM_FwriteYear(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    const std::string name = (a.Path + QStringLiteral("fwrite.WDT")).toStdString();
+    for (auto _ : state) {
+        std::FILE* fp = std::fopen(name.c_str(), "wb");
+        std::fwrite(a.YearText.constData(), 1, std::size_t(a.YearText.size()), fp);
+        std::fclose(fp);
+    }
+}
+BENCHMARK(BM_FwriteYear)->Unit(benchmark::kMicrosecond);
+
+void BM_YearFileText(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wetsub::YearFileText(LastYear, *a.Year));
+}
+BENCHMARK(BM_YearFileText)->Unit(benchmark::kMicrosecond);
+
+// The reference for the whole save: the same bytes, synced as the save syncs.
+void BM_FwriteFsyncYear(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    const std::string name = (a.Path + QStringLiteral("fsync.WDT")).toStdString();
+    for (auto _ : state) {
+        std::FILE* fp = std::fopen(name.c_str(), "wb");
+        std::fwrite(a.YearText.constData(), 1, std::size_t(a.YearText.size()), fp);
+        std::fflush(fp);
+        ::fsync(fileno(fp));
+        std::fclose(fp);
+    }
+}
+BENCHMARK(BM_FwriteFsyncYear)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteYearFile(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    const QString name = a.Path + QStringLiteral("W9999.WDT");
+    for (auto _ : state)
+        wetsub::WriteYearFile(name, LastYear, *a.Year);
+}
+BENCHMARK(BM_WriteYearFile)->Unit(benchmark::kMicrosecond);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    archive();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.Times;
+    auto ratio = [&t](const char* a, const char* b) {
+        if (t.count(a) && t.count(b) && t.at(b) > 0)
+            std::cout << a << " / " << b << " = " << t.at(a) / t.at(b) << '\n';
+    };
+    ratio("BM_ReadYearFile", "BM_FreadYear");
+    ratio("BM_Read100YearFiles", "BM_Fread100Years");
+    ratio("BM_YearFileText", "BM_FwriteYear");
+    ratio("BM_WriteYearFile", "BM_FwriteYear");
+    ratio("BM_WriteYearFile", "BM_FwriteFsyncYear");
+    benchmark::Shutdown();
+    return 0;
+}
