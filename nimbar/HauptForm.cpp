@@ -56,7 +56,9 @@ QString FixText(double v, int decimals)
     const double a = std::fabs(v);
     int intDigits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
     int d = std::clamp(5 - intDigits, 0, decimals);
-    return QLocale().toString(v, 'f', d);
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(v, 'f', d);
 }
 
 QToolButton* makeTool(QWidget* parent, const QString& name, const QString& text, const QString& hint)

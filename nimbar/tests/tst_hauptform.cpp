@@ -6,6 +6,7 @@
 #include "Neueingabe.h"
 #include "NimbarApp.h"
 #include "Wetedit.h"
+#include "Wetliste.h"
 #include "common/HListBox.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +49,27 @@ void writeYear(const QString& folder, int year, double base)
     auto b = std::make_unique<TDatBufTyp>();
     fillYear(*b, year, base);
     wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
+}
+
+// Runs a modal dialog of the hook like a user: shown, driven by `drive`, then
+// whatever result the driving left.
+int runShown(QDialog& d, const std::function<void()>& drive)
+{
+    d.show();
+    d.activateWindow();
+    QCoreApplication::processEvents();
+    drive();
+    QCoreApplication::processEvents();
+    const int r = d.result();
+    d.hide();
+    return r;
+}
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
 }
 
 QByteArray readAll(const QString& name)
@@ -383,6 +406,159 @@ private slots:
         QTest::keyClick(f.get(), Qt::Key_F5);
         QCOMPARE(f->GrSize(), f->StSize());
         QCOMPARE(f->ChartImage().size(), QSize(f->StSize().x(), f->StSize().y()));
+    }
+
+    void newYearForTheShownYear()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        auto f = start(FDat);
+        platform::TMessageRecorder rec;
+        rec.answer(QMessageBox::Yes);
+        bool editorEmpty = false;
+        QString proposal;
+        platform::SetDialogHook([&](QDialog& d) {
+            if (auto* n = dynamic_cast<TNeueingabe*>(&d)) {
+                return runShown(d, [&] {
+                    proposal = n->EditJahr->text();
+                    typeInto(n->EditJahr, QStringLiteral("2023"));
+                    QTest::keyClick(n->EditJahr, Qt::Key_Return);
+                    n->OKBtn->click();
+                });
+            }
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            editorEmpty = e && !wetsub::ValueDiffers(99.0, e->ArbeitsBuffer(6, 15).T) &&
+                          !wetsub::ValueDiffers(-1.0, e->ArbeitsBuffer(1, 1).Regen);
+            return runShown(d, [&] {
+                typeInto(e->XTmin, QStringLiteral("-7,5"));
+                e->OKBtn->click();
+            });
+        });
+        f->NeuesJahrClick();
+        platform::SetDialogHook(nullptr);
+        QCOMPARE(rec.boxes().size(), size_t(1));
+        QCOMPARE(rec.boxes()[0].caption, QStringLiteral("Warnung"));
+        QCOMPARE(rec.boxes()[0].text, QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"));
+        QCOMPARE(rec.boxes()[0].defaultButton, QMessageBox::No);
+        QVERIFY(editorEmpty);
+        QCOMPARE(proposal, QStringLiteral("2024"));
+        QCOMPARE(f->Jahr, 2023);
+        // The new, nearly empty year replaced the old one; the old one is the backup.
+        auto b = std::make_unique<TDatBufTyp>();
+        QVERIFY(wetsub::ReadYearFile(FDat + QStringLiteral("W2023.WDT"), 2023, *b));
+        QCOMPARE((*b)(1, 1).TMin, -7.5);
+        QVERIFY(!wetsub::ValueDiffers(99.0, (*b)(1, 2).T));
+        QVERIFY(QFile::exists(FDat + QStringLiteral("W2023.BAK")));
+    }
+
+    void firstYearInEmptyFolder()
+    {
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2030"));
+        auto f = start(FDat);  // the missing-year message goes to the catch-all recorder
+        platform::TMessageRecorder rec;
+        platform::SetDialogHook([&](QDialog& d) {
+            if (auto* n = dynamic_cast<TNeueingabe*>(&d))
+                return runShown(d, [&] { n->OKBtn->click(); });
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            return runShown(d, [&] {
+                typeInto(e->XT, QStringLiteral("3.5"));
+                e->OKBtn->click();
+            });
+        });
+        f->NeuesJahrClick();
+        platform::SetDialogHook(nullptr);
+        QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join('|')));
+        QCOMPARE(f->Jahr, 2031);
+        QVERIFY(f->Slot(dsMain).Loaded);
+        QVERIFY(readAll(FDat + QStringLiteral("W2031.WDT")).startsWith("#1,2031\r\n 1, 99.0,  3.5, 99.0,  -1.0,   0,\r\n"));
+        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2031"));
+    }
+
+    void cancelledEditorChangesNothing()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        const QByteArray v0 = readAll(FDat + QStringLiteral("W2023.WDT"));
+        auto f = start(FDat);
+        platform::TMessageRecorder rec;
+        rec.answer(QMessageBox::No);  // "Es wurden Daten geändert. Sollen sie gespeichert werden?"
+        platform::SetDialogHook([&](QDialog& d) {
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            return runShown(d, [&] {
+                typeInto(e->XTmax, QStringLiteral("30"));
+                e->CancelBtn->click();
+            });
+        });
+        f->DataEdit();
+        platform::SetDialogHook(nullptr);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?")});
+        QCOMPARE(readAll(FDat + QStringLiteral("W2023.WDT")), v0);
+        QVERIFY(!QFile::exists(FDat + QStringLiteral("W2023.BAK")));
+        QCOMPARE(f->Slot(dsMain).DatenBuffer(1, 1).TMax, 15.0);
+    }
+
+    void editAndSaveEndToEnd()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("3"));
+        const QString name = FDat + QStringLiteral("W2023.WDT");
+        const QByteArray before = readAll(name);
+        auto f = start(FDat);
+        platform::SetDialogHook([&](QDialog& d) {
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            return runShown(d, [&] {
+                // Day 5 of March: minimum, snow and a comment with a comma.
+                typeInto(e->XTag, QStringLiteral("5"));
+                QTest::keyClick(e->XTag, Qt::Key_Return);
+                typeInto(e->XTmin, QStringLiteral("-2,3"));
+                QTest::keyClick(e->XTmin, Qt::Key_Return);
+                e->cbSchnee->setChecked(true);
+                e->XKomm->setFocus();
+                QTest::keyClicks(e->XKomm, QStringLiteral("Glatteis, sp"));
+                e->XKomm->insert(QStringLiteral("ä"));
+                QTest::keyClicks(e->XKomm, QStringLiteral("ter Tauwetter"));
+                e->OKBtn->click();
+            });
+        });
+        QTest::keyClick(f.get(), Qt::Key_F3);
+        platform::SetDialogHook(nullptr);
+
+        auto expected = std::make_unique<TDatBufTyp>();
+        fillYear(*expected, 2023, 10);
+        (*expected)(3, 5).TMin = -2.3;
+        (*expected)(3, 5).Schnee = true;
+        (*expected)(3, 5).Komm = QStringLiteral("Glatteis, später Tauwetter");
+        QCOMPARE(readAll(name), wetsub::YearFileText(2023, *expected));
+        QVERIFY(readAll(name).contains(" 5, -2.3, 10.0, 15.0,S  1.0,1010,Glatteis, sp\xe4" "ter Tauwetter\r\n"));
+        QCOMPARE(readAll(FDat + QStringLiteral("W2023.BAK")), before);
+        QCOMPARE(f->LTag(), 5);
+        QCOMPARE(f->Monat, 3);
+    }
+
+    void tableDoubleClickOpensEditor()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("1"));
+        auto f = start(FDat);
+        int editorDay = 0;
+        QString caption;
+        platform::SetDialogHook([&](QDialog& d) {
+            if (auto* l = dynamic_cast<TListe*>(&d)) {
+                caption = l->windowTitle();
+                l->NeuTag = 12;
+                l->DKlick = true;
+                return int(QDialog::Accepted);
+            }
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            editorDay = e->EdTag;
+            return int(QDialog::Rejected);
+        });
+        f->ListeAnzeigen();
+        platform::SetDialogHook(nullptr);
+        QCOMPARE(caption, QStringLiteral("Wetterdaten für Januar/2023"));
+        QCOMPARE(editorDay, 12);
     }
 };
 
