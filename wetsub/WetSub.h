@@ -56,9 +56,12 @@ void ClearDay(TDatRecTyp& day);
 void ClearYear(int year, TDatBufTyp& buf);
 QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 
-// Reads a year file; false when it cannot be opened or reading fails. Faulty
+// Reads a year file; false when it cannot be opened or reading fails (a
+// folder, device or pipe under the name is no year file either). Faulty
 // fields take their missing value and flag the month: one message per flagged
-// month goes to the installed message procedure.
+// month goes to the installed message procedure. A file that breaks off
+// inside the fields of its last line (a cut-off write) flags its month and
+// leaves that day missing.
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
 // The same from an open device (a file, bytes in memory). A line longer than
 // lineLimit is read by its first lineLimit bytes (the fields; what follows can
@@ -70,8 +73,12 @@ bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizety
 // back in the field's form.
 inline constexpr double MaxFieldValue = 1e9;
 
-// Writes all twelve months. The file is replaced only when every byte was
-// written; a failure throws platform::EInOutError and leaves the old file.
+// Writes all twelve months. The text goes into a temporary file in the same
+// folder, which replaces the target (keeping its permissions) only when every
+// byte was written and synced; a failure throws platform::EInOutError with a
+// German text and leaves the old file. The old file is replaced, not
+// overwritten: a hard link to it keeps the previous year. A target that is a
+// folder or no regular file is refused.
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf);
 // The text of a whole year file, as WriteYearFile writes it.
 QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf);
