@@ -1,0 +1,244 @@
+// Printing months to the PDF printer: page counts and which half of a sheet
+// holds a chart, read back from the PDF itself.
+#include "Drucker.h"
+#include "HauptForm.h"
+#include "JahrWahl.h"
+#include "MonateWahl.h"
+#include "NimbarApp.h"
+#include "WetHinweis.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+#include "platform/QwTestMain.h"
+#include "wetsub/WetSub.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace nimbar;
+
+namespace {
+
+void writeYear(const QString& folder, int year)
+{
+    auto b = std::make_unique<wetsub::TDatBufTyp>();
+    wetsub::ClearYear(year, *b);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d) {
+            auto& r = (*b)(m, d);
+            r.TMin = 2 + (d % 5);
+            r.T = 8 + (d % 7);
+            r.TMax = 14 + (d % 6);
+            r.Regen = (d % 3) * 2.5;
+            r.Druck = 1000 + d;
+        }
+    wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
+}
+
+int pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(30000))
+        return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Dark pixels in the upper and lower half of one page (rendered small, grey).
+QPair<int, int> inkPerHalf(const QString& pdf, int page)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    const QString base = dir.path() + QStringLiteral("/p");
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(30000);
+    QImage img(base + QStringLiteral(".pgm"));
+    int upper = 0, lower = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160)
+                (y < img.height() / 2 ? upper : lower)++;
+    return {upper, lower};
+}
+
+}  // namespace
+
+class TstPrinting : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FConfig;
+    QTemporaryDir FData;
+    QString FDat;
+    QString FPdf;
+    int FAsked = 0;
+    std::unique_ptr<platform::TMessageRecorder> FAnyBox;
+
+    std::unique_ptr<THauptForm> start()
+    {
+        auto f = CreateNimbarWindows(FDat);
+        f->show();
+        QCoreApplication::processEvents();
+        f->SelectPrinter(f->Drucker().Count() - 1);  // the PDF printer
+        f->Drucker().AskPdfFileName = [this](const QString& proposal) {
+            ++FAsked;
+            FPdf = FData.path() + QStringLiteral("/out/") + QFileInfo(proposal).fileName();
+            return FPdf;
+        };
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Nimbar"));
+        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+        FDat = FData.path() + QLatin1Char('/');
+        QDir().mkpath(FData.path() + QStringLiteral("/out"));
+        writeYear(FDat, 2022);
+        writeYear(FDat, 2023);
+        platform::TIniFile ini(FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"));
+        ini.WriteString(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        ini.WriteString(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("3"));
+        ini.WriteString(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("0"));
+        InstallNimbarMessages();
+    }
+
+    void init()
+    {
+        FAsked = 0;
+        FPdf.clear();
+        QDir(FData.path() + QStringLiteral("/out")).removeRecursively();
+        QDir().mkpath(FData.path() + QStringLiteral("/out"));
+        FAnyBox = std::make_unique<platform::TMessageRecorder>();
+    }
+
+    void cleanup()
+    {
+        platform::SetDialogHook(nullptr);
+        FAnyBox.reset();
+    }
+
+    void wholeYearOfAnotherYear()
+    {
+        auto f = start();
+        platform::SetDialogHook([](QDialog& d) {
+            auto* j = dynamic_cast<TJahrWahlDialog*>(&d);
+            if (!j)
+                return int(QDialog::Rejected);
+            d.show();
+            j->seJahr->setValue(2022);
+            d.accept();
+            return d.result();
+        });
+        f->JahrDrucken();
+        QCOMPARE(FAsked, 1);
+        QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2022.pdf"));
+        QCOMPARE(pdfPages(FPdf), 6);
+        for (int page : {1, 6}) {
+            const auto ink = inkPerHalf(FPdf, page);
+            QVERIFY2(ink.first > 200 && ink.second > 200, qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+        // The shown year stays, and the progress window named the printed one.
+        QCOMPARE(f->Jahr, 2023);
+        QCOMPARE(f->Slot(dsMain).DatJahr, 2023);
+        QCOMPARE(f->PJahr(), 2022);
+        QVERIFY(f->WetHinweis->Hinweis1->text().endsWith(QStringLiteral("\nAusdruck für das Jahr 2022")));
+        QCOMPARE(f->WetHinweis->windowTitle(), QStringLiteral("Drucken"));
+        QVERIFY(f->isEnabled());
+    }
+
+    void februaryAloneUsesTheLowerHalf()
+    {
+        auto f = start();
+        platform::SetDialogHook([](QDialog& d) {
+            auto* m = dynamic_cast<TMonateWahl*>(&d);
+            if (!m)
+                return int(QDialog::Rejected);
+            d.show();
+            m->Monat1Wahl->setCurrentIndex(1);
+            m->Monat2Wahl->setCurrentIndex(1);
+            d.accept();
+            return d.result();
+        });
+        f->TeilDrucken();
+        QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2023.pdf"));
+        QCOMPARE(pdfPages(FPdf), 1);
+        const auto ink = inkPerHalf(FPdf, 1);
+        QCOMPARE(ink.first, 0);
+        QVERIFY(ink.second > 200);
+    }
+
+    void abortDuringThirdMonthPrintsNothing()
+    {
+        auto f = start();
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QString t = f->WetHinweis->Hinweis2->text();
+            if (!t.isEmpty() && (seen.isEmpty() || seen.last() != t))
+                seen << t;
+            if (t == QStringLiteral("Monat: März"))
+                f->WetHinweis->AbbrBtn->click();
+        });
+        poll.start();
+        f->MonateDrucken(f->Slot(dsMain), 2023, 1, 12);
+        poll.stop();
+        QCOMPARE(seen, (QStringList{QStringLiteral("Monat: Januar"), QStringLiteral("Monat: Februar"),
+                                    QStringLiteral("Monat: März")}));
+        QCOMPARE(FAsked, 1);
+        QVERIFY(!QFile::exists(FPdf) || QFileInfo(FPdf).size() == 0);
+        QVERIFY(f->isEnabled());
+        QVERIFY(!f->WetHinweis->isVisible());
+    }
+
+    void currentMonthAsksFirst()
+    {
+        auto f = start();
+        {
+            platform::TMessageRecorder rec;
+            rec.answer(QMessageBox::No);
+            QTest::keyClick(f.get(), Qt::Key_F9);
+            QCOMPARE(rec.boxes().size(), size_t(1));
+            QCOMPARE(rec.boxes()[0].caption, QStringLiteral("Nimbar"));
+            QCOMPARE(rec.boxes()[0].text, QStringLiteral("Soll der aktuelle Monat ausgedruckt werden ?"));
+            QCOMPARE(rec.boxes()[0].defaultButton, QMessageBox::Yes);
+        }
+        QCOMPARE(FAsked, 0);
+        QVERIFY(QDir(FData.path() + QStringLiteral("/out")).isEmpty());
+
+        platform::TMessageRecorder rec;
+        rec.answer(QMessageBox::Yes);
+        f->Drucken();
+        QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2023-03.pdf"));
+        QCOMPARE(pdfPages(FPdf), 1);
+        const auto ink = inkPerHalf(FPdf, 1);
+        QVERIFY(ink.first > 200);
+        QCOMPARE(ink.second, 0);
+    }
+
+    void printerPanelAndSetting()
+    {
+        auto f = start();
+        QCOMPARE(f->PrtName(), TDruckerListe::PdfPrinterName());
+        QCOMPARE(f->StatusText(3), TDruckerListe::PdfPrinterName() + QStringLiteral(" - Hochformat"));
+        f->close();
+        platform::TIniFile ini(FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1), f->Drucker().Count() - 1);
+    }
+};
+
+QW_TEST_MAIN(TstPrinting)
+#include "tst_printing.moc"
