@@ -408,6 +408,33 @@ private slots:
         QCOMPARE(f->ChartImage().size(), QSize(f->StSize().x(), f->StSize().y()));
     }
 
+    void valueReadoutOverTheChart()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("6"));
+        auto f = start(FDat);
+        f->resize(900, 600);
+        QCoreApplication::processEvents();
+        f->RepaintChart();
+        const QImage& img = f->ChartImage();
+        // The red TMax curve near the middle of the month.
+        QPoint hit(-1, -1);
+        for (int x = img.width() / 2; x < img.width() && hit.x() < 0; ++x)
+            for (int y = 0; y < img.height() / 2; ++y)
+                if (img.pixel(x, y) == qRgb(255, 0, 0)) {
+                    hit = QPoint(x, y);
+                    break;
+                }
+        QVERIFY(hit.x() >= 0);
+        QString text;
+        for (int dx = 0; dx < 20 && text.isEmpty(); ++dx)
+            text = f->GrafikFeldMouseMove(hit + QPoint(dx, 0));
+        QCOMPARE(text, QStringLiteral("15,0"));
+        // White paper shows nothing.
+        QVERIFY(f->GrafikFeldMouseMove(QPoint(2, 2)).isEmpty());
+    }
+
     void newYearForTheShownYear()
     {
         writeYear(FDat, 2023, 10);
