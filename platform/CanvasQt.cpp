@@ -75,7 +75,7 @@ void TQtCanvas::Bind(QPainter* painter)
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     FPainter->setRenderHint(QPainter::TextAntialiasing, true);
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    FPenSet = FBrushSet = FFontSet = FModeSet = false;
+    FPenSet = FBrushSet = FFontSet = FModeSet = FPainterFont = false;
     FNoPen = false;
 }
 
@@ -103,7 +103,7 @@ void TQtCanvas::Detach()
             FOwnPainter->end();
         FOwnPainter.reset();
     }
-    FPenSet = FBrushSet = FFontSet = false;
+    FPenSet = FBrushSet = FFontSet = FModeSet = FPainterFont = false;
     FMetrics.reset();
 }
 
@@ -307,6 +307,9 @@ void TQtCanvas::PrepareFont()
     FAscent = cap > 0 ? cap * (0.905 / 0.716) : FMetrics->ascent();
     FAscent = std::clamp(FAscent, 0.7 * px, std::max(0.7 * px, FMetrics->ascent()));
     FCellHeight = FAscent + FMetrics->descent();
+    for (auto& e : FWidths)
+        e.valid = false;
+    FPainterFont = false;
     FFontSet = true;
     FLastFont = Font;
     FLastFontScale = scale;
@@ -324,26 +327,57 @@ void TQtCanvas::TextOut(int x, int y, const QString& s)
     if (!FPainter || s.isEmpty())
         return;
     PrepareFont();
+    if (!FPainterFont) {
+        FPainter->setFont(FQFont);
+        FPainterFont = true;
+    }
+    if (!FModeSet || FLastMode != pmCopy) {
+        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        FModeSet = true;
+        FLastMode = pmCopy;
+    }
     const double dx = DevX(x), dy = DevY(y);
-    const double asc = FAscent;
-    FPainter->save();
-    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    FPainter->translate(dx, dy);
-    if (Font.Escapement != 0)
-        FPainter->rotate(-Font.Escapement / 10.0);
-    if (BkMode() == OPAQUE)
-        FPainter->fillRect(QRectF(0, 0, FMetrics->horizontalAdvance(s), FCellHeight), ToQ(Brush.Color));
-    FPainter->setFont(FQFont);
+    const bool opaque = BkMode() == OPAQUE;
+    const double w = opaque ? Advance(s) : 0;
     FPainter->setPen(ToQ(Font.Color));
-    FPainter->drawText(QPointF(0, asc), s);
+    FPenSet = false;
+    FNoPen = false;
+    if (Font.Escapement == 0) {
+        if (opaque)
+            FPainter->fillRect(QRectF(dx, dy, w, FCellHeight), ToQ(Brush.Color));
+        FPainter->drawText(QPointF(dx, dy + FAscent), s);
+        return;
+    }
+    // Turned text in a turned frame, upright glyphs in it.
+    FPainter->save();
+    FPainter->translate(dx, dy);
+    FPainter->rotate(-Font.Escapement / 10.0);
+    if (opaque)
+        FPainter->fillRect(QRectF(0, 0, w, FCellHeight), ToQ(Brush.Color));
+    FPainter->drawText(QPointF(0, FAscent), s);
     FPainter->restore();
+}
+
+// Width in device pixels; the last few texts are remembered, as a text is
+// usually measured right before it is drawn.
+double TQtCanvas::Advance(const QString& s)
+{
+    for (const auto& e : FWidths)
+        if (e.valid && e.text == s)
+            return e.width;
+    auto& e = FWidths[FNextWidth];
+    FNextWidth = (FNextWidth + 1) % int(FWidths.size());
+    e.valid = true;
+    e.text = s;
+    e.width = FMetrics->horizontalAdvance(s);
+    return e.width;
 }
 
 TFSize TQtCanvas::TextExtent(const QString& s)
 {
     PrepareFont();
     const double sx = std::abs(ScaleX()), sy = std::abs(ScaleY());
-    return {FMetrics->horizontalAdvance(s) / (sx > 0 ? sx : 1), FCellHeight / (sy > 0 ? sy : 1)};
+    return {Advance(s) / (sx > 0 ? sx : 1), FCellHeight / (sy > 0 ? sy : 1)};
 }
 
 void TQtCanvas::StretchDraw(const TRect& r, const QImage& img)

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
+#include <array>
 #include <memory>
 
 class QPainter;
@@ -59,6 +60,7 @@ private:
     bool PreparePen();
     void PrepareBrush(bool fill);
     void PrepareFont();
+    double Advance(const QString& s);
     QRectF DevRect(const TRect& r) const;
     QPoint Dev(TPoint p) const;
 
@@ -86,6 +88,14 @@ private:
     double FAscent = 0;       // device pixels from the cell top to the base line
     double FCellHeight = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
+    bool FPainterFont = false;  // the painter has FQFont
+    struct TWidth {
+        bool valid = false;
+        QString text;
+        double width = 0;
+    };
+    std::array<TWidth, 8> FWidths;
+    int FNextWidth = 0;
 };
 
 } // namespace platform

@@ -532,7 +532,9 @@ void TPlot::SetUnits(TUnits u)
 
 void TPlot::GetPaperSize(QPrinter* APrinter, double& Width, double& Height) const
 {
-    if (!APrinter || QPrinterInfo::availablePrinters().isEmpty()) {
+    // The PDF printer stands in when the system has no printer, so any printer
+    // object given has a real page layout.
+    if (!APrinter) {
         Width = 29.48;
         Height = 21.0;
     } else {
@@ -1322,6 +1324,8 @@ void TPlot::PlotColStr(double X, double Y, const QString& S, bool Format, Word A
         int gx, gy;
         Scale(X1 + UserOrigin.X, Y1 + UserOrigin.Y, gx, gy);
         OutText(gx, gy, seg);
+        if (s2.isEmpty())
+            break;  // the advance past the last segment is of no use
         const double tw = GetTextWidth(seg) + 0.02;
         X = X1 + cs * tw + sn * d;
         Y = Y1 + sn * tw - cs * d;
