@@ -19,35 +19,29 @@
 
 namespace nimbar {
 
-namespace {
-
-// Binds the printer's plot engine to an open painter for one job.
-struct TPrintJob {
-    QPainter painter;
-    bool ok = false;
-    TPrintJob(QPrinter& printer) { ok = painter.begin(&printer); }
-};
-
-}  // namespace
+bool THauptForm::BeginPrintJob(const QString& title, QPainter& painter)
+{
+    if (!FDrucker->BeginJob(title, FDatPath))
+        return false;
+    if (!painter.begin(&FDrucker->Printer()))
+        throw platform::EInOutError(QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(FPrtName));
+    FPrCanvas.Attach(&painter);
+    return true;
+}
 
 void THauptForm::Drucken()
 {
     if (!common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"),
                            QStringLiteral("Soll der aktuelle Monat ausgedruckt werden ?")))
         return;
-    const QString title = QStringLiteral("Wetter %1-%2").arg(Jahr).arg(Monat, 2, 10, QLatin1Char('0'));
-    if (!FDrucker->BeginJob(title, FDatPath))
+    QPainter painter;
+    if (!BeginPrintJob(QStringLiteral("Wetter %1-%2").arg(Jahr).arg(Monat, 2, 10, QLatin1Char('0')), painter))
         return;
-    QPrinter& printer = FDrucker->Printer();
-    TPrintJob job(printer);
-    if (!job.ok)
-        throw platform::EInOutError(QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(FPrtName));
-    FPrCanvas.Attach(&job.painter);
     SetPageHalf(*PrPlot, FGrRand, FPrSize, false);
     PrPlot->SetPrintWindow(winplot::shMargin);
     DrawMonth(*PrPlot, Daten[dsMain], true, true, Monat, Jahr, true);
     FPrCanvas.Detach();
-    job.painter.end();
+    painter.end();
 }
 
 void THauptForm::JahrDrucken()
@@ -88,14 +82,10 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
     WetHinweis->Activate();
     QApplication::processEvents();
 
-    const QString title = QStringLiteral("Wetter %1").arg(AJahr);
-    if (!FDrucker->BeginJob(title, FDatPath))
+    QPainter painter;
+    if (!BeginPrintJob(QStringLiteral("Wetter %1").arg(AJahr), painter))
         return;
     QPrinter& printer = FDrucker->Printer();
-    TPrintJob job(printer);
-    if (!job.ok)
-        throw platform::EInOutError(QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(FPrtName));
-    FPrCanvas.Attach(&job.painter);
     for (int m = Monat1; m <= Monat2; ++m) {
         if (WetHinweis->Abbruch)
             break;
@@ -115,11 +105,11 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
     if (WetHinweis->Abbruch) {
         // A stopped job prints nothing, not even the months already drawn.
         printer.abort();
-        job.painter.end();
+        painter.end();
         if (FDrucker->IsPdf())
             QFile::remove(printer.outputFileName());
     } else {
-        job.painter.end();
+        painter.end();
     }
 }
 

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPrinter;
 class QScrollArea;
 class QToolButton;
@@ -184,6 +185,9 @@ private:
     void UpdatePathPanel();
     void JahrEingabe();
     void ReadPrinterPage();
+    // Starts a print job on the chosen printer with the printer's plot engine
+    // bound to `painter`; false when the user cancelled (PDF file name).
+    bool BeginPrintJob(const QString& title, QPainter& painter);
     QPoint WindowFieldSize() const;
     void PlaceMinMax();
     void PrintMonthsTo(QPrinter& printer, TJahresDaten& data, int year, int m1, int m2, bool withProgress);
