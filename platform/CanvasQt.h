@@ -76,7 +76,6 @@ private:
     bool FNoPen = false;
     TPen FLastPen;
     double FLastSx = 0;
-    bool FLastOpaqueText = false;
     bool FBrushSet = false;
     TBrush FLastBrush;
     bool FLastFill = false;

@@ -1,5 +1,6 @@
 #include "platform/Modal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QStringList>
@@ -61,7 +62,8 @@ void ReportError(const QString& text)
         return;
     }
     QMessageBox box(QMessageBox::Critical, rec.caption, text, QMessageBox::Ok);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("OK"));
     box.exec();
 }
 
