@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -113,34 +115,17 @@ void BM_ScanPeriod100Years(benchmark::State& state)
 }
 BENCHMARK(BM_ScanPeriod100Years)->Unit(benchmark::kMicrosecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                Times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Archive();
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.Times;
-    auto ratio = [&t](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0)
-            std::cout << a << " / " << b << " = " << t.at(a) / t.at(b) << '\n';
-    };
-    ratio("BM_ScanPeriod100Years", "BM_FreadFiles");
-    ratio("BM_ReadYearFiles", "BM_FreadFiles");
-    ratio("BM_ScanPeriod100Years", "BM_ReadYearFiles");
+    bench::RunWithRatios({
+        {"BM_ScanPeriod100Years", "BM_FreadFiles"},
+        {"BM_ReadYearFiles", "BM_FreadFiles"},
+        {"BM_ScanPeriod100Years", "BM_ReadYearFiles"},
+    });
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -141,7 +143,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RunWithRatios({{"BM_DrawMonth", "BM_PlainQPainter"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
@@ -196,24 +198,6 @@ void BM_DirectQPainter(benchmark::State& state)
 BENCHMARK(BM_TPlotScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectQPainter)->Unit(benchmark::kMicrosecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // CPU time, the best of the repetitions: other load on the machine
-        // stretches wall time.
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                const std::string name = r.run_name.function_name;
-                const double t = r.GetAdjustedCPUTime();
-                if (!Times.count(name) || t < Times[name])
-                    Times[name] = t;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,12 +206,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto a = reporter.Times.find("BM_TPlotScene"), b = reporter.Times.find("BM_DirectQPainter");
-    if (a != reporter.Times.end() && b != reporter.Times.end() && b->second > 0)
-        std::printf("TPlot / direct QPainter (CPU time): %.3f (overhead %.1f %%)\n", a->second / b->second,
-                    (a->second / b->second - 1) * 100);
+    bench::RunWithRatios({
+        {"BM_TPlotScene", "BM_DirectQPainter"},
+    });
     benchmark::Shutdown();
     return 0;
 }

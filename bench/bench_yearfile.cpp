@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -194,36 +196,19 @@ void BM_WriteYearFile(benchmark::State& state)
 }
 BENCHMARK(BM_WriteYearFile)->Unit(benchmark::kMicrosecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                Times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     archive();
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.Times;
-    auto ratio = [&t](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0)
-            std::cout << a << " / " << b << " = " << t.at(a) / t.at(b) << '\n';
-    };
-    ratio("BM_ReadYearFile", "BM_FreadYear");
-    ratio("BM_Read100YearFiles", "BM_Fread100Years");
-    ratio("BM_YearFileText", "BM_FwriteYear");
-    ratio("BM_WriteYearFile", "BM_FwriteYear");
-    ratio("BM_WriteYearFile", "BM_FwriteFsyncYear");
+    bench::RunWithRatios({
+        {"BM_ReadYearFile", "BM_FreadYear"},
+        {"BM_Read100YearFiles", "BM_Fread100Years"},
+        {"BM_YearFileText", "BM_FwriteYear"},
+        {"BM_WriteYearFile", "BM_FwriteYear"},
+        {"BM_WriteYearFile", "BM_FwriteFsyncYear"},
+    });
     benchmark::Shutdown();
     return 0;
 }
