@@ -116,19 +116,13 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
 void THauptForm::DrEinstell()
 {
     QPrinter& printer = FDrucker->Printer();
-    int newIndex = FPrtNdx;
-    if (FDrucker->IsPdf() && FDrucker->Count() == 1) {
-        // Only the PDF printer: nothing to choose.
-        newIndex = FDrucker->Index();
-    } else {
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("Druckereinstellung"));
-        if (platform::ExecDialog(dlg) != QDialog::Accepted)
-            return;
-        newIndex = printer.outputFormat() == QPrinter::PdfFormat ? FDrucker->Count() - 1
-                                                                 : FDrucker->Names().indexOf(printer.printerName());
-    }
-    SelectPrinter(newIndex);
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("Druckereinstellung"));
+    if (platform::ExecDialog(dlg) != QDialog::Accepted)
+        return;
+    const int index = printer.outputFormat() == QPrinter::PdfFormat ? FDrucker->Count() - 1
+                                                                    : FDrucker->Names().indexOf(printer.printerName());
+    SelectPrinter(index);
 }
 
 void THauptForm::SelectPrinter(int index)
