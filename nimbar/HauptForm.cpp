@@ -520,6 +520,11 @@ void THauptForm::FormShow()
     if (ShellDirDialog)
         ShellDirDialog->LoadFromIni(FIniName, QStringLiteral("Pfade"));
 
+    // A place stored on a monitor that is gone would hide the window.
+    if (!QGuiApplication::screenAt(QPoint(FFormLeft + 40, FFormTop + 10))) {
+        FFormLeft = 0;
+        FFormTop = 0;
+    }
     setGeometry(FFormLeft, FFormTop, FFormWidth, FFormHeight);
     if (FWindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
