@@ -987,9 +987,8 @@ bool THauptForm::eventFilter(QObject* o, QEvent* e)
 
 QPoint THauptForm::WindowFieldSize() const
 {
-    winplot::Word x = 0, y = 0;
-    GrPlot->GetActWindow(x, y);
-    return QPoint(x, y);
+    const platform::TRect& w = GrPlot->WindField;
+    return QPoint(std::abs(w.Right - w.Left), std::abs(w.Bottom - w.Top));
 }
 
 void THauptForm::ReadPrinterPage()
@@ -1106,7 +1105,7 @@ void THauptForm::ListeAnzeigen()
 void THauptForm::PfadSetzen()
 {
     QString dir = FDatPath;
-    if (ShellDirDialog->Execute(QStringLiteral("Verzeichnis für Wetterdaten"), true, true, false, FDocPath, dir)) {
+    if (ShellDirDialog->Execute(QStringLiteral("Verzeichnis für Wetterdaten"), true, true, true, FDocPath, dir)) {
         FDatPath = platform::IncludeTrailingPathDelimiter(dir);
         UpdatePathPanel();
         LoadYear(FDatPath, Jahr, dsMain, false);

@@ -8,6 +8,7 @@
 #include "Wetedit.h"
 #include "Wetliste.h"
 #include "common/HListBox.h"
+#include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
@@ -433,6 +434,38 @@ private slots:
         QCOMPARE(text, QStringLiteral("15,0"));
         // White paper shows nothing.
         QVERIFY(f->GrafikFeldMouseMove(QPoint(2, 2)).isEmpty());
+    }
+
+    void chooseDataFolder()
+    {
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        QTemporaryDir other;
+        const QString otherDat = other.path() + QLatin1Char('/');
+        writeYear(otherDat, 2023, -3);
+        auto f = start(FDat);
+        QString title;
+        platform::SetDialogHook([&](QDialog& d) {
+            auto* s = dynamic_cast<common::TShellDirDialog*>(&d);
+            if (!s)
+                return int(QDialog::Rejected);
+            title = d.windowTitle();
+            d.show();
+            s->SetTreePath(other.path());
+            QCoreApplication::processEvents();
+            d.accept();
+            d.hide();
+            return d.result();
+        });
+        f->PfadSetzen();
+        platform::SetDialogHook(nullptr);
+        QCOMPARE(title, QStringLiteral("Verzeichnis für Wetterdaten"));
+        QCOMPARE(f->DatPath(), otherDat);
+        QCOMPARE(f->Slot(dsMain).DatName, otherDat + QStringLiteral("W2023.WDT"));
+        QCOMPARE(f->Slot(dsMain).DatenBuffer(1, 1).T, -3.0);
+        f->close();
+        QCOMPARE(platform::TIniFile(iniName()).ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()),
+                 otherDat);
     }
 
     void newYearForTheShownYear()
