@@ -251,6 +251,7 @@ void THauptForm::BuildMenu()
     add(mnuAnsicht, QStringLiteral("itmListe"), QStringLiteral("&Datentabelle ..."), QKeySequence(), &THauptForm::ListeAnzeigen);
     itmMinMax = add(mnuAnsicht, QStringLiteral("itmMinMax"), QStringLiteral("&Minima und Maxima ..."), QKeySequence(),
                     &THauptForm::itmMinMaxClick);
+    itmMinMax->setCheckable(true);
 
     QMenu* druck = mb->addMenu(QStringLiteral("D&rucken"));
     add(druck, QStringLiteral("itmAktMonat"), QStringLiteral("&akt. Monat"), Qt::Key_F9, &THauptForm::Drucken);
@@ -496,7 +497,7 @@ void THauptForm::SaveSettings()
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
     ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
     QPoint mm = FmmPos;
-    if (MinMaxDialog && MinMaxDialog->isVisible())
+    if (MinMaxDialog)
         mm = MinMaxDialog->pos();
     ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), mm.x());
     ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), mm.y());
@@ -1002,6 +1003,10 @@ void THauptForm::ResetChecked(QMenu* menu)
     for (QAction* a : menu->actions())
         if (a->isCheckable())
             a->setChecked(false);
+    // The minima and maxima item shares the menu with the zoom items; its mark
+    // follows the window, not the zoom.
+    if (itmMinMax && menu == itmMinMax->parent())
+        itmMinMax->setChecked(MinMaxView->isChecked());
 }
 
 void THauptForm::Anpassen1Click()
@@ -1133,7 +1138,7 @@ void THauptForm::ShowMinMax(bool show)
     if (show)
         MinMaxDialog->ShowData(FDatPath, Monat, Jahr);
     else if (MinMaxDialog->isVisible())
-        MinMaxDialog->hide();
+        MinMaxDialog->close();
 }
 
 void THauptForm::PlaceMinMax()

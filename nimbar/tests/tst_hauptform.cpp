@@ -2,6 +2,7 @@
 #include "Drucker.h"
 #include "HauptForm.h"
 #include "JahrWahl.h"
+#include "MinMaxDlg.h"
 #include "MonateWahl.h"
 #include "Neueingabe.h"
 #include "NimbarApp.h"
@@ -14,7 +15,9 @@
 #include "platform/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -466,6 +469,47 @@ private slots:
         f->close();
         QCOMPARE(platform::TIniFile(iniName()).ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()),
                  otherDat);
+    }
+
+    void minMaxWindowBesideTheMainWindow()
+    {
+        writeYear(FDat, 2022, 8);
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("7"));
+        writeIni(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("1"));
+        auto f = start(FDat);
+        QVERIFY(f->MinMaxDialog->isVisible());
+        QVERIFY(f->MinMaxButton()->isChecked());
+        QVERIFY(f->Action(QStringLiteral("itmMinMax"))->isChecked());
+        QCOMPARE(f->MinMaxDialog->DPath(), FDat);
+        // Zooming resets the view menu's marks but not this one.
+        QTest::keyClick(f.get(), Qt::Key_F6);
+        QVERIFY(f->Action(QStringLiteral("itmMinMax"))->isChecked());
+        QVERIFY(f->Action(QStringLiteral("N111"))->isChecked());
+
+        // A result's month is shown in the chart.
+        f->MinMaxDialog->MonatAnzeigen(2022, 2);
+        QCOMPARE(f->Jahr, 2022);
+        QCOMPARE(f->Monat, 2);
+
+        QTest::mouseClick(f->MinMaxButton(), Qt::LeftButton);
+        QVERIFY(!f->MinMaxDialog->isVisible());
+        QVERIFY(!f->Action(QStringLiteral("itmMinMax"))->isChecked());
+        f->Action(QStringLiteral("itmMinMax"))->trigger();
+        QVERIFY(f->MinMaxDialog->isVisible());
+        QVERIFY(f->MinMaxButton()->isChecked());
+        // Closing it by itself releases the button.
+        f->MinMaxDialog->close();
+        QVERIFY(!f->MinMaxButton()->isChecked());
+        f->Action(QStringLiteral("itmMinMax"))->trigger();
+        f->MinMaxDialog->move(321, 123);
+        const QPoint at = f->MinMaxDialog->pos();
+        f->close();
+        const platform::TIniFile ini(iniName());
+        QCOMPARE(ini.ReadString(QStringLiteral("MinMax"), QStringLiteral("Visible"), QString()), QStringLiteral("1"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), 0), at.x());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), 0), at.y());
     }
 
     void newYearForTheShownYear()
