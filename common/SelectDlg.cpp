@@ -155,7 +155,7 @@ int TSelectDialog::Execute(const QPoint& APos, const QString& ATitle, const QStr
     for (size_t i = 1; i < Buttons.size(); ++i)
         setTabOrder(Buttons[i - 1], Buttons[i]);
 
-    const int clientHeight = y0 + lastRow * pitch + pitch + 5;
+    const int clientHeight = y0 + lastRow * pitch + h + pitch + 5;  // below the bottom of the last row
     setFixedSize(clientWidth, clientHeight);
     PlaceDialog(this, APos, false);
 

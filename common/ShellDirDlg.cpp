@@ -695,6 +695,18 @@ void TShellDirDialog::showEvent(QShowEvent* e)
     FScrollTimer->start();
 }
 
+void TShellDirDialog::hideEvent(QHideEvent* e)
+{
+    // The panels keep their widths while hidden; remember them for the next
+    // call and for the settings (the user may have moved the splitter).
+    if (!e->spontaneous()) {
+        FDirWidth = PanelLeft->width();
+        if (FFileViewOn && PanelRight->isVisibleTo(this))
+            FFileWidth = PanelRight->width();
+    }
+    QDialog::hideEvent(e);
+}
+
 bool TShellDirDialog::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
@@ -992,13 +1004,21 @@ void TShellDirDialog::itmUpdateClick()
 void TShellDirDialog::btbOKClick()
 {
     const QString dir = cbxSelectedDir->Text();
-    if (cbxSelectedDir->HistoryList().IndexOf(dir) < 0)
-        cbxSelectedDir->AddItem(dir);
+    const THistoryList& history = cbxSelectedDir->HistoryList();
+    if (!dir.isEmpty() && history.IndexOf(dir) < 0) {
+        // A new folder goes to the end. Only the first 15 entries are read back
+        // at the next start, so the oldest give way: the newest choice is kept.
+        QStringList items = history.Items();
+        items.append(dir);
+        const qsizetype keep = cbxSelectedDir->MaxItems();
+        cbxSelectedDir->AssignList(items.mid(std::max<qsizetype>(0, items.size() - keep)));
+    }
     accept();
 }
 
 void TShellDirDialog::ResetPosition()
 {
+    CancelCentreOnShow(this);
     move(50, 50);
 }
 
@@ -1026,10 +1046,12 @@ void TShellDirDialog::LoadFromIni(const QString& IniName, const QString& Section
     cbxFiles->setChecked(ini.ReadBool(Section, QStringLiteral("Fileview"), false));
     resize(FDirWidth + Splitter->handleWidth() + FFileWidth, std::max(200, h));
     Splitter->setSizes({FDirWidth, FFileWidth});
-    if (top == 0)
+    if (top == 0) {
         PlaceDialog(this, QPoint(-1, -1), false);
-    else
+    } else {
+        CancelCentreOnShow(this);
         move(left, top);
+    }
 }
 
 void TShellDirDialog::FormDestroy()

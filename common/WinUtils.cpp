@@ -174,6 +174,12 @@ bool IsCentredOnShow(const QWidget* form)
                                                        Qt::FindDirectChildrenOnly).isEmpty();
 }
 
+void CancelCentreOnShow(QWidget* form)
+{
+    if (form)
+        dropCentreOnShow(form);
+}
+
 QPoint CentredIn(const QRect& workArea, const QSize& size)
 {
     return QPoint(workArea.left() + (workArea.width() - size.width()) / 2,

@@ -33,6 +33,8 @@ void PlaceDialog(QWidget* form, const QPoint& point, bool above);
 void PlaceDialog(QWidget* form, const QPoint& point, bool above, const QRect& workArea);
 // True while a form waits to be centred by PlaceDialog at its next show.
 bool IsCentredOnShow(const QWidget* form);
+// Drops a pending centring, so that a position set by the caller holds at the next show.
+void CancelCentreOnShow(QWidget* form);
 // Top-left corner that centres a window of the given size in a work area.
 QPoint CentredIn(const QRect& workArea, const QSize& size);
 

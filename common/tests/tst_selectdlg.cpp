@@ -104,7 +104,7 @@ private slots:
             QCOMPARE(l.tags[size_t(i)], i);
         }
         const int lastRow = cells.last().x();
-        QCOMPARE(l.client.height(), y0 + lastRow * pitch + pitch + 5);
+        QCOMPARE(l.client.height(), y0 + lastRow * pitch + h + pitch + 5);
         QVERIFY(l.iconVisible);
         QVERIFY(!l.optionVisible);
     }

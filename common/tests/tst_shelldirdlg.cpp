@@ -768,12 +768,12 @@ private slots:
         const QStringList keys = f.ReadSection("Pfade");
         QCOMPARE(keys.size(), 15 + 6);
         QCOMPARE(keys.mid(15), QStringList({"Top", "Left", "Height", "DirWidth", "FileWidth", "Fileview"}));
-        // The folder just chosen is the newest entry; the empty entry was skipped.
-        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/tree/a");
-        QCOMPARE(f.ReadString("Pfade", "History1", ""), R + "/h0");
-        QCOMPARE(f.ReadString("Pfade", "History3", ""), R + "/h2");
-        QCOMPARE(f.ReadString("Pfade", "History4", ""), R + "/h4");
-        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/h14");
+        // The folder just chosen joins at the end; the empty entry was skipped.
+        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/h0");
+        QCOMPARE(f.ReadString("Pfade", "History2", ""), R + "/h2");
+        QCOMPARE(f.ReadString("Pfade", "History3", ""), R + "/h4");
+        QCOMPARE(f.ReadString("Pfade", "History13", ""), R + "/h14");
+        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/tree/a");
         QCOMPARE(f.ReadInteger("Pfade", "Top", 0), 120);
         QCOMPARE(f.ReadInteger("Pfade", "Left", 0), 130);
         QCOMPARE(f.ReadInteger("Pfade", "Height", 0), 390);
@@ -781,12 +781,13 @@ private slots:
         QCOMPARE(f.ReadInteger("Pfade", "FileWidth", 0), 350);
         QVERIFY(f.ReadBool("Pfade", "Fileview", false));
 
-        // Read back and choose a folder again: a full history drops its oldest entry.
+        // Read back and choose a folder again: a full history drops its oldest
+        // entry, so the new choice is among the 15 read at the next start.
         {
             TShellDirDialog again;
             again.LoadFromIni(ini, "Pfade");
             QCOMPARE(again.cbxSelectedDir->HistoryList().Count(), 15);
-            QCOMPARE(again.cbxSelectedDir->HistoryList().Strings(0), R + "/tree/a");
+            QCOMPARE(again.cbxSelectedDir->HistoryList().Strings(14), R + "/tree/a");
             QString dir = R + "/tree/a/b";
             QVERIFY(run(again, dir, QString(), [](TShellDirDialog& d) {
                 d.btbOK->click();
@@ -794,9 +795,72 @@ private slots:
             }));
         }
         QCOMPARE(f.ReadSection("Pfade").size(), 15 + 6);
-        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/tree/a/b");
-        QCOMPARE(f.ReadString("Pfade", "History1", ""), R + "/tree/a");
-        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/h13");
+        QCOMPARE(f.ReadString("Pfade", "History0", ""), R + "/h1");
+        QCOMPARE(f.ReadString("Pfade", "History13", ""), R + "/tree/a");
+        QCOMPARE(f.ReadString("Pfade", "History14", ""), R + "/tree/a/b");
+
+        // A folder already in the history (any letter case) is not added again.
+        {
+            TShellDirDialog third;
+            third.LoadFromIni(ini, "Pfade");
+            QString dir = R + "/h1";
+            QDir().mkpath(dir);
+            QVERIFY(run(third, dir, QString(), [](TShellDirDialog& d) {
+                d.btbOK->click();
+                return d.result();
+            }));
+            QCOMPARE(third.cbxSelectedDir->HistoryList().Count(), 15);
+            QCOMPARE(third.cbxSelectedDir->HistoryList().Strings(0), R + "/h1");
+        }
+        QDir(R + "/h1").removeRecursively();
+    }
+
+    // A stored place holds when the dialog is shown (it is centred only for
+    // "Top" 0), and the panel widths the user left are the ones written.
+    void shownPlaceAndWidthsKept()
+    {
+        const QString ini = R + "/place.ini";
+        QFile::remove(ini);
+        {
+            platform::TIniFile f(ini);
+            f.WriteInteger("Pfade", "Top", 40);
+            f.WriteInteger("Pfade", "Left", 30);
+            f.WriteInteger("Pfade", "Height", 380);
+            f.WriteInteger("Pfade", "DirWidth", 400);
+            f.WriteInteger("Pfade", "FileWidth", 300);
+            f.WriteBool("Pfade", "Fileview", true);
+        }
+        QPoint shownAt;
+        int left = 0, right = 0;
+        {
+            TShellDirDialog dlg;
+            dlg.LoadFromIni(ini, "Pfade");
+            QString dir = R + "/tree";
+            QVERIFY(run(
+                dlg, dir, QString(),
+                [&](TShellDirDialog& d) {
+                    d.show();
+                    if (!QTest::qWaitForWindowExposed(&d))
+                        return int(QDialog::Rejected);
+                    shownAt = d.pos();
+                    const QList<int> sizes = d.Splitter->sizes();
+                    d.Splitter->setSizes({sizes[0] - 25, sizes[1] + 25});
+                    QCoreApplication::processEvents();
+                    left = d.PanelLeft->width();
+                    right = d.PanelRight->width();
+                    d.btbOK->click();
+                    d.hide();
+                    return d.result();
+                },
+                true));
+        }
+        QCOMPARE(shownAt, QPoint(30, 40));
+        QVERIFY(left > 0 && right > 0);
+        platform::TIniFile f(ini);
+        QCOMPARE(f.ReadInteger("Pfade", "DirWidth", 0), left);
+        QCOMPARE(f.ReadInteger("Pfade", "FileWidth", 0), right);
+        QCOMPARE(f.ReadInteger("Pfade", "Top", 0), 40);
+        QCOMPARE(f.ReadInteger("Pfade", "Left", 0), 30);
     }
 
     void noSettingsWithoutSection()
@@ -825,6 +889,14 @@ private slots:
         dlg.move(400, 300);
         dlg.ResetPosition();
         QCOMPARE(dlg.pos(), QPoint(50, 50));
+        // Also for a dialog never shown, which would otherwise be centred.
+        TShellDirDialog fresh;
+        fresh.resize(600, 300);  // inside the test screen, which is narrow
+        fresh.ResetPosition();
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(fresh.pos(), QPoint(50, 50));
+        fresh.hide();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Verzeichnis auswählen"));
     }
 };
