@@ -195,6 +195,8 @@ double DrawRegen(TPlot& plot, const TJahresDaten& slot, int monat, int N)
         if (rec.Schnee)
             PlotSnow(plot, col, level);
         // A wet column gets its top edge; 0.1 mm is the smallest amount recorded.
+        // The month's last column is judged alike: a 0.1 mm day there is no less
+        // wet than anywhere else and counts in the sum below the chart.
         down = a >= 0.1;
         if (down)
             pen.DrawTo(x2, level);

@@ -546,32 +546,45 @@ void TestMonthChart::meanRow()
 void TestMonthChart::regenOutline_data()
 {
     QTest::addColumn<int>("monat");
+    QTest::addColumn<double>("last");          // amount of the next month's 1st
     QTest::addColumn<QList<double>>("segs");   // x1, mm1, x2, mm2, ...
+    QTest::addColumn<QString>("sum");
     // March: 10 mm on the 5th and 4 mm on the 6th (columns 3 and 4), 8 mm on the
     // 30th (column 28), 5 mm on 1 April (the last column, ends at the axis).
-    QTest::newRow("31 days") << 3
+    QTest::newRow("31 days") << 3 << 5.0
                              << QList<double>{3, 0, 3, 10, 3, 10, 4, 10, 4, 10, 4, 4, 4, 4, 5, 4, 5, 4, 5, 0,
                                               28, 0, 28, 8, 28, 8, 29, 8, 29, 8, 29, 0,
-                                              30, 0, 30, 5, 30, 5, 31, 5};
+                                              30, 0, 30, 5, 30, 5, 31, 5}
+                             << QStringLiteral("27,0 mm");
     // April: the same on 5, 6 and 29 April, and 5 mm on 1 May: the last wet
     // column is closed down to the base line.
-    QTest::newRow("30 days") << 4
+    QTest::newRow("30 days") << 4 << 5.0
                              << QList<double>{3, 0, 3, 10, 3, 10, 4, 10, 4, 10, 4, 4, 4, 4, 5, 4, 5, 4, 5, 0,
                                               27, 0, 27, 8, 27, 8, 28, 8, 28, 8, 28, 0,
-                                              29, 0, 29, 5, 29, 5, 30, 5, 30, 5, 30, 0};
+                                              29, 0, 29, 5, 29, 5, 30, 5, 30, 5, 30, 0}
+                             << QStringLiteral("27,0 mm");
+    // The smallest recorded amount in the last column is a wet column like
+    // anywhere else in the month: top edge and closing line.
+    QTest::newRow("30 days, 0,1 mm last") << 4 << 0.1
+                             << QList<double>{3, 0, 3, 10, 3, 10, 4, 10, 4, 10, 4, 4, 4, 4, 5, 4, 5, 4, 5, 0,
+                                              27, 0, 27, 8, 27, 8, 28, 8, 28, 8, 28, 0,
+                                              29, 0, 29, 0.1, 29, 0.1, 30, 0.1, 30, 0.1, 30, 0}
+                             << QStringLiteral("22,1 mm");
 }
 
 void TestMonthChart::regenOutline()
 {
     QFETCH(int, monat);
+    QFETCH(double, last);
     QFETCH(QList<double>, segs);
+    QFETCH(QString, sum);
     TJahresDaten slot = EmptySlot(2024);
     const int N = wetsub::DaysOfMonth(monat, 2024);
     slot.DatenBuffer(monat, 5).Regen = 10;
     slot.DatenBuffer(monat, 6).Regen = 4;
     slot.DatenBuffer(monat, 7).Regen = 0;
     slot.DatenBuffer(monat, N - 1).Regen = 8;
-    slot.DatenBuffer(monat + 1, 1).Regen = 5;
+    slot.DatenBuffer(monat + 1, 1).Regen = last;
     slot.DatenBuffer(monat, 1).Regen = 40;   // belongs to the month before: not drawn
     const wetsub::TDatBufTyp before = slot.DatenBuffer;
 
@@ -585,7 +598,7 @@ void TestMonthChart::regenOutline()
     QVERIFY2(got.size() == want.size(), qPrintable(SegText(got)));
     for (size_t i = 0; i < want.size(); ++i)
         QVERIFY2(SameSeg(got[i], want[i], 0.03, 0.15), qPrintable(QString::number(i) + QStringLiteral(": ") + SegText(got)));
-    QVERIFY(r.Text(QStringLiteral("27,0 mm")));
+    QVERIFY2(r.Text(sum), qPrintable(r.Texts().join(QLatin1Char('|'))));
     // Drawing leaves the data alone.
     QVERIFY(std::memcmp(&before, &slot.DatenBuffer, sizeof before) == 0);
 }
