@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -46,8 +47,26 @@ TWetHinweis::TWetHinweis(QWidget* parent)
     connect(AbbrBtn, &QPushButton::clicked, this, &TWetHinweis::AbbrBtnClick);
 }
 
-void TWetHinweis::SetHinweis1(const QString& text) { Hinweis1->setText(text); }
-void TWetHinweis::SetHinweis2(const QString& text) { Hinweis2->setText(text); }
+void TWetHinweis::SetHinweis1(const QString& text)
+{
+    Hinweis1->setText(text);
+    Anpassen();
+}
+
+void TWetHinweis::SetHinweis2(const QString& text)
+{
+    Hinweis2->setText(text);
+    Anpassen();
+}
+
+void TWetHinweis::Anpassen()
+{
+    // The window is as wide as its longest line (a printer's name can be long),
+    // never narrower than it was made.
+    if (QLayout* l = layout())
+        l->activate();
+    setFixedSize(sizeHint());
+}
 
 void TWetHinweis::HinweisShow()
 {

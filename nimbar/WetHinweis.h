@@ -34,6 +34,7 @@ protected:
 
 private:
     void AbbrBtnClick();
+    void Anpassen();  // fits the window to its lines
 };
 
 }  // namespace nimbar

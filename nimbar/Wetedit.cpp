@@ -720,6 +720,8 @@ void TWetEditor::AbbruchEdit()
     done(DataChange ? erAbbruchGeaendert : erAbbruch);
 }
 
+// The title bar's close box works as "Abbruch": changes are not dropped
+// without the save question.
 void TWetEditor::reject() { AbbruchEdit(); }
 
 void TWetEditor::ListBtnClick()

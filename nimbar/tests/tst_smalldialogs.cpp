@@ -80,6 +80,7 @@ private slots:
     void monateWahl();
     void monateWahlCancelAndFocus();
     void wetHinweis();
+    void wetHinweisLongLines();
 };
 
 void TstSmallDialogs::neueingabeLook()
@@ -414,6 +415,26 @@ void TstSmallDialogs::wetHinweis()
     QApplication::instance()->notify(&h, &ce);
     QVERIFY(h.Abbruch);
     QVERIFY(h.isVisible());
+}
+
+void TstSmallDialogs::wetHinweisLongLines()
+{
+    // A long printer name is shown whole, also when set while the window is up.
+    TWetHinweis h;
+    const int schmal = h.width();
+    const QString name = QStringLiteral("HP_Color_LaserJet_Pro_MFP_M479fdw_Buero_2OG_Flur_links");
+    h.SetHinweis1(name + QStringLiteral("\nAusdruck für das Jahr 2023"));
+    h.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h));
+    QVERIFY(h.Hinweis1->width() >= h.Hinweis1->fontMetrics().horizontalAdvance(name));
+    QVERIFY(h.width() > schmal);
+    const QString monat = QStringLiteral("Monat: ") + QString(80, QLatin1Char('M'));
+    h.SetHinweis2(monat);
+    QVERIFY(h.Hinweis2->width() >= h.Hinweis2->fontMetrics().horizontalAdvance(monat));
+    // Short lines keep the window's own width.
+    h.SetHinweis1(QStringLiteral("PDF\nAusdruck für das Jahr 2023"));
+    h.SetHinweis2(QStringLiteral("Monat: Mai"));
+    QCOMPARE(h.width(), schmal);
 }
 
 QW_TEST_MAIN(TstSmallDialogs)
