@@ -9,16 +9,22 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wetsub {
 
@@ -202,13 +208,79 @@ struct TLine {
     bool unterminated = false;  // the file's last line, without a line end
 };
 
-// Splits a device into lines (LF or CR LF) with a fixed buffer; a line longer
-// than the limit is handed out by its first `limit` bytes.
+// Where the bytes of a year come from: fills out with up to max bytes, 0 at
+// the end, -1 on a failure.
+struct TByteSource {
+    qint64 (*Read)(void* ctx, char* out, qint64 max);
+    void* Ctx;
+};
+
+qint64 readDevice(void* ctx, char* out, qint64 max) { return static_cast<QIODevice*>(ctx)->read(out, max); }
+
+qint64 readFd(void* ctx, char* out, qint64 max)
+{
+    const int fd = *static_cast<int*>(ctx);
+    for (;;) {
+        const ssize_t n = ::read(fd, out, size_t(max));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// The line buffer of the previous read, kept for the next one: a minima and
+// maxima scan reads a hundred files in a row. A read that starts while another
+// one holds it (a message box's event loop can start one) takes its own.
+class TBufferLease {
+public:
+    explicit TBufferLease(qsizetype size)
+    {
+        TCache& c = cache();
+        if (!c.InUse && size <= MaxCached) {
+            if (c.Size < size) {
+                c.Buf.reset(new char[size]);
+                c.Size = size;
+            }
+            c.InUse = true;
+            FCached = true;
+            FBuf = c.Buf.get();
+        } else {
+            FOwn.reset(new char[size]);
+            FBuf = FOwn.get();
+        }
+    }
+    ~TBufferLease()
+    {
+        if (FCached)
+            cache().InUse = false;
+    }
+    TBufferLease(const TBufferLease&) = delete;
+    TBufferLease& operator=(const TBufferLease&) = delete;
+    char* Get() const { return FBuf; }
+
+private:
+    static constexpr qsizetype MaxCached = 256 * 1024;
+    struct TCache {
+        std::unique_ptr<char[]> Buf;
+        qsizetype Size = 0;
+        bool InUse = false;
+    };
+    static TCache& cache()
+    {
+        thread_local TCache c;
+        return c;
+    }
+    std::unique_ptr<char[]> FOwn;
+    char* FBuf = nullptr;
+    bool FCached = false;
+};
+
+// Splits a byte source into lines (LF or CR LF) with a fixed buffer; a line
+// longer than the limit is handed out by its first `limit` bytes.
 class TLineSource {
 public:
-    TLineSource(QIODevice& dev, qsizetype limit)
-        : FDev(dev), FLimit(std::max<qsizetype>(limit, 64)), FSize(FLimit + 16384),
-          FBuf(new char[FSize])
+    TLineSource(TByteSource src, qsizetype limit)
+        : FSrc(src), FLimit(std::max<qsizetype>(limit, 64)), FSize(FLimit + 16384), FLease(FSize),
+          FBuf(FLease.Get())
     {
     }
     bool Next(TLine& line);
@@ -216,10 +288,11 @@ public:
 
 private:
     bool fill();
-    QIODevice& FDev;
+    const TByteSource FSrc;
     const qsizetype FLimit;
     const qsizetype FSize;
-    std::unique_ptr<char[]> FBuf;
+    TBufferLease FLease;
+    char* const FBuf;
     qsizetype FBegin = 0;
     qsizetype FEnd = 0;
     bool FEof = false;
@@ -230,11 +303,11 @@ private:
 bool TLineSource::fill()
 {
     if (FBegin > 0) {
-        std::memmove(FBuf.get(), FBuf.get() + FBegin, FEnd - FBegin);
+        std::memmove(FBuf, FBuf + FBegin, FEnd - FBegin);
         FEnd -= FBegin;
         FBegin = 0;
     }
-    const qint64 r = FDev.read(FBuf.get() + FEnd, FSize - FEnd);
+    const qint64 r = FSrc.Read(FSrc.Ctx, FBuf + FEnd, FSize - FEnd);
     if (r < 0) {
         FFailed = true;
         return false;
@@ -245,12 +318,33 @@ bool TLineSource::fill()
     return true;
 }
 
-bool TLineSource::Next(TLine& line)
+// memchr for the short lines of a year file, without the call.
+inline const char* findLineFeed(const char* b, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+        if (m)
+            return b + i + __builtin_ctz(m);
+    }
+    for (; i < n; ++i)
+        if (b[i] == '\n')
+            return b + i;
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(b, '\n', size_t(n)));
+#endif
+}
+
+inline bool TLineSource::Next(TLine& line)
 {
     for (;;) {
-        const char* b = FBuf.get() + FBegin;
+        const char* b = FBuf + FBegin;
         const qsizetype avail = FEnd - FBegin;
-        const char* lf = avail > 0 ? static_cast<const char*>(std::memchr(b, '\n', avail)) : nullptr;
+        const char* lf = findLineFeed(b, avail);
         if (FSkip) {
             if (lf) {
                 FBegin += lf - b + 1;
@@ -561,9 +655,106 @@ inline bool field5(const char* f, double& out)
     return true;
 }
 
+// TKomm::SetBytes for len >= 0, with the clearing of fixed size.
+inline void setComment(TKomm& k, const char* data, qsizetype len)
+{
+    const auto n = std::uint8_t(std::min<qsizetype>(len, TKomm::MaxLen));
+    k.Len = n;
+    std::memset(k.Chars, 0, TKomm::MaxLen);
+    if (n)
+        std::memcpy(k.Chars, data, n);
+}
+
 // The line exactly as the writer lays it out, values within their widths:
 // " 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis". Gives what the full rules
 // give for such a line; false leaves the line to them.
+#if defined(__SSE2__)
+
+// The layout of the line's first 32 bytes, one bit per byte.
+constexpr std::uint32_t bitsAt(std::initializer_list<int> pos)
+{
+    std::uint32_t m = 0;
+    for (int i : pos)
+        m |= std::uint32_t(1) << i;
+    return m;
+}
+// The integers right-aligned in their fields: day, the integer parts of the
+// four values, pressure. Blanks, an optional minus, digits.
+constexpr std::uint32_t RunBits = bitsAt({0, 1, 3, 4, 5, 9, 10, 11, 15, 16, 17, 22, 23, 24, 28, 29, 30, 31});
+constexpr std::uint32_t RunStarts = bitsAt({0, 3, 9, 15, 22, 28});
+// The last place of each integer and the decimals.
+constexpr std::uint32_t DigitBits = bitsAt({1, 5, 11, 17, 24, 31, 7, 13, 19, 26});
+constexpr std::uint32_t CommaBits = bitsAt({2, 8, 14, 20, 27});
+constexpr std::uint32_t PointBits = bitsAt({6, 12, 18, 25});
+
+// Checks all fields at once: sixteen bytes per comparison.
+bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
+{
+    const char* l = line.p;
+    if (line.n < 33 || line.truncated)
+        return false;
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16));
+    const auto mask = [](__m128i a, __m128i b) {
+        return std::uint32_t(_mm_movemask_epi8(a)) | std::uint32_t(_mm_movemask_epi8(b)) << 16;
+    };
+    const auto equal = [&](char c) {
+        const __m128i v = _mm_set1_epi8(c);
+        return mask(_mm_cmpeq_epi8(lo, v), _mm_cmpeq_epi8(hi, v));
+    };
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i dlo = _mm_sub_epi8(lo, zero), dhi = _mm_sub_epi8(hi, zero);
+    const __m128i isDigitLo = _mm_cmpeq_epi8(_mm_min_epu8(dlo, nine), dlo);
+    const __m128i isDigitHi = _mm_cmpeq_epi8(_mm_min_epu8(dhi, nine), dhi);
+    const std::uint32_t digit = mask(isDigitLo, isDigitHi);
+    const std::uint32_t blank = equal(' ') & RunBits;
+    const std::uint32_t minus = equal('-') & RunBits;
+    // Blanks lead each integer when adding its first bit carries through them;
+    // the carry marks the first place after them, the only one for a minus.
+    const std::uint32_t afterBlanks = blank + RunStarts;
+    const bool ok = ((equal(',') & CommaBits) == CommaBits) & ((equal('.') & PointBits) == PointBits)
+                    & ((digit & DigitBits) == DigitBits) & ((blank | minus | (digit & RunBits)) == RunBits)
+                    & ((afterBlanks & blank) == 0) & ((minus & ~afterBlanks) == 0) & (l[32] == ',')
+                    & ((l[21] == ' ') | (l[21] == 'S'));
+    if (!ok)
+        return false;
+    // The digits' values, 0 for the blanks and minus signs in front of them,
+    // times their places; neighbouring places are summed by the multiply.
+    const __m128i z = _mm_setzero_si128();
+    const __m128i vlo = _mm_and_si128(dlo, isDigitLo), vhi = _mm_and_si128(dhi, isDigitHi);
+    const auto places = [](__m128i digits16, short a, short b, short c, short d, short e, short f, short g, short h) {
+        return _mm_madd_epi16(digits16, _mm_setr_epi16(a, b, c, d, e, f, g, h));
+    };
+    // The sixteen pair sums P0..P15 of bytes (0,1), (2,3), ... as 16-bit lanes.
+    const __m128i x = _mm_packs_epi32(places(_mm_unpacklo_epi8(vlo, z), 10, 1, 0, 1000, 100, 10, 0, 1),
+                                      places(_mm_unpackhi_epi8(vlo, z), 0, 1000, 100, 10, 0, 1, 0, 1000));
+    const __m128i y = _mm_packs_epi32(places(_mm_unpacklo_epi8(vhi, z), 100, 10, 0, 1, 0, 0, 1000, 100),
+                                      places(_mm_unpackhi_epi8(vhi, z), 10, 0, 1, 0, 1000, 100, 10, 1));
+    // Three neighbouring pairs make a value: lanes 1, 4, 7 of s the first three,
+    // lane 3 of t the fourth; lane 6 of t (two pairs) the pressure.
+    const __m128i s = _mm_add_epi16(_mm_add_epi16(x, _mm_or_si128(_mm_srli_si128(x, 2), _mm_slli_si128(y, 14))),
+                                    _mm_or_si128(_mm_srli_si128(x, 4), _mm_slli_si128(y, 12)));
+    const __m128i t = _mm_add_epi16(_mm_add_epi16(y, _mm_srli_si128(y, 2)), _mm_srli_si128(y, 4));
+    const unsigned day = unsigned(_mm_extract_epi16(x, 0));
+    if ((minus & 3) || day < 1 || day > 31)
+        return true;  // ignored, as the full rules ignore it
+    // -x without a branch: the sign bit flipped.
+    const auto sign = [](double v, std::uint32_t neg) {
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ (std::uint64_t(neg != 0) << 63));
+    };
+    TDatRecTyp& r = buf(month, int(day));
+    r.TMin = sign(Tenths[unsigned(_mm_extract_epi16(s, 1))], minus & (7u << 3));
+    r.T = sign(Tenths[unsigned(_mm_extract_epi16(s, 4))], minus & (7u << 9));
+    r.TMax = sign(Tenths[unsigned(_mm_extract_epi16(s, 7))], minus & (7u << 15));
+    r.Regen = sign(Tenths[unsigned(_mm_extract_epi16(t, 3))], minus & (7u << 22));
+    r.Schnee = l[21] == 'S';
+    r.Druck = sign(double(_mm_extract_epi16(t, 6)), minus >> 28);
+    setComment(r.Komm, l + 33, line.n - 33);
+    return true;
+}
+
+#else
+
 bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
 {
     const char* l = line.p;
@@ -584,6 +775,8 @@ bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
     buf(month, int(day)) = r;
     return true;
 }
+
+#endif
 
 void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
 {
@@ -763,9 +956,11 @@ QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
     return out;
 }
 
-bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
+namespace {
+
+bool readYear(TByteSource bytes, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
 {
-    TLineSource src(dev, lineLimit);
+    TLineSource src(bytes, lineLimit);
     TLine line;
     bool header = false;
     while (!header && src.Next(line))
@@ -795,18 +990,47 @@ bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizety
     return true;
 }
 
+}  // namespace
+
+bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
+{
+    return readYear({readDevice, &dev}, year, buf, lineLimit);
+}
+
+namespace {
+
+// Closes the descriptor on every way out.
+struct TFd {
+    int Fd;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+}  // namespace
+
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
     if (fileName.isEmpty())
         return false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Plain system calls: a scan opens a hundred files, and QFile's engine
+    // costs more than reading one. O_NONBLOCK keeps a pipe without a writer
+    // from blocking the open; it is refused right after.
+    // Names of Qt resources (":/...") never gave a file with a handle, and a
+    // NUL would cut the name short: neither is a year file.
+    const QByteArray name = QFile::encodeName(fileName);
+    if (fileName.startsWith(QLatin1Char(':')) || name.contains('\0'))
+        return false;
+    TFd fd{::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (fd.Fd < 0)
         return false;
     // A folder, a pipe or a device under the name is no year file.
     struct stat st;
-    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return ReadYearDevice(f, year, buf);
+    return readYear({readFd, &fd.Fd}, year, buf, 65536);
 }
 
 namespace detail {
