@@ -112,11 +112,14 @@ void TGrafikFeld::mouseMoveEvent(QMouseEvent* e)
         QToolTip::hideText();
         return;
     }
-    QPoint g = e->globalPosition().toPoint();
-    const QScreen* scr = screen();
-    if (scr && g.y() <= scr->geometry().top() + scr->geometry().height() / 2)
-        g.ry() -= 40;
-    QToolTip::showText(g, text, this);
+    // A hint already showing keeps its place; only its text changes.
+    if (!QToolTip::isVisible()) {
+        FHintPos = e->globalPosition().toPoint();
+        const QScreen* scr = screen();
+        if (scr && FHintPos.y() <= scr->geometry().top() + scr->geometry().height() / 2)
+            FHintPos.ry() -= 40;
+    }
+    QToolTip::showText(FHintPos, text, this);
 }
 
 void TGrafikFeld::leaveEvent(QEvent*) { QToolTip::hideText(); }

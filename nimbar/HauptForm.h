@@ -52,6 +52,7 @@ protected:
 
 private:
     THauptForm* FOwner;
+    QPoint FHintPos;
 };
 
 class THauptForm : public QMainWindow {
