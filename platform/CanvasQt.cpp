@@ -351,7 +351,7 @@ void TQtCanvas::TextOut(int x, int y, const QString& s)
     // Turned text in a turned frame, upright glyphs in it.
     FPainter->save();
     FPainter->translate(dx, dy);
-    FPainter->rotate(-Font.Escapement / 10.0);
+    FPainter->rotate(-double(Font.Escapement) / 10.0);
     if (opaque)
         FPainter->fillRect(QRectF(0, 0, w, FCellHeight), ToQ(Brush.Color));
     FPainter->drawText(QPointF(0, FAscent), s);

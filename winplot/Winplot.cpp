@@ -1282,7 +1282,10 @@ void TPlot::PlotColStr(double X, double Y, const QString& S, bool Format, Word A
     PlotCanvas->Font.Height = RoundInt(TextHgt * scy0);
     PlotCanvas->Font.Weight = TextStyle.Contains(fsBold) ? 600 : 400;
     PlotCanvas->Font.Italic = TextStyle.Contains(fsItalic);
-    const int esc = RoundInt(10.0 * TextAngle);
+    // A turn by whole circles looks the same; keeping the angle within one
+    // circle keeps the tenths of a degree far from the integer limits.
+    const double turn = std::isfinite(TextAngle) ? std::fmod(double(TextAngle), 360.0) : 0.0;
+    const int esc = RoundInt(10.0 * turn);
     PlotCanvas->Font.Escapement = RotReverse ? -esc : esc;
 
     QString s2 = POEMConvert ? OemToAnsi(S) : S;

@@ -1,10 +1,14 @@
 // Pen, colours, the plotter pen command, lines, fills, pictures and text output,
 // checked in logical units on the recording canvas.
 #include "PlotFixture.h"
+#include "platform/CanvasQt.h"
 #include "platform/QwTestMain.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using namespace winplot;
 using platform::RGB;
@@ -459,6 +463,33 @@ void TestDrawing::rotatedText()
     QCOMPARE(t[0].Points[0], (TPoint{901, 820}));
     QCOMPARE(t[0].Font.Escapement, 900);
     QCOMPARE(t[1].Font.Escapement, -900);
+
+    // Whole turns drop out of the font's rotation, and an angle beyond any
+    // number still gives a font the canvas can turn.
+    s.plot.SetReverseDir(false);
+    s.rec.Clear();
+    for (double a : {450.0, -1e30, double(-INFINITY)}) {
+        s.plot.SetTextDir(a);
+        s.plot.PlotColStr(10, 10, QStringLiteral("abc"), true, 5, platform::clBlack);
+    }
+    const auto u = s.Texts();
+    QCOMPARE(u.size(), size_t(3));
+    QCOMPARE(u[0].Font.Escapement, 900);
+    QVERIFY(std::abs(u[1].Font.Escapement) < 3600);
+    QCOMPARE(u[2].Font.Escapement, 0);
+
+    platform::TQtCanvas qc;
+    QImage img(100, 80, QImage::Format_RGB32);
+    QVERIFY(qc.Attach(&img));
+    TPlot q(&qc);
+    q.SetPlotField({10, 8}, {0, 0, 0, 0});
+    q.SetScreenWindow(shMargin, {100, 80});
+    q.StartPlot(true, 15);
+    q.SetTextDir(-INFINITY);
+    q.PlotColStr(5, 4, QStringLiteral("abc"), true, 5, platform::clBlack);
+    qc.Font.Escapement = std::numeric_limits<int>::min();
+    qc.TextOut(500, 400, QStringLiteral("abc"));
+    qc.Detach();
 }
 
 void TestDrawing::raisedAndLoweredSegments()
