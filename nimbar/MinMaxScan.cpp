@@ -81,6 +81,12 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
     auto next = std::make_unique<wetsub::TDatBufTyp>();
     bool curOk = ReadYear(dpath, period.VonJahr, *cur);
 
+    // The running values live in locals, not in the result, so that they can
+    // stay in registers while the days go by.
+    TMValue dmint = r.dmint, dmaxt = r.dmaxt, dminp = r.dminp, dmaxp = r.dmaxp;
+    TMValue dmaxn = r.dmaxn, mmaxn = r.mmaxn, ymaxn = r.ymaxn;
+    double summe = r.Summe;
+
     for (int y = period.VonJahr; y <= period.BisJahr; ++y) {
         const int vonM = (y == period.VonJahr) ? period.VonMonat : 1;
         const int bisM = (y == period.BisJahr) ? period.BisMonat : 12;
@@ -101,23 +107,24 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
                 auto addRegen = [&](double regen, int tag) {
                     if (!ValueDiffers(wetsub::MissingRegen, regen))
                         return;
-                    if (regen > r.dmaxn.Wert)
-                        Set(r.dmaxn, regen, tag, m, y);
+                    if (regen > dmaxn.Wert)
+                        Set(dmaxn, regen, tag, m, y);
                     monSumme += regen;
                     jahrSumme += regen;
-                    r.Summe += regen;
+                    summe += regen;
                 };
+                const wetsub::TDatRecTyp* const days = &(*cur)(m, 1);
                 for (int d = 1; d <= tage; ++d) {
-                    const wetsub::TDatRecTyp& t = (*cur)(m, d);
-                    if (ValueDiffers(wetsub::MissingTemp, t.TMin) && t.TMin < r.dmint.Wert)
-                        Set(r.dmint, t.TMin, d, m, y);
-                    if (ValueDiffers(wetsub::MissingTemp, t.TMax) && t.TMax > r.dmaxt.Wert)
-                        Set(r.dmaxt, t.TMax, d, m, y);
+                    const wetsub::TDatRecTyp& t = days[d - 1];
+                    if (ValueDiffers(wetsub::MissingTemp, t.TMin) && t.TMin < dmint.Wert)
+                        Set(dmint, t.TMin, d, m, y);
+                    if (ValueDiffers(wetsub::MissingTemp, t.TMax) && t.TMax > dmaxt.Wert)
+                        Set(dmaxt, t.TMax, d, m, y);
                     if (ValueDiffers(wetsub::MissingDruck, t.Druck)) {
-                        if (t.Druck < r.dminp.Wert)
-                            Set(r.dminp, t.Druck, d, m, y);
-                        if (t.Druck > r.dmaxp.Wert)
-                            Set(r.dmaxp, t.Druck, d, m, y);
+                        if (t.Druck < dminp.Wert)
+                            Set(dminp, t.Druck, d, m, y);
+                        if (t.Druck > dmaxp.Wert)
+                            Set(dmaxp, t.Druck, d, m, y);
                     }
                     // The first day's amount fell on the previous month's
                     // last day: counted there, or before the period.
@@ -129,15 +136,23 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
                     addRegen((*cur)(m + 1, 1).Regen, tage);
                 else if (nextOk)
                     addRegen((*next)(1, 1).Regen, tage);
-                if (monSumme > r.mmaxn.Wert)
-                    Set(r.mmaxn, monSumme, 0, m, y);
+                if (monSumme > mmaxn.Wert)
+                    Set(mmaxn, monSumme, 0, m, y);
             }
-            if (jahrSumme > r.ymaxn.Wert)
-                Set(r.ymaxn, jahrSumme, 0, 0, y);
+            if (jahrSumme > ymaxn.Wert)
+                Set(ymaxn, jahrSumme, 0, 0, y);
         }
         std::swap(cur, next);
         curOk = nextOk;
     }
+    r.dmint = dmint;
+    r.dmaxt = dmaxt;
+    r.dminp = dminp;
+    r.dmaxp = dmaxp;
+    r.dmaxn = dmaxn;
+    r.mmaxn = mmaxn;
+    r.ymaxn = ymaxn;
+    r.Summe = summe;
     return r;
 }
 

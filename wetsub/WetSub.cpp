@@ -890,9 +890,14 @@ void ClearYear(int year, TDatBufTyp& buf)
             buf(m, d) = Missing;
 }
 
-QString YearFileName(std::uint16_t year) { return QStringLiteral("W%1.WDT").arg(year); }
-
-bool ValueDiffers(double a, double b) { return std::fabs(b - a) > 0.1; }
+QString YearFileName(std::uint16_t year)
+{
+    // Built by hand: a scan asks for a hundred names.
+    char name[16] = {'W'};
+    char* end = std::to_chars(name + 1, name + 6, year).ptr;
+    std::memcpy(end, ".WDT", 4);
+    return QString::fromLatin1(name, end + 4 - name);
+}
 
 void SetWetMessageProc(TWetMessageProc proc) { messageProc() = std::move(proc); }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -98,7 +99,8 @@ void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& 
 void ReadFirstNextDay(const QString& folder, std::uint16_t year, TDatRecTyp& day);
 
 // True when |b - a| > 0.1: the presence test against a missing value.
-bool ValueDiffers(double a, double b);
+// Inline: scans test every value of many years.
+inline bool ValueDiffers(double a, double b) { return std::fabs(b - a) > 0.1; }
 
 // The modal "Fehler in Daten für ..." messages. Default: none is shown.
 using TWetMessageProc = std::function<void(const QString& text)>;
