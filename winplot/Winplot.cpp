@@ -221,14 +221,24 @@ bool OutOfGroupRange(double v)
 
 TDateTime FromDate(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
 
+// Days beyond any calendar (and not-a-number) have no date.
+constexpr double MaxDays = 1e9;
+
 QDate ToDate(TDateTime t)
 {
+    if (!(std::fabs(t) < MaxDays))
+        return QDate();
     return QDate(1899, 12, 30).addDays(qint64(std::floor(t + OneSecond / 2000)));
 }
 
 // Date and time of a date-time value, rounded to the millisecond.
 void Decode(TDateTime t, QDate& date, int& h, int& m, int& s)
 {
+    if (!(std::fabs(t) < MaxDays)) {
+        date = QDate();
+        h = m = s = 0;
+        return;
+    }
     double day = std::trunc(t);
     double frac = std::fabs(t - day);
     long long ms = std::llround(frac * 86400000.0);
@@ -253,6 +263,8 @@ QString SigMantissa(double m, int c, QChar sep)
     if (!std::isfinite(m))
         return NonFinite(m);
     const double a = std::fabs(m);
+    if (a >= 1e15)  // far beyond the three integer digits the routine is for
+        return OutOfRangeMantissa(m, c, sep);
     int k = a < 0.99999 ? 0 : a < 9.9999 ? 1 : a < 99.999 ? 2 : 3;
     auto digitsFor = [&](int kk) {
         double e = std::round(a * std::pow(10.0, c - kk));
@@ -388,7 +400,7 @@ QString ANumb(double F, int N)
     if (!std::isfinite(F))
         return NonFinite(F);
     if (N < 0) {
-        const double p = std::pow(10.0, -N);
+        const double p = std::pow(10.0, -std::max(N, -300));
         const double sg = F > 0 ? 1 : F < 0 ? -1 : 0;
         F = p * std::trunc(F / p + 0.5 * sg);
         N = 0;
@@ -1053,7 +1065,7 @@ void TPlot::PlotLine(double x, double y, TColor ACol, TLineStyle AStyle, TPenMod
             const double q = AStyle == lsDashed ? 10 : 30;
             const double g = AStyle == lsDashed ? 0.5 : 0.3;
             const double nd = std::round(L / (w / q));
-            if (nd > 200000) {
+            if (!(nd <= 200000)) {
                 MoveA(Posit.X, Posit.Y);
                 DrawA(x, y);
             } else {
@@ -1656,7 +1668,7 @@ bool TPlot::TimeGrid(TDateTime Anf, TDateTime Ende, TDateTime& AGrob, TDateTime&
     AGrob = std::floor(a / Zwg + 1) * Zwg;
     AFein = std::floor(a / Zwf + 1) * Zwf;
     const double n = std::floor(Ende / Zwf - 0.1) - std::floor(a / Zwf + 1);
-    IFein = int(std::min(std::fabs(n), 1e6));
+    IFein = std::isfinite(n) ? int(std::min(std::fabs(n), 1e6)) : 0;
     Zwf = n > 0 ? std::fabs(Zwf) : n < 0 ? -std::fabs(Zwf) : 0;
     return false;
 }

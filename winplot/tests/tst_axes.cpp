@@ -388,6 +388,10 @@ void TestAxes::timeGridShortSpans()
     QVERIFY(!p.TimeGrid(t, t + 5 * s, AGrob, Zwg, AFein, Zwf, IFein));
     QCOMPARE(Zwf, 0.0);
     QCOMPARE(IFein, 0);
+    // Times that are no number: no minor steps at all.
+    QVERIFY(!p.TimeGrid(std::nan(""), std::nan(""), AGrob, Zwg, AFein, Zwf, IFein));
+    QCOMPARE(IFein, 0);
+    QCOMPARE(Zwf, 0.0);
 
     // A time axis over five seconds: the finest steps, labels with seconds.
     TSheet sheet;

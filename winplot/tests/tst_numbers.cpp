@@ -21,6 +21,8 @@ private slots:
     void floatToFixStr();
     void expGroups_data();
     void expGroups();
+    void sigMantissa_data();
+    void sigMantissa();
     void oemConvert_data();
     void oemConvert();
 };
@@ -46,6 +48,7 @@ void TestNumbers::aNumb_data()
     QTest::newRow("decimals capped") << 3.14159 << 25 << "3,14159000";
     QTest::newRow("too many digits") << 1e12 << 0 << "1,0000E+12";
     QTest::newRow("not a number") << std::nan("") << 1 << "NAN";
+    QTest::newRow("rounding step beyond any value") << 5.0 << -400 << "0";
 }
 
 void TestNumbers::aNumb()
@@ -179,6 +182,30 @@ void TestNumbers::expGroups()
     QFETCH(double, v);
     QFETCH(int, group);
     QCOMPARE(ExpGroup(v), group);
+}
+
+void TestNumbers::sigMantissa_data()
+{
+    QTest::addColumn<double>("m");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one integer digit") << 1.5 << 3 << "1,50";
+    QTest::newRow("no integer digit") << 0.25 << 2 << "0,25";
+    QTest::newRow("low edge keeps its zero") << 0.0999 << 4 << "0,0999";
+    QTest::newRow("rounds up to a digit more") << 9.9996 << 4 << "10,00";
+    QTest::newRow("fewer digits than integer digits") << -123.4 << 2 << "-120";
+    QTest::newRow("zero") << 0.0 << 3 << "0,000";
+    QTest::newRow("digit count clamped") << 2.0 << 12 << "2,0000000";
+    // Far outside the groups the digits no longer fit an integer.
+    QTest::newRow("huge") << 1e20 << 3 << "1,00E20";
+}
+
+void TestNumbers::sigMantissa()
+{
+    QFETCH(double, m);
+    QFETCH(int, c);
+    QFETCH(QString, text);
+    QCOMPARE(SigMantissa(m, c, QLatin1Char(',')), text);
 }
 
 void TestNumbers::oemConvert_data()
