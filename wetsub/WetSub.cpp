@@ -217,13 +217,30 @@ struct TByteSource {
 
 qint64 readDevice(void* ctx, char* out, qint64 max) { return static_cast<QIODevice*>(ctx)->read(out, max); }
 
-qint64 readFd(void* ctx, char* out, qint64 max)
+// A regular file read by descriptor. A short read that brings the bytes up
+// to the size the file had when opened is its end: the read that would only
+// say so is saved.
+struct TFileSource {
+    int Fd;
+    qint64 Size;
+    qint64 Done = 0;
+    bool AtEnd = false;
+};
+
+qint64 readFile(void* ctx, char* out, qint64 max)
 {
-    const int fd = *static_cast<int*>(ctx);
+    auto& f = *static_cast<TFileSource*>(ctx);
+    if (f.AtEnd)
+        return 0;
     for (;;) {
-        const ssize_t n = ::read(fd, out, size_t(max));
-        if (n >= 0 || errno != EINTR)
-            return n;
+        const ssize_t n = ::read(f.Fd, out, size_t(max));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            f.Done += n;
+            f.AtEnd = n < max && f.Done >= f.Size;
+        }
+        return n;
     }
 }
 
@@ -285,6 +302,16 @@ public:
     }
     bool Next(TLine& line);
     bool Failed() const { return FFailed; }
+    // The bytes not yet handed out, for a look ahead; false inside the
+    // unread rest of an over-long line.
+    bool Peek(const char*& b, qsizetype& avail) const
+    {
+        b = FBuf + FBegin;
+        avail = FEnd - FBegin;
+        return !FSkip;
+    }
+    // Hands out n of them (a whole line with its line end) without Next.
+    void Skip(qsizetype n) { FBegin += n; }
 
 private:
     bool fill();
@@ -637,10 +664,46 @@ struct TTenths {
             Value[m] = m / 10.0;
     }
     double operator[](unsigned m) const { return Value[m]; }
+    std::uint64_t Bits(unsigned m) const { return std::bit_cast<std::uint64_t>(Value[m]); }
 };
 constexpr TTenths Tenths;
 
 bool QuickDayLines = true;
+
+// The year being read. Days are set to missing values only where no line
+// gave them, and only when the buffer is looked at (before a message, at the
+// end, on a failure): most days come from a line, and clearing them first
+// would write the whole year twice.
+class TYearSink {
+public:
+    TYearSink(std::uint16_t year, TDatBufTyp& buf) : FYear(year), FBuf(buf) {}
+    ~TYearSink() { FillMissing(); }
+    TYearSink(const TYearSink&) = delete;
+    TYearSink& operator=(const TYearSink&) = delete;
+
+    TDatRecTyp& Day(int month, int day)
+    {
+        FGiven[month - 1] |= std::uint32_t(1) << (day - 1);
+        return FBuf(month, day);
+    }
+    // What ClearYear followed by the lines read so far would have left.
+    void FillMissing()
+    {
+        static const TDatRecTyp Missing;
+        for (int m = 1; m <= 12; ++m) {
+            const int n = DaysOfMonth(m, FYear);
+            const std::uint32_t all = (std::uint32_t(1) << n) - 1;
+            for (std::uint32_t open = all & ~FGiven[m - 1]; open != 0; open &= open - 1)
+                FBuf(m, std::countr_zero(open) + 1) = Missing;
+            FGiven[m - 1] |= all;
+        }
+    }
+
+private:
+    const std::uint16_t FYear;
+    TDatBufTyp& FBuf;
+    std::uint32_t FGiven[12] = {};
+};
 
 // A value field of five characters with one decimal, as written.
 inline bool field5(const char* f, double& out)
@@ -687,12 +750,12 @@ constexpr std::uint32_t DigitBits = bitsAt({1, 5, 11, 17, 24, 31, 7, 13, 19, 26}
 constexpr std::uint32_t CommaBits = bitsAt({2, 8, 14, 20, 27});
 constexpr std::uint32_t PointBits = bitsAt({6, 12, 18, 25});
 
-// Checks all fields at once: sixteen bytes per comparison.
-bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
+// Checks all fields at once, sixteen bytes per comparison. The first 33
+// bytes at l are read; length() is asked for the line's length (without its
+// line end) only once they fit, and may answer -1: not a whole line.
+template <class TLength>
+inline bool quickFields(const char* l, int month, TYearSink& buf, TLength length)
 {
-    const char* l = line.p;
-    if (line.n < 33 || line.truncated)
-        return false;
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16));
     const auto mask = [](__m128i a, __m128i b) {
@@ -709,14 +772,20 @@ bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
     const std::uint32_t digit = mask(isDigitLo, isDigitHi);
     const std::uint32_t blank = equal(' ') & RunBits;
     const std::uint32_t minus = equal('-') & RunBits;
+    // The commas and decimal points in one comparison against the layout.
+    const std::uint32_t marks = mask(_mm_cmpeq_epi8(lo, _mm_setr_epi8(0, 0, ',', 0, 0, 0, '.', 0, ',', 0, 0, 0, '.', 0, ',', 0)),
+                                     _mm_cmpeq_epi8(hi, _mm_setr_epi8(0, 0, '.', 0, ',', 0, 0, 0, 0, '.', 0, ',', 0, 0, 0, 0)));
     // Blanks lead each integer when adding its first bit carries through them;
     // the carry marks the first place after them, the only one for a minus.
     const std::uint32_t afterBlanks = blank + RunStarts;
-    const bool ok = ((equal(',') & CommaBits) == CommaBits) & ((equal('.') & PointBits) == PointBits)
+    const bool ok = ((marks & (CommaBits | PointBits)) == (CommaBits | PointBits))
                     & ((digit & DigitBits) == DigitBits) & ((blank | minus | (digit & RunBits)) == RunBits)
                     & ((afterBlanks & blank) == 0) & ((minus & ~afterBlanks) == 0) & (l[32] == ',')
                     & ((l[21] == ' ') | (l[21] == 'S'));
     if (!ok)
+        return false;
+    const qsizetype n = length();
+    if (n < 33)
         return false;
     // The digits' values, 0 for the blanks and minus signs in front of them,
     // times their places; neighbouring places are summed by the multiply.
@@ -738,24 +807,55 @@ bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
     const unsigned day = unsigned(_mm_extract_epi16(x, 0));
     if ((minus & 3) || day < 1 || day > 31)
         return true;  // ignored, as the full rules ignore it
-    // -x without a branch: the sign bit flipped.
-    const auto sign = [](double v, std::uint32_t neg) {
-        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ (std::uint64_t(neg != 0) << 63));
+    // The values go in as bit patterns, a minus sign flips the sign bit: no
+    // branch, no trip through the floating-point registers.
+    const auto put = [](double& field, std::uint64_t bits, unsigned minusBits) {
+        bits ^= std::uint64_t(minusBits != 0) << 63;
+        std::memcpy(&field, &bits, sizeof bits);
     };
-    TDatRecTyp& r = buf(month, int(day));
-    r.TMin = sign(Tenths[unsigned(_mm_extract_epi16(s, 1))], minus & (7u << 3));
-    r.T = sign(Tenths[unsigned(_mm_extract_epi16(s, 4))], minus & (7u << 9));
-    r.TMax = sign(Tenths[unsigned(_mm_extract_epi16(s, 7))], minus & (7u << 15));
-    r.Regen = sign(Tenths[unsigned(_mm_extract_epi16(t, 3))], minus & (7u << 22));
+    TDatRecTyp& r = buf.Day(month, int(day));
+    put(r.TMin, Tenths.Bits(unsigned(_mm_extract_epi16(s, 1))), minus & (7u << 3));
+    put(r.T, Tenths.Bits(unsigned(_mm_extract_epi16(s, 4))), minus & (7u << 9));
+    put(r.TMax, Tenths.Bits(unsigned(_mm_extract_epi16(s, 7))), minus & (7u << 15));
+    put(r.Regen, Tenths.Bits(unsigned(_mm_extract_epi16(t, 3))), minus & (7u << 22));
     r.Schnee = l[21] == 'S';
-    r.Druck = sign(double(_mm_extract_epi16(t, 6)), minus >> 28);
-    setComment(r.Komm, l + 33, line.n - 33);
+    put(r.Druck, std::bit_cast<std::uint64_t>(double(_mm_extract_epi16(t, 6))), minus >> 28);
+    setComment(r.Komm, l + 33, n - 33);
     return true;
+}
+
+bool quickDayLine(const TLine& line, int month, TYearSink& buf)
+{
+    if (line.n < 33 || line.truncated)
+        return false;
+    return quickFields(line.p, month, buf, [&] { return line.n; });
+}
+
+// The next line straight from the source's buffer when its fields are in the
+// written layout: no line feed can lie among them, so the search for it
+// starts behind them. False leaves the line to TLineSource::Next.
+bool quickNextLine(TLineSource& src, int month, TYearSink& buf)
+{
+    const char* b;
+    qsizetype avail;
+    if (!src.Peek(b, avail) || avail < 34)
+        return false;
+    qsizetype used = 0;
+    const bool done = quickFields(b, month, buf, [&]() -> qsizetype {
+        const char* lf = findLineFeed(b + 33, avail - 33);
+        if (!lf)
+            return -1;  // the rest is not in the buffer yet
+        used = lf - b + 1;
+        return lf[-1] == '\r' ? lf - b - 1 : lf - b;
+    });
+    if (done)
+        src.Skip(used);
+    return done;
 }
 
 #else
 
-bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
+bool quickDayLine(const TLine& line, int month, TYearSink& buf)
 {
     const char* l = line.p;
     if (line.n < 33 || line.truncated || l[2] != ',' || l[8] != ',' || l[14] != ',' || l[20] != ','
@@ -772,13 +872,15 @@ bool quickDayLine(const TLine& line, int month, TDatBufTyp& buf)
     r.Schnee = l[21] == 'S';
     r.Druck = druckNeg ? -double(druck) : double(druck);
     r.Komm.SetBytes(l + 33, line.n - 33);
-    buf(month, int(day)) = r;
+    buf.Day(month, int(day)) = r;
     return true;
 }
 
+bool quickNextLine(TLineSource&, int, TYearSink&) { return false; }
+
 #endif
 
-void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
+void readDayLine(const TLine& line, int month, TYearSink& buf, bool& err)
 {
     if (QuickDayLines && quickDayLine(line, month, buf))
         return;
@@ -809,7 +911,7 @@ void readDayLine(const TLine& line, int month, TDatBufTyp& buf, bool& err)
         return;
     }
     r.Komm.SetBytes(p, e - p);
-    buf(month, day) = r;
+    buf.Day(month, day) = r;
     err = err || lineErr;
 }
 
@@ -972,25 +1074,31 @@ bool readYear(TByteSource bytes, std::uint16_t year, TDatBufTyp& buf, qsizetype 
         header = isHeader(line);
     if (src.Failed())
         return false;
-    ClearYear(year, buf);
+    TYearSink sink(year, buf);
     while (header) {
         bool err = false;
         const char* p = line.p + 1;
         const int month = readIntField(p, line.p + line.n, err);
         const bool known = month >= 1 && month <= 12;
         header = false;
-        while (src.Next(line)) {
+        for (;;) {
+            if (known && QuickDayLines && quickNextLine(src, month, sink))
+                continue;
+            if (!src.Next(line))
+                break;
             if (isHeader(line)) {
                 header = true;
                 break;
             }
             if (known && line.n > 0)
-                readDayLine(line, month, buf, err);
+                readDayLine(line, month, sink, err);
         }
         if (src.Failed())
             return false;
-        if (err && month != 0 && messageProc())
+        if (err && month != 0 && messageProc()) {
+            sink.FillMissing();
             messageProc()(QStringLiteral("Fehler in Daten für %1/%2!").arg(month).arg(year));
+        }
     }
     return true;
 }
@@ -1035,7 +1143,8 @@ bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
     struct stat st;
     if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return readYear({readFd, &fd.Fd}, year, buf, 65536);
+    TFileSource file{fd.Fd, qint64(st.st_size)};
+    return readYear({readFile, &file}, year, buf, 65536);
 }
 
 namespace detail {
