@@ -93,9 +93,16 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
 
         // The following year's file is needed for the next round anyway, and
         // for this year's December when it is the last month of the period.
+        // It is read once this year is evaluated up to its last day, while
+        // this year's days are still in the cache.
+        const bool needNext = y < period.BisJahr || (bisM == 12 && curOk);
+        bool nextRead = false;
         bool nextOk = false;
-        if (y < period.BisJahr || (bisM == 12 && curOk))
-            nextOk = ReadYear(dpath, y + 1, *next);
+        const auto readNext = [&] {
+            nextRead = true;
+            if (needNext)
+                nextOk = ReadYear(dpath, y + 1, *next);
+        };
 
         if (!curOk) {
             r.FehlerJahre.append(y);
@@ -116,32 +123,36 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
                 const wetsub::TDatRecTyp* const days = &(*cur)(m, 1);
                 for (int d = 1; d <= tage; ++d) {
                     const wetsub::TDatRecTyp& t = days[d - 1];
-                    if (ValueDiffers(wetsub::MissingTemp, t.TMin) && t.TMin < dmint.Wert)
+                    // A new extreme is rare: that comparison comes first.
+                    if (t.TMin < dmint.Wert && ValueDiffers(wetsub::MissingTemp, t.TMin))
                         Set(dmint, t.TMin, d, m, y);
-                    if (ValueDiffers(wetsub::MissingTemp, t.TMax) && t.TMax > dmaxt.Wert)
+                    if (t.TMax > dmaxt.Wert && ValueDiffers(wetsub::MissingTemp, t.TMax))
                         Set(dmaxt, t.TMax, d, m, y);
-                    if (ValueDiffers(wetsub::MissingDruck, t.Druck)) {
-                        if (t.Druck < dminp.Wert)
-                            Set(dminp, t.Druck, d, m, y);
-                        if (t.Druck > dmaxp.Wert)
-                            Set(dmaxp, t.Druck, d, m, y);
-                    }
+                    if (t.Druck < dminp.Wert && ValueDiffers(wetsub::MissingDruck, t.Druck))
+                        Set(dminp, t.Druck, d, m, y);
+                    if (t.Druck > dmaxp.Wert && ValueDiffers(wetsub::MissingDruck, t.Druck))
+                        Set(dmaxp, t.Druck, d, m, y);
                     // The first day's amount fell on the previous month's
                     // last day: counted there, or before the period.
                     if (d > 1)
                         addRegen(t.Regen, d - 1);
                 }
                 // The first day after the month closes its last day.
-                if (m < 12)
+                if (m < 12) {
                     addRegen((*cur)(m + 1, 1).Regen, tage);
-                else if (nextOk)
-                    addRegen((*next)(1, 1).Regen, tage);
+                } else {
+                    readNext();
+                    if (nextOk)
+                        addRegen((*next)(1, 1).Regen, tage);
+                }
                 if (monSumme > mmaxn.Wert)
                     Set(mmaxn, monSumme, 0, m, y);
             }
             if (jahrSumme > ymaxn.Wert)
                 Set(ymaxn, jahrSumme, 0, 0, y);
         }
+        if (!nextRead)
+            readNext();
         std::swap(cur, next);
         curOk = nextOk;
     }
