@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QStringList>
 #include <memory>
-#include <utility>
 
 namespace nimbar {
 
@@ -29,6 +28,38 @@ void Set(TMValue& v, double wert, int tag, int monat, int jahr)
     v.Tag = static_cast<std::uint16_t>(tag);
     v.Monat = static_cast<std::uint16_t>(monat);
     v.Jahr = static_cast<std::uint16_t>(jahr);
+}
+
+// The running precipitation values.
+struct TRegen {
+    double Monat = 0.0;    // this month's total
+    double Jahr = 0.0;     // this year's total
+    double Periode = 0.0;  // the period's total
+    TMValue Max;           // largest daily amount
+};
+
+// A day's amount, dated to the day it fell.
+inline void AddRegen(TRegen& s, double regen, int tag, int monat, int jahr)
+{
+    if (!wetsub::ValueDiffers(wetsub::MissingRegen, regen))
+        return;
+    if (regen > s.Max.Wert)
+        Set(s.Max, regen, tag, monat, jahr);
+    s.Monat += regen;
+    s.Jahr += regen;
+    s.Periode += regen;
+}
+
+// The amounts recorded on days 2..tage of a month, which fell on the day
+// before. A function of its own, kept out of line, so that the sums stay in
+// registers: in the scan's loop the compiler keeps them in memory, since they
+// live across the file reads, and then every addition waits for the one
+// before it to be stored.
+[[gnu::noinline]] TRegen AddMonthRegen(TRegen s, const wetsub::TDatRecTyp* days, int tage, int monat, int jahr)
+{
+    for (int d = 2; d <= tage; ++d)
+        AddRegen(s, days[d - 1].Regen, d - 1, monat, jahr);
+    return s;
 }
 
 bool ReadYear(const QString& dpath, int jahr, wetsub::TDatBufTyp& buf)
@@ -74,18 +105,21 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
     if (PeriodMonths(period) < 1)
         return r;
 
-    // Two year buffers: the year being evaluated and the following one, whose
-    // 1 January closes December. Each file is read once, so a faulty file is
-    // reported once and the scan stays fast over long periods.
-    auto cur = std::make_unique<wetsub::TDatBufTyp>();
-    auto next = std::make_unique<wetsub::TDatBufTyp>();
-    bool curOk = ReadYear(dpath, period.VonJahr, *cur);
+    // One year buffer. Each file is read once, so a faulty file is reported
+    // once and the scan stays fast over long periods: the following year is
+    // read into the same buffer once this year is evaluated up to its last
+    // day, and its 1 January closes this year's December.
+    auto year = std::make_unique<wetsub::TDatBufTyp>();
+    wetsub::TDatBufTyp& buf = *year;
+    bool curOk = ReadYear(dpath, period.VonJahr, buf);
 
     // The running values live in locals, not in the result, so that they can
     // stay in registers while the days go by.
     TMValue dmint = r.dmint, dmaxt = r.dmaxt, dminp = r.dminp, dmaxp = r.dmaxp;
-    TMValue dmaxn = r.dmaxn, mmaxn = r.mmaxn, ymaxn = r.ymaxn;
-    double summe = r.Summe;
+    TMValue mmaxn = r.mmaxn, ymaxn = r.ymaxn;
+    TRegen regen;
+    regen.Max = r.dmaxn;
+    regen.Periode = r.Summe;
 
     for (int y = period.VonJahr; y <= period.BisJahr; ++y) {
         const int vonM = (y == period.VonJahr) ? period.VonMonat : 1;
@@ -93,34 +127,23 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
 
         // The following year's file is needed for the next round anyway, and
         // for this year's December when it is the last month of the period.
-        // It is read once this year is evaluated up to its last day, while
-        // this year's days are still in the cache.
         const bool needNext = y < period.BisJahr || (bisM == 12 && curOk);
         bool nextRead = false;
         bool nextOk = false;
         const auto readNext = [&] {
             nextRead = true;
             if (needNext)
-                nextOk = ReadYear(dpath, y + 1, *next);
+                nextOk = ReadYear(dpath, y + 1, buf);
         };
 
         if (!curOk) {
             r.FehlerJahre.append(y);
         } else {
-            double jahrSumme = 0.0;
+            regen.Jahr = 0.0;
             for (int m = vonM; m <= bisM; ++m) {
-                double monSumme = 0.0;
+                regen.Monat = 0.0;
                 const int tage = wetsub::DaysOfMonth(m, y);
-                auto addRegen = [&](double regen, int tag) {
-                    if (!ValueDiffers(wetsub::MissingRegen, regen))
-                        return;
-                    if (regen > dmaxn.Wert)
-                        Set(dmaxn, regen, tag, m, y);
-                    monSumme += regen;
-                    jahrSumme += regen;
-                    summe += regen;
-                };
-                const wetsub::TDatRecTyp* const days = &(*cur)(m, 1);
+                const wetsub::TDatRecTyp* const days = &buf(m, 1);
                 for (int d = 1; d <= tage; ++d) {
                     const wetsub::TDatRecTyp& t = days[d - 1];
                     // A new extreme is rare: that comparison comes first.
@@ -132,38 +155,37 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
                         Set(dminp, t.Druck, d, m, y);
                     if (t.Druck > dmaxp.Wert && ValueDiffers(wetsub::MissingDruck, t.Druck))
                         Set(dmaxp, t.Druck, d, m, y);
-                    // The first day's amount fell on the previous month's
-                    // last day: counted there, or before the period.
-                    if (d > 1)
-                        addRegen(t.Regen, d - 1);
                 }
+                // The sums share nothing with the extremes above. The first
+                // day's amount fell on the previous month's last day: counted
+                // there, or before the period.
+                regen = AddMonthRegen(regen, days, tage, m, y);
                 // The first day after the month closes its last day.
                 if (m < 12) {
-                    addRegen((*cur)(m + 1, 1).Regen, tage);
+                    AddRegen(regen, buf(m + 1, 1).Regen, tage, m, y);
                 } else {
-                    readNext();
+                    readNext();  // this year is done with
                     if (nextOk)
-                        addRegen((*next)(1, 1).Regen, tage);
+                        AddRegen(regen, buf(1, 1).Regen, tage, m, y);
                 }
-                if (monSumme > mmaxn.Wert)
-                    Set(mmaxn, monSumme, 0, m, y);
+                if (regen.Monat > mmaxn.Wert)
+                    Set(mmaxn, regen.Monat, 0, m, y);
             }
-            if (jahrSumme > ymaxn.Wert)
-                Set(ymaxn, jahrSumme, 0, 0, y);
+            if (regen.Jahr > ymaxn.Wert)
+                Set(ymaxn, regen.Jahr, 0, 0, y);
         }
         if (!nextRead)
             readNext();
-        std::swap(cur, next);
         curOk = nextOk;
     }
     r.dmint = dmint;
     r.dmaxt = dmaxt;
     r.dminp = dminp;
     r.dmaxp = dmaxp;
-    r.dmaxn = dmaxn;
+    r.dmaxn = regen.Max;
     r.mmaxn = mmaxn;
     r.ymaxn = ymaxn;
-    r.Summe = summe;
+    r.Summe = regen.Periode;
     return r;
 }
 
