@@ -635,26 +635,6 @@ double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
     return v;
 }
 
-// Blanks, an optional minus, digits: the right-aligned integer the writer puts
-// into a field of W characters. Branch-free, for the quick line below.
-template <int W>
-bool intRun(const char* f, unsigned& value, bool& minus)
-{
-    bool ok = true, lead = true, neg = false;
-    unsigned v = 0;
-    for (int i = 0; i < W; ++i) {
-        const unsigned d = unsigned(f[i] - '0');
-        const bool digit = d < 10, blank = f[i] == ' ', dash = f[i] == '-';
-        ok &= digit | ((blank | dash) & lead);
-        lead = blank;
-        neg |= dash;
-        v = digit ? v * 10 + d : v;
-    }
-    value = v;
-    minus = neg;
-    return ok & (unsigned(f[W - 1] - '0') < 10);
-}
-
 // m / 10 for the four digits of a written value, so that a line needs no division.
 struct TTenths {
     double Value[10000];
@@ -705,18 +685,10 @@ private:
     std::uint32_t FGiven[12] = {};
 };
 
-// A value field of five characters with one decimal, as written.
-inline bool field5(const char* f, double& out)
-{
-    unsigned v;
-    bool neg;
-    const unsigned d4 = unsigned(f[4] - '0');
-    if (!(intRun<3>(f, v, neg) & (f[3] == '.') & (d4 < 10)))
-        return false;
-    const double x = Tenths[v * 10 + d4];
-    out = neg ? -x : x;
-    return true;
-}
+// The line exactly as the writer lays it out, values within their widths:
+// " 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis". Gives what the full rules
+// give for such a line; false leaves the line to them.
+#if defined(__SSE2__)
 
 // TKomm::SetBytes for len >= 0, with the clearing of fixed size.
 inline void setComment(TKomm& k, const char* data, qsizetype len)
@@ -727,11 +699,6 @@ inline void setComment(TKomm& k, const char* data, qsizetype len)
     if (n)
         std::memcpy(k.Chars, data, n);
 }
-
-// The line exactly as the writer lays it out, values within their widths:
-// " 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis". Gives what the full rules
-// give for such a line; false leaves the line to them.
-#if defined(__SSE2__)
 
 // The layout of the line's first 32 bytes, one bit per byte.
 constexpr std::uint32_t bitsAt(std::initializer_list<int> pos)
@@ -855,6 +822,39 @@ bool quickNextLine(TLineSource& src, int month, TYearSink& buf)
 
 #else
 
+// Blanks, an optional minus, digits: the right-aligned integer the writer puts
+// into a field of W characters. Branch-free, for the quick line below.
+template <int W>
+bool intRun(const char* f, unsigned& value, bool& minus)
+{
+    bool ok = true, lead = true, neg = false;
+    unsigned v = 0;
+    for (int i = 0; i < W; ++i) {
+        const unsigned d = unsigned(f[i] - '0');
+        const bool digit = d < 10, blank = f[i] == ' ', dash = f[i] == '-';
+        ok &= digit | ((blank | dash) & lead);
+        lead = blank;
+        neg |= dash;
+        v = digit ? v * 10 + d : v;
+    }
+    value = v;
+    minus = neg;
+    return ok & (unsigned(f[W - 1] - '0') < 10);
+}
+
+// A value field of five characters with one decimal, as written.
+inline bool field5(const char* f, double& out)
+{
+    unsigned v;
+    bool neg;
+    const unsigned d4 = unsigned(f[4] - '0');
+    if (!(intRun<3>(f, v, neg) & (f[3] == '.') & (d4 < 10)))
+        return false;
+    const double x = Tenths[v * 10 + d4];
+    out = neg ? -x : x;
+    return true;
+}
+
 bool quickDayLine(const TLine& line, int month, TYearSink& buf)
 {
     const char* l = line.p;
@@ -864,8 +864,9 @@ bool quickDayLine(const TLine& line, int month, TYearSink& buf)
     unsigned day, druck;
     bool dayNeg, druckNeg;
     TDatRecTyp r;
-    if (!(intRun<2>(l, day, dayNeg) & field5(l + 3, r.TMin) & field5(l + 9, r.T) & field5(l + 15, r.TMax)
-          & field5(l + 22, r.Regen) & intRun<4>(l + 28, druck, druckNeg)))
+    // Every field is converted, no short cut: & on int, not &&.
+    if (!(int(intRun<2>(l, day, dayNeg)) & int(field5(l + 3, r.TMin)) & int(field5(l + 9, r.T))
+          & int(field5(l + 15, r.TMax)) & int(field5(l + 22, r.Regen)) & int(intRun<4>(l + 28, druck, druckNeg))))
         return false;
     if (dayNeg || day < 1 || day > 31)
         return true;  // ignored, as the full rules ignore it
