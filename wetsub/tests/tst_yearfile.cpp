@@ -682,6 +682,10 @@ private slots:
         QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("W1998.WDT")));
         QVERIFY(!ReadYearFile(path(QStringLiteral("W1998.WDT")), 1998, *buf));
         QVERIFY(!ReadYearFile(QStringLiteral("/dev/null"), 1998, *buf));
+        // A pipe without a writer is refused at once instead of blocking the read.
+        const QString fifo = path(QStringLiteral("W1997.WDT"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!ReadYearFile(fifo, 1997, *buf));
         QVERIFY(sameDay((*buf)(1, 1), sentinelDay()));
         QVERIFY(FMessages.isEmpty());
     }
