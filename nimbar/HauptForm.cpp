@@ -287,7 +287,7 @@ void THauptForm::BuildTools()
     he->setContentsMargins(0, 0, 0, 0);
     he->setSpacing(1);
     DatNeu = makeTool(paEdit, QStringLiteral("DatNeu"), QString(), QStringLiteral("Neues Jahr anlegen"));
-    DatNeu->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    DatNeu->setIcon(QIcon::fromTheme(QStringLiteral("document-new"), st->standardIcon(QStyle::SP_FileDialogNewFolder)));
     DatBearb = makeTool(paEdit, QStringLiteral("DatBearb"), QString(), QStringLiteral("Daten bearbeiten"));
     DatBearb->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     DatView = makeTool(paEdit, QStringLiteral("DatView"), QString(), QStringLiteral("Daten ansehen"));
