@@ -50,17 +50,6 @@ using platform::TMsgDlgType;
 
 namespace {
 
-// Fixed-point text with the locale's decimal separator and at most 5 significant digits.
-QString FixText(double v, int decimals)
-{
-    const double a = std::fabs(v);
-    int intDigits = a < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
-    int d = std::clamp(5 - intDigits, 0, decimals);
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(v, 'f', d);
-}
-
 QToolButton* makeTool(QWidget* parent, const QString& name, const QString& text, const QString& hint)
 {
     auto* b = new QToolButton(parent);
@@ -613,7 +602,7 @@ bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool q
     const QString name = folder + wetsub::YearFileName(quint16(year));
     // Read into a scratch buffer: a failed load must leave the slot as it was.
     auto buf = std::make_unique<wetsub::TDatBufTyp>();
-    if (QFileInfo(name).isFile() && wetsub::ReadYearFile(name, quint16(year), *buf)) {
+    if (wetsub::ReadYearFile(name, quint16(year), *buf)) {
         TJahresDaten& d = Daten[slot];
         d.DatenBuffer = *buf;
         wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
@@ -671,15 +660,15 @@ void THauptForm::ShowYearValues(TDataSet slot)
         }
     if (wetsub::ValueDiffers(-1.0, d.FirstNextDay.Regen))
         rsum += d.FirstNextDay.Regen;
-    const QString mean = tcount > 0 ? FixText(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
+    const QString mean = tcount > 0 ? ListenWert(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
     if (slot == dsMain) {
         laTemp->setText(mean);
-        laRain->setText(FixText(rsum, 0) + QStringLiteral(" mm"));
+        laRain->setText(ListenWert(rsum, 0) + QStringLiteral(" mm"));
     } else if (slot == dsComp) {
         QString t = QString::number(d.DatJahr) + QStringLiteral(": ");
         if (tcount > 0)
             t += mean + QStringLiteral(" / ");
-        t += FixText(rsum, 0) + QStringLiteral(" mm");
+        t += ListenWert(rsum, 0) + QStringLiteral(" mm");
         laVJahr->setText(t);
     }
 }

@@ -451,30 +451,6 @@ const QImage& SnowSymbol()
     return symbol;
 }
 
-namespace {
-
-// Fixed-point with the locale's separator and at most 5 significant digits.
-QString ReadoutNumber(double v, int decimals)
-{
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    const double a = std::fabs(v);
-    if (a >= 1e5)
-        return loc.toString(v, 'E', 4);
-    const int intDigits = a >= 1 ? int(std::floor(std::log10(a))) + 1 : 1;
-    const int dec = std::min(decimals, std::max(0, 5 - intDigits));
-    QString s = loc.toString(v, 'f', dec);
-    // Places beyond the fifth significant digit are shown as zeros.
-    if (dec < decimals) {
-        if (dec == 0)
-            s += loc.decimalPoint();
-        s += QString(decimals - dec, QLatin1Char('0'));
-    }
-    return s;
-}
-
-}  // namespace
-
 QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresDaten& mainSlot, int monat)
 {
     if (!mainSlot.Loaded || monat < 1 || monat > 12 || painted.isNull())
@@ -536,13 +512,13 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
     // 3. The value.
     const TDatRecTyp& rec = mainSlot.DatenBuffer(monat, day);
     switch (curve) {
-    case 1: return TempPresent(rec.TMax) ? ReadoutNumber(rec.TMax, 1) : QString();
-    case 2: return TempPresent(rec.T) ? ReadoutNumber(rec.T, 1) : QString();
-    case 3: return TempPresent(rec.TMin) ? ReadoutNumber(rec.TMin, 1) : QString();
-    case 4: return DruckPresent(rec.Druck) ? ReadoutNumber(rec.Druck, 0) : QString();
+    case 1: return TempPresent(rec.TMax) ? ListenWert(rec.TMax, 1) : QString();
+    case 2: return TempPresent(rec.T) ? ListenWert(rec.T, 1) : QString();
+    case 3: return TempPresent(rec.TMin) ? ListenWert(rec.TMin, 1) : QString();
+    case 4: return DruckPresent(rec.Druck) ? ListenWert(rec.Druck, 0) : QString();
     default: {
         const TDatRecTyp& next = day < N ? mainSlot.DatenBuffer(monat, day + 1) : NextDay(mainSlot, monat);
-        return RegenPresent(next.Regen) ? ReadoutNumber(next.Regen, 1) : QString();
+        return RegenPresent(next.Regen) ? ListenWert(next.Regen, 1) : QString();
     }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The month table: all days of one month of an archive year, read-only, for
 // picking a day.
+#include "YearData.h"
 #include "wetsub/WetSub.h"
 
 #include <QDialog>
@@ -16,10 +17,6 @@ namespace nimbar {
 
 // ---- window-free helpers of the table --------------------------------------
 
-// Fixed-point text in the user's locale with `decimals` places and at most 5
-// significant digits (places beyond them are zeros; halves away from zero);
-// numbers of more than 5 integer digits in exponent form. No group separators.
-QString ListenWert(double v, int decimals);
 // The cell text of a value: empty when it is missing (ValueDiffers).
 QString ListenZelle(double v, double missing, int decimals);
 // The eight cells of a day's row: day, TMin, T, TMax, Druck, Regen, "S", Komm.
