@@ -952,7 +952,7 @@ void THauptForm::VJahrVorClick()
 
 bool THauptForm::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == FGrafikBox->viewport() && e->type() == QEvent::Resize) {
+    if (FGrafikBox && o == FGrafikBox->viewport() && e->type() == QEvent::Resize) {
         SetboxSizes();
         return false;
     }
