@@ -1,6 +1,6 @@
 #pragma once
-// A GDI-like drawing surface: pen, brush, font, primitives in logical units and
-// a window/viewport mapping from logical units to device pixels.
+// A drawing surface with a current pen, brush and font, primitives in logical
+// units and a window/viewport mapping from logical units to device pixels.
 //
 // TCanvas holds the state and the mapping arithmetic; the drawing primitives are
 // virtual. TQtCanvas (CanvasQt.h) draws with a QPainter on any QPaintDevice,
@@ -85,7 +85,9 @@ struct TRect {
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
-// Binary raster operations of the pen (names as the original canvas had them).
+// Binary raster operations: how the pen combines with the pixels under it
+// (pmCopy paints, pmNot inverts the pixels, pmXor draws so that a second
+// identical stroke restores them, pmNop draws nothing).
 enum TPenMode {
     pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
     pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor

@@ -1,5 +1,6 @@
 #include "platform/CanvasQt.h"
 
+#include <QFontInfo>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -164,7 +165,8 @@ bool TQtCanvas::PreparePen()
     qp.setWidthF(w);
     qp.setCapStyle(w > 1.5 ? Qt::RoundCap : Qt::FlatCap);
     qp.setJoinStyle(Qt::RoundJoin);
-    // Dash lengths in pen widths: the cosmetic patterns of the original canvas.
+    // Dash lengths in pen widths, so that a pattern keeps its look at every
+    // line width: short dots, long dashes and their mixtures.
     switch (Pen.Style) {
     case psDash: qp.setDashPattern({18, 6}); break;
     case psDot: qp.setDashPattern({3, 3}); break;
@@ -301,11 +303,21 @@ void TQtCanvas::PrepareFont()
     else
         FMetrics = std::make_unique<QFontMetricsF>(FQFont);
     // The cell top lies where Arial's would (0.905 em above the base line for a
-    // cap height of 0.716 em): substitutes with other ascents (Nimbus Sans has
-    // 1.075 em) would otherwise stand lower than the alignment arithmetic expects.
+    // cap height of 0.716 em). Arial and its metric twin have that ascent; other
+    // substitutes (Nimbus Sans has 1.075 em) would stand lower than the alignment
+    // arithmetic expects, so their cell top is taken from the cap height.
+    if (!FNameChecked || FCheckedName != Font.Name) {
+        FNameChecked = true;
+        FCheckedName = Font.Name;
+        FTrueMetrics = FontResolvesAsAsked(f);
+    }
     const double cap = FMetrics->capHeight();
-    FAscent = cap > 0 ? cap * (0.905 / 0.716) : FMetrics->ascent();
-    FAscent = std::clamp(FAscent, 0.7 * px, std::max(0.7 * px, FMetrics->ascent()));
+    if (FTrueMetrics || cap <= 0) {
+        FAscent = FMetrics->ascent();
+    } else {
+        FAscent = cap * (0.905 / 0.716);
+        FAscent = std::clamp(FAscent, 0.7 * px, std::max(0.7 * px, FMetrics->ascent()));
+    }
     FCellHeight = FAscent + FMetrics->descent();
     for (auto& e : FWidths)
         e.valid = false;
@@ -314,6 +326,28 @@ void TQtCanvas::PrepareFont()
     FLastFont = Font;
     FLastFontScale = scale;
     FLastFontDpi = dpi;
+}
+
+bool FontResolvesAsAsked(const QFont& font, QString* found)
+{
+    static const struct {
+        const char* asked;
+        const char* twin;
+    } twins[] = {
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    const QString asked = font.family();
+    const QString family = QFontInfo(font).family();
+    if (found)
+        *found = family;
+    if (family.compare(asked, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const auto& t : twins)
+        if (asked.compare(QLatin1String(t.asked), Qt::CaseInsensitive) == 0)
+            return family.compare(QLatin1String(t.twin), Qt::CaseInsensitive) == 0;
+    return false;
 }
 
 QFont TQtCanvas::DeviceFont()

@@ -12,6 +12,10 @@
 // exact, a pixel probe finds the pen colour); text is antialiased and measured
 // with the font of the attached device, so measuring and drawing agree. The
 // text cell is placed as an Arial cell would be, whatever font stands in for it.
+//
+// Fonts: the drawings are laid out for Arial (texts may ask for Times New Roman
+// or Courier New too). Where they are missing, fontconfig serves their metric
+// twins, the Liberation fonts, which measure and place the same.
 #include "platform/Canvas.h"
 
 #include <QFont>
@@ -24,6 +28,11 @@ class QPainter;
 class QPaintDevice;
 
 namespace platform {
+
+// True when `font` resolves to the family it asks for or to that family's
+// metric twin (Liberation Sans, Serif, Mono for Arial, Times New Roman, Courier
+// New); `found` receives the family it resolves to.
+bool FontResolvesAsAsked(const QFont& font, QString* found = nullptr);
 
 class TQtCanvas : public TCanvas {
 public:
@@ -85,6 +94,9 @@ private:
     double FLastFontDpi = 0;
     QFont FQFont;
     double FAscent = 0;       // device pixels from the cell top to the base line
+    bool FNameChecked = false;
+    QString FCheckedName;     // Font.Name whose resolution FTrueMetrics holds
+    bool FTrueMetrics = false;  // it resolves to the family asked for or its twin
     double FCellHeight = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
     bool FPainterFont = false;  // the painter has FQFont

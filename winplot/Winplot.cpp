@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -45,7 +46,7 @@ int RoundInt(double v)
 }
 
 
-// ---- decimal digits, 15 significant, for the fixed formats
+// ---- decimal digits for the fixed formats
 
 struct TDec {
     bool neg = false;
@@ -53,18 +54,22 @@ struct TDec {
     int exp = 0;       // value = 0.dig x 10^exp
 };
 
+// The shortest decimal that reads back as v: every text is rounded from it once.
+// It keeps a typed 0.15 at 0.15 (the double lies just below), so such a value
+// rounds half away from zero as typed, while a computed 2.4999999999999996
+// stays below the half.
 TDec ToDec(double v)
 {
     TDec d;
     d.neg = v < 0;
     v = std::fabs(v);
-    if (v == 0)
+    if (v == 0 || !std::isfinite(v))
         return TDec{};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string s(buf, res.ptr);
     const auto epos = s.find('e');
-    d.dig = s.substr(0, 1) + s.substr(2, epos - 2);
+    d.dig = s.substr(0, 1) + (epos > 1 ? s.substr(2, epos - 2) : std::string());
     d.exp = std::atoi(s.c_str() + epos + 1) + 1;
     while (!d.dig.empty() && d.dig.back() == '0')
         d.dig.pop_back();

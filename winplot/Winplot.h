@@ -45,7 +45,8 @@ using Word = std::uint16_t;
 // Days since 30 December 1899, fraction = time of day.
 using TDateTime = double;
 
-// Small set of enumeration values (a Pascal-style set).
+// A set of enumeration values as bits of one word (up to 32 values), for the
+// style and scale-type options.
 template <typename E>
 class TSet {
 public:

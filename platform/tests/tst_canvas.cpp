@@ -1,6 +1,7 @@
-// The GDI-like canvas: mapping modes, and the QPainter implementation's pixels.
+// The canvas: mapping modes, and the QPainter implementation's pixels.
 #include "platform/CanvasQt.h"
 #include "platform/CanvasRecorder.h"
+#include "platform/tests/FontCheck.h"
 #include "platform/QwTestMain.h"
 
 #include <QFileInfo>
@@ -279,6 +280,7 @@ void TestCanvas::textIsUprightAndTurnsCounterClockwise()
 {
     TImageCanvas t;
     t.canvas.Font.Height = 100;  // 50 pixels
+    QW_VERIFY_FONT(t.canvas.DeviceFont());
     t.canvas.SetBkMode(TRANSPARENT);
     t.canvas.TextOut(40, 560, QStringLiteral("L"));  // top-left at pixel (20, 20)
     t.canvas.Font.Escapement = 900;
@@ -317,6 +319,7 @@ void TestCanvas::textMeasureAgreesWithInk()
         c.SetWindowExt(xExt, -600);
         c.SetViewportExt(400, 300);
         c.Font.Height = 60;  // 30 pixels high whatever the width scale
+        QW_VERIFY_FONT(c.DeviceFont());
         c.SetBkMode(TRANSPARENT);
         const QString s = QStringLiteral("HHHHHH");
         const TFSize ext = c.TextExtent(s);
@@ -379,6 +382,7 @@ void TestCanvas::printerDevice()
         c.SetMapMode(MM_LOMETRIC);
         QCOMPARE(c.LPtoDP({254, -254}), (TPoint{600, 600}));
         c.Font.Height = 50;
+        QW_VERIFY_FONT(c.DeviceFont());
         const double w = c.TextWidth(QStringLiteral("Mittelwerte"));
         // About 2.1 cm for 5 mm Arial.
         QVERIFY2(w > 180 && w < 260, qPrintable(QString::number(w)));

@@ -13,6 +13,8 @@ class TestNumbers : public QObject {
 private slots:
     void aNumb_data();
     void aNumb();
+    void roundsOnce_data();
+    void roundsOnce();
     void floatToPlotStr_data();
     void floatToPlotStr();
     void floatToEngAndPrefixStr_data();
@@ -58,6 +60,47 @@ void TestNumbers::aNumb()
     QFETCH(QString, text);
     QCOMPARE(ANumb(f, n), text);
     QCOMPARE(TPlot::ANumb(f, n), text);
+}
+
+// Every text is rounded once, from the shortest decimal that reads back as the
+// value: a typed half rounds away from zero, a value just below a half stays
+// below it, and integer digits stay exact far beyond 15 significant digits.
+void TestNumbers::roundsOnce_data()
+{
+    QTest::addColumn<QString>("format");  // "ANumb" (digits = decimals) or "Fix" (digits = code)
+    QTest::addColumn<double>("v");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("just below a half, 0 decimals") << "ANumb" << 2.4999999999999996 << 0 << "2";
+    QTest::newRow("just below a half, 1 decimal") << "ANumb" << 2.4999999999999996 << 1 << "2,5";
+    QTest::newRow("negative just below a half") << "ANumb" << -2.4999999999999996 << 0 << "-2";
+    QTest::newRow("typed 0.15") << "ANumb" << 0.15 << 1 << "0,2";
+    QTest::newRow("typed -0.15") << "ANumb" << -0.15 << 1 << "-0,2";
+    QTest::newRow("typed 1.005") << "ANumb" << 1.005 << 2 << "1,01";
+    QTest::newRow("negative half") << "ANumb" << -2.5 << 0 << "-3";
+    QTest::newRow("negative typed half") << "ANumb" << -0.45 << 1 << "-0,5";
+    QTest::newRow("computed sum") << "ANumb" << 0.1 + 0.2 << 1 << "0,3";
+    QTest::newRow("integer digits at 1e13") << "Fix" << 18802037518309.473 << 1 << "18802037518309";
+    QTest::newRow("decimals at 1e13") << "Fix" << 18802037518309.473 << 20 << "18802037518309,473000";
+    QTest::newRow("half above 1e15") << "Fix" << 1e15 + 0.5 << 1 << "1000000000000001";
+    QTest::newRow("negative half above 1e15") << "Fix" << -(1e15 + 0.5) << 1 << "-1000000000000001";
+    QTest::newRow("2^53") << "Fix" << 9007199254740992.0 << 1 << "9007199254740992";
+    QTest::newRow("1e20") << "Fix" << 1e20 << 1 << "100000000000000000000";
+}
+
+void TestNumbers::roundsOnce()
+{
+    QFETCH(QString, format);
+    QFETCH(double, v);
+    QFETCH(int, digits);
+    QFETCH(QString, text);
+    if (format == QLatin1String("ANumb")) {
+        QCOMPARE(ANumb(v, digits), text);
+    } else {
+        QCOMPARE(FloatToFixStr(v, digits, QLatin1Char(',')), text);
+        if (digits == 1)  // the rounded integer of every label format
+            QCOMPARE(FloatToEngStr(v, 1, QLatin1Char(',')), text);
+    }
 }
 
 void TestNumbers::floatToPlotStr_data()

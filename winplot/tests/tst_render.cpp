@@ -2,6 +2,7 @@
 // mapping of the paper onto the device differs.
 #include "platform/CanvasQt.h"
 #include "platform/QwTestMain.h"
+#include "platform/tests/FontCheck.h"
 #include "winplot/Winplot.h"
 
 #include <QImage>
@@ -109,11 +110,12 @@ private slots:
 void TestRender::screenImageAndPdfAgree()
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
-        QSKIP("pdftoppm (poppler-utils) is not installed");
+    // ./test installs it: without it the comparison would silently not happen.
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (package poppler-utils) is missing");
 
     platform::TQtCanvas canvas;
     TPlot plot(&canvas);
+    QW_VERIFY_FONT(canvas.DeviceFont());
     plot.SetPlotField({PaperW, PaperH}, {0, 0, 0, 0});
 
     // Screen: the whole paper onto an image of the control's size.
@@ -171,7 +173,8 @@ void TestRender::screenImageAndPdfAgree()
         const TBox centre = Ink(*img, cCentre);
         QVERIFY2(std::abs((centre.x0 + centre.x1) / 2 - 591) <= 3, qPrintable(QString::number(centre.x0)));
         // Bottom-aligned on the base line (y = 9 cm: pixel 246).
-        QVERIFY2(std::abs(right.y1 - 246) <= 2, qPrintable(QString::number(right.y1)));
+        QVERIFY2(std::abs(right.y1 - 246) <= 2,
+                 qPrintable(QString::number(right.y1) + QLatin1Char(' ') + Describe(Ink(screen, cRight), Ink(paper, cRight))));
         // The raised 3 reaches above the 10: the raised part's top is higher
         // than the top of the base line's characters by about 0.36 text heights.
         const TBox raised = Ink(*img, cRaised);
