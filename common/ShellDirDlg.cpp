@@ -4,6 +4,7 @@
 #include "common/MsgDialogs.h"
 #include "common/SelectDlg.h"
 #include "common/WinUtils.h"
+#include "platform/FileOps.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -31,11 +32,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,165 +92,7 @@ QString cleanDir(const QString& path)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-QString errText(int e)
-{
-    return QString::fromLocal8Bit(std::strerror(e));
-}
-
-// Qt falls back to the home trash and, when that folder cannot be made, to the
-// current folder: make sure the home trash exists before anything is moved.
-bool ensureHomeTrash()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        return false;
-    const QString trash = data + QStringLiteral("/Trash");
-    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
-}
-
-// The file-system root, the home folder and the folders that contain it.
-bool isProtectedFolder(const QString& absPath)
-{
-    const QString canon = QFileInfo(absPath).canonicalFilePath();
-    if (canon.isEmpty())
-        return false;
-    if (canon == QLatin1String("/"))
-        return true;
-    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
-    return !home.isEmpty() && (home == canon || home.startsWith(canon + QLatin1Char('/')));
-}
-
-class TTreeDeleter {
-public:
-    explicit TTreeDeleter(TDeleteResult& r) : R(r) {}
-
-    void fail(const QString& what)
-    {
-        ++R.failures;
-        if (R.firstFailure.isEmpty())
-            R.firstFailure = what;
-    }
-
-    // Removes the folder `name` inside the open folder parentFd, contents first.
-    // Opening with O_NOFOLLOW makes sure a link swapped in is never entered.
-    bool removeDir(int parentFd, const QByteArray& name, const QString& shown, dev_t dev)
-    {
-        const int fd = openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            fail(shown + QStringLiteral(": ") + errText(errno));
-            return false;
-        }
-        struct stat st {};
-        if (fstat(fd, &st) != 0) {
-            fail(shown + QStringLiteral(": ") + errText(errno));
-            close(fd);
-            return false;
-        }
-        if (st.st_dev != dev) {
-            fail(shown + QStringLiteral(": anderes Dateisystem, nicht gelöscht"));
-            close(fd);
-            return false;
-        }
-        // Like clearing a read-only attribute: the folder's own entries must be removable.
-        if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid())
-            fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
-
-        std::vector<QByteArray> dirs;
-        std::vector<QByteArray> files;
-        bool ok = true;
-        const int listFd = dup(fd);
-        DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
-        if (!d) {
-            if (listFd >= 0)
-                close(listFd);
-            fail(shown + QStringLiteral(": ") + errText(errno));
-            close(fd);
-            return false;
-        }
-        while (dirent* de = readdir(d)) {
-            if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
-                continue;
-            struct stat es {};
-            if (fstatat(fd, de->d_name, &es, AT_SYMLINK_NOFOLLOW) != 0) {
-                ok = false;
-                fail(shown + QLatin1Char('/') + QFile::decodeName(de->d_name) + QStringLiteral(": ")
-                     + errText(errno));
-                continue;
-            }
-            (S_ISDIR(es.st_mode) ? dirs : files).push_back(QByteArray(de->d_name));
-        }
-        closedir(d);
-
-        for (const QByteArray& sub : dirs)
-            if (!removeDir(fd, sub, shown + QLatin1Char('/') + QFile::decodeName(sub), dev))
-                ok = false;
-        for (const QByteArray& f : files) {
-            if (unlinkat(fd, f.constData(), 0) == 0) {
-                ++R.files;
-            } else {
-                ok = false;
-                fail(shown + QLatin1Char('/') + QFile::decodeName(f) + QStringLiteral(": ") + errText(errno));
-            }
-        }
-        close(fd);
-        if (!ok)
-            return false;
-        if (unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0) {
-            fail(shown + QStringLiteral(": ") + errText(errno));
-            return false;
-        }
-        ++R.folders;
-        return true;
-    }
-
-private:
-    TDeleteResult& R;
-};
-
 }  // namespace
-
-TDeleteResult DeleteFolderTree(const QString& folder)
-{
-    TDeleteResult r;
-    TTreeDeleter del(r);
-    const QString top = cleanDir(folder);
-    if (top.isEmpty()) {
-        del.fail(QStringLiteral("Kein Verzeichnis angegeben"));
-        return r;
-    }
-    const QByteArray topName = QFile::encodeName(top);
-    struct stat st {};
-    if (lstat(topName.constData(), &st) != 0) {
-        del.fail(top + QStringLiteral(": ") + errText(errno));
-        return r;
-    }
-    if (S_ISLNK(st.st_mode)) {
-        // A link chosen as the folder: the link goes, its target stays.
-        if (unlink(topName.constData()) == 0)
-            ++r.folders;
-        else
-            del.fail(top + QStringLiteral(": ") + errText(errno));
-        return r;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        del.fail(top + QStringLiteral(": kein Verzeichnis"));
-        return r;
-    }
-    if (isProtectedFolder(top)) {
-        r.refused = true;
-        del.fail(QStringLiteral("Das Wurzelverzeichnis und das Benutzerverzeichnis werden nicht gelöscht."));
-        return r;
-    }
-    const QFileInfo fi(top);
-    const int parentFd = open(QFile::encodeName(fi.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) {
-        del.fail(fi.absolutePath() + QStringLiteral(": ") + errText(errno));
-        return r;
-    }
-    del.removeDir(parentFd, QFile::encodeName(fi.fileName()), top, st.st_dev);
-    close(parentFd);
-    return r;
-}
 
 // ---------------------------------------------------------------------------
 // Models
@@ -945,21 +783,19 @@ void TShellDirDialog::itmDeleteClick()
     spbUpClick();
     const QString failText = QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + path + QStringLiteral("!");
     if ((choice & 0xFF) == 1) {
-        const bool link = QFileInfo(path).isSymLink();
-        if (!link && isProtectedFolder(path))
-            Error(failText + QStringLiteral("\nDas Wurzelverzeichnis und das Benutzerverzeichnis werden nicht gelöscht."));
-        else if (!ensureHomeTrash())
-            Error(failText + QStringLiteral("\nDer Papierkorb ist nicht verfügbar."));
-        else if (QFile::moveToTrash(path))
+        const platform::TTrashResult r = platform::MoveToTrash(path);
+        if (r.ok)
             Inform(QStringLiteral("%1 wurde in den Papierkorb verschoben!").arg(path));
         else
-            Error(failText);
+            Error(failText + QLatin1Char('\n') + r.error);
     } else {
-        const TDeleteResult r = DeleteFolderTree(path);
-        if (r.failures == 0)
+        const platform::TDeleteResult r = platform::DeleteFolderTree(path);
+        if (r.failures == 0) {
             Inform(QStringLiteral("%1 Verzeichnisse mit %2 Dateien gelöscht!").arg(r.folders).arg(r.files));
-        else
-            Error(failText + QLatin1Char('\n') + r.firstFailure);
+        } else {
+            // What stayed, so the user knows where to look.
+            Error(failText + QLatin1Char('\n') + platform::DeleteFailureLines(r));
+        }
     }
     itmUpdateClick();
 }

@@ -2,8 +2,9 @@
 // Folder chooser: a folder tree on the file system with quick buttons for the
 // main roots (desktop, documents, the whole file system, network shares), a
 // history of chosen folders, folder creation and deletion, an optional file
-// list and a free-space hint. Size, position and history can be kept in the
-// calling program's INI file (LoadFromIni; written when the dialog goes).
+// list and a free-space hint (the deleting itself: platform/FileOps). Size,
+// position and history can be kept in the calling program's INI file
+// (LoadFromIni; written when the dialog goes).
 #include <QDialog>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -35,23 +36,6 @@ QString FreeSpaceHint(const QString& folder);
 // The folder under which network shares appear on this system: the user's
 // GVFS mount folder, else /net (automounter), else /mnt; empty when none exists.
 QString NetworkFolder();
-
-// Outcome of DeleteFolderTree.
-struct TDeleteResult {
-    int folders = 0;      // folders removed (the chosen one included)
-    int files = 0;        // files and links removed
-    int failures = 0;
-    QString firstFailure;  // what went wrong first, for the user
-    bool refused = false;  // the folder is protected and was not touched
-};
-
-// Deletes a folder with everything below it: in each folder first the
-// subfolders, then the files; a folder is removed when everything in it was.
-// Symbolic links are removed, never followed (also a link chosen as the
-// folder itself); folders of other file systems mounted below are left alone
-// and count as failures. The file-system root, the user's home folder and its
-// ancestors are refused.
-TDeleteResult DeleteFolderTree(const QString& folder);
 
 class TShellDirDialog : public QDialog {
     Q_OBJECT

@@ -20,7 +20,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace common;
 using platform::TMessageRecorder;
@@ -172,67 +176,6 @@ private slots:
                      .hasMatch(),
                  qPrintable(h));
         QCOMPARE(FreeSpaceHint(R + "/fehlt"), QString());
-    }
-
-    void deleteTreeKeepsLinkTargets()
-    {
-        const QString v = R + "/victim";
-        QVERIFY(QDir().mkpath(v + "/sub1/sub2"));
-        QVERIFY(QDir().mkpath(v + "/ro"));
-        makeFile(v + "/a.txt");
-        makeFile(v + "/.hidden");
-        makeFile(v + "/sub1/sub2/deep.txt");
-        makeFile(v + "/ro/x.txt");
-        QVERIFY(QFile::link(R + "/outside/keep.txt", v + "/link_file"));
-        QVERIFY(QFile::link(R + "/outside/dir", v + "/sub1/link_dir"));
-        QVERIFY(QFile::link(R + "/outside/gone", v + "/dangling"));
-        QFile::setPermissions(v + "/ro", QFile::ReadOwner | QFile::ExeOwner);
-
-        const TDeleteResult r = DeleteFolderTree(v);
-        QCOMPARE(r.failures, 0);
-        QVERIFY(!r.refused);
-        QCOMPARE(r.folders, 4);  // victim, sub1, sub2, ro
-        QCOMPARE(r.files, 7);    // a.txt, .hidden, deep.txt, x.txt, three links
-        QVERIFY(!QFileInfo::exists(v));
-        QCOMPARE(QDir(R + "/outside").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
-        QVERIFY(QFileInfo::exists(R + "/outside/keep.txt"));
-        QVERIFY(QFileInfo::exists(R + "/outside/dir/inner.txt"));
-    }
-
-    void deleteChosenLinkRemovesOnlyTheLink()
-    {
-        const QString link = R + "/link_to_outside";
-        QVERIFY(QFile::link(R + "/outside/dir", link));
-        const TDeleteResult r = DeleteFolderTree(link);
-        QCOMPARE(r.failures, 0);
-        QVERIFY(!QFileInfo(link).isSymLink());
-        QVERIFY(QFileInfo::exists(R + "/outside/dir/inner.txt"));
-    }
-
-    void deleteRefusesHomeAndItsParents_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("home") << QStringLiteral("home");
-        QTest::newRow("home with trailing slash") << QStringLiteral("home/");
-        QTest::newRow("parent of home") << QString();
-    }
-    void deleteRefusesHomeAndItsParents()
-    {
-        QFETCH(QString, folder);
-        makeFile(R + "/home/precious.txt");
-        const TDeleteResult r = DeleteFolderTree(R + "/" + folder);
-        QVERIFY(r.refused);
-        QCOMPARE(r.failures, 1);
-        QCOMPARE(r.files + r.folders, 0);
-        QVERIFY(QFileInfo::exists(R + "/home/precious.txt"));
-        QVERIFY(QFileInfo::exists(R + "/tree/a/file.txt"));
-    }
-
-    void deleteMissingFolderFails()
-    {
-        const TDeleteResult r = DeleteFolderTree(R + "/nicht_da");
-        QCOMPARE(r.failures, 1);
-        QVERIFY(r.firstFailure.startsWith(R + "/nicht_da: "));
     }
 
     void startFolderMissingShowsDocuments()
@@ -574,6 +517,60 @@ private slots:
                      qPrintable(rec.texts().front()));
             QVERIFY(QFileInfo::exists(R + "/home/precious.txt"));
         }
+    }
+
+    // The folder chosen holds a bind mount of a folder outside: that folder's
+    // content survives, the box names the mount point, the rest is gone.
+    void deleteForGoodStopsAtMountPoint()
+    {
+        const QString v = R + "/tree/mit_mount";
+        makeFile(R + "/outside/bdir/precious.txt", "kostbar");
+        QVERIFY(QDir().mkpath(v + "/bind"));
+        makeFile(v + "/eins.txt");
+        if (geteuid() != 0)
+            QSKIP("a bind mount needs root");
+        if (mount(QFile::encodeName(R + "/outside/bdir").constData(), QFile::encodeName(v + "/bind").constData(),
+                  nullptr, MS_BIND, nullptr)
+            != 0)
+            QSKIP(qPrintable("mount --bind failed: " + QString::fromLocal8Bit(std::strerror(errno))));
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(v + "/bind")};
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 0;  // "Endgültig"
+        QString dir = v;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDeleteClick();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(), QStringList{"Fehler beim Löschen des Verzeichnisses:\n" + v + "!\n" + v
+                                          + "/bind: ist ein Einhängepunkt und wird nicht gelöscht"});
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+        QCOMPARE(QFile(R + "/outside/bdir/precious.txt").size(), qint64(7));
+        QVERIFY(!QFileInfo::exists(v + "/eins.txt"));
+    }
+
+    // The trash keeps the original place escaped, so it can be restored.
+    void deleteToTrashEscapesPath()
+    {
+        const QString v = R + "/tree/a b%c ä";
+        makeFile(v + "/datei.txt");
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 1;  // "In Papierkorb"
+        QString dir = v;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDeleteClick();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(), QStringList{v + " wurde in den Papierkorb verschoben!"});
+        QFile info(R + "/home/.local/share/Trash/info/a b%c ä.trashinfo");
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(R) + "/tree/a%20b%25c%20%C3%A4\n"));
     }
 
     void okFollowsComboText()
