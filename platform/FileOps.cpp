@@ -700,6 +700,12 @@ TTrashResult MoveToTrash(const QString& path)
     if (!home.isEmpty()) {
         QString error;
         QDir().mkpath(QFileInfo(home).absolutePath());
+        const QString data = QFileInfo(QFileInfo(home).absolutePath()).canonicalFilePath();
+        const QString canonHome = data.isEmpty() ? home : joinPath(data, QStringLiteral("Trash"));
+        if (canonHome == original || canonHome.startsWith(original + QLatin1Char('/'))) {
+            r.error = original + QStringLiteral(": enthält den Papierkorb selbst und kann nicht hineinverschoben werden");
+            return r;
+        }
         const bool usable = ensureTrashLayout(home, error);
         struct stat ts {};
         const bool sameVolume =

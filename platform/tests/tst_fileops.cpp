@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -230,6 +231,52 @@ private slots:
         QDir(v).removeRecursively();
     }
 
+    // A folder of another user that this one may not change: its file stays
+    // and is reported, the rest of the tree goes. Run as an unprivileged user
+    // in a child process (root may change everything).
+    void deletePermissionErrorReported()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to prepare a folder of another user and to run the delete as that user");
+        const uid_t nobody = 65534;
+        const QString v = R + "/fremd";
+        makeFile(v + "/eigen.txt");
+        makeFile(v + "/sub/eigen2.txt");
+        makeFile(v + "/root/geschuetzt.txt", "bleibt");
+        for (const QString& p : {v, v + "/eigen.txt", v + "/sub", v + "/sub/eigen2.txt"})
+            QVERIFY(chown(QFile::encodeName(p).constData(), nobody, nobody) == 0);
+        QVERIFY(chmod(QFile::encodeName(v + "/root").constData(), 0755) == 0);
+        QVERIFY(chmod(QFile::encodeName(R).constData(), 0755) == 0);  // the temporary folder is 0700
+        int fds[2];
+        QVERIFY(pipe(fds) == 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            QByteArray out = "setuid";
+            if (setgid(nobody) == 0 && setuid(nobody) == 0) {
+                const TDeleteResult r = DeleteFolderTree(v);
+                out = QStringLiteral("%1|%2|%3|").arg(r.failures).arg(r.files).arg(r.folders).toUtf8()
+                      + r.failureTexts.join('|').toUtf8();
+            }
+            (void)!write(fds[1], out.constData(), size_t(out.size()));
+            _exit(0);
+        }
+        close(fds[1]);
+        QByteArray got;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            got.append(buf, n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        chmod(QFile::encodeName(R).constData(), 0700);
+        QCOMPARE(QString::fromUtf8(got),
+                 "1|2|1|" + v + "/root/geschuetzt.txt: Zugriff verweigert");  // eigen.txt, eigen2.txt; sub
+        QCOMPARE(readAll(v + "/root/geschuetzt.txt"), QByteArray("bleibt"));
+        QCOMPARE(QDir(v).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"root"});
+        QDir(v).removeRecursively();
+    }
+
     // A bind mount of the same file system inside the tree: nothing below it
     // is deleted, it is reported, its parents stay and everything else goes.
     // The same with the mount table alone (no mount ID from statx).
@@ -369,6 +416,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("error");
+        QTest::newRow("holds the trash") << "home/.local"
+                                         << "@/home/.local: enthält den Papierkorb selbst und kann nicht hineinverschoben werden";
         QTest::newRow("home") << "home" << "Das Wurzelverzeichnis und das Benutzerverzeichnis werden nicht gelöscht.";
         QTest::newRow("root") << "/" << "Das Wurzelverzeichnis und das Benutzerverzeichnis werden nicht gelöscht.";
         QTest::newRow("missing") << "fehlt" << "@/fehlt: Datei oder Verzeichnis nicht gefunden";
@@ -382,6 +431,7 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.error, error);
         QVERIFY(QFileInfo::exists(R + "/home"));
+        QVERIFY(QFileInfo::exists(dataHome()));
     }
 
     // A home trash that cannot be used (here a file in its place) stops the
