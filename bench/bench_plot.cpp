@@ -66,7 +66,7 @@ void Scene(TPlot& p)
         for (int d = 1; d <= 31; ++d)
             p.CPlot(p.UserScale(1, d - 0.5), p.UserScale(5, 5 * c + 8 * std::sin(d / 3.0 + c)), d == 1 ? 3 : 2);
         p.SetTextHeight(0.3);
-        const QString s = QStringLiteral("  T = ") + TPlot::ANumb(5.0 * c + 0.25, 1) + QStringLiteral(" °C,");
+        const QString s = QStringLiteral("  T = ") + winplot::ANumb(5.0 * c + 0.25, 1) + QStringLiteral(" °C,");
         p.PlotStr(-hw + w, 0.7 - hh, s, true, 3, Word(c + 1));
         w += p.GetTextWidth(s);
     }

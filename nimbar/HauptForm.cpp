@@ -986,7 +986,7 @@ QPoint THauptForm::WindowFieldSize() const
 
 void THauptForm::ReadPrinterPage()
 {
-    GrPlot->GetPaperSize(&FDrucker->Printer(), FPrSize.X, FPrSize.Y);
+    GrPlot->GetPaperSize(FDrucker->Printer().pageLayout(), FPrSize.X, FPrSize.Y);
     GrPlot->GetDefMargins(QPageLayout::Portrait, FGrRand);
 }
 

@@ -266,7 +266,7 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     double w = 0;
     if (mainLayer) {
         plot.SetTextHeight(0.4);
-        plot.PlotStr(0, hh - 0.1, MonthName(monat) + QLatin1Char(' ') + TPlot::ANumb(jahr, 0), true, 6, 0);
+        plot.PlotStr(0, hh - 0.1, MonthName(monat) + QLatin1Char(' ') + winplot::ANumb(jahr, 0), true, 6, 0);
         plot.SetTextHeight(0.3);
         const QString mw = QStringLiteral("Mittelwerte: ");
         plot.PlotStr(-hw, 0.7 - hh, mw, true, 3, 0);
@@ -324,7 +324,7 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
         const TMean mean = DrawCurve(plot, slot, monat, year, N, c.get, TempPresent);
         if (mean.Count == 0)
             continue;
-        const QString num = TPlot::ANumb(mean.Value(), 1);
+        const QString num = winplot::ANumb(mean.Value(), 1);
         if (mainLayer) {
             const QString s = QString::fromUtf8(c.label) + num + QStringLiteral(" °C,");
             plot.PlotStr(-hw + w, 0.7 - hh, s, true, 3, c.textColour);
@@ -369,7 +369,7 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     if (mainLayer) {
         plot.SetTextHeight(0.3);
         if (druck.Count > 0) {
-            const QString s = QStringLiteral("  P = ") + TPlot::ANumb(druck.Value(), 0) + QStringLiteral(" hPa");
+            const QString s = QStringLiteral("  P = ") + winplot::ANumb(druck.Value(), 0) + QStringLiteral(" hPa");
             plot.PlotStr(-hw + w, 0.7 - hh, s, true, 3, 5);
             w += plot.GetTextWidth(s);
         }
@@ -399,7 +399,7 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     const double regen = DrawRegen(plot, slot, monat, N);
 
     // 13. Precipitation sum.
-    const QString sum = TPlot::ANumb(regen, 1) + QStringLiteral(" mm");
+    const QString sum = winplot::ANumb(regen, 1) + QStringLiteral(" mm");
     if (mainLayer) {
         const QString s = QStringLiteral("Summe des Niederschlags = ");
         plot.PlotStr(-hw, 0.2 - hh, s, true, 3, 0);

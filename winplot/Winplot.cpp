@@ -2,8 +2,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -531,7 +529,7 @@ void TPlot::SetPenColor(TColor c)
         PlotCanvas->Pen.Color = c;
 }
 
-void TPlot::SetBackColor(TColor c)
+void TPlot::SetBackBrush(TColor c)
 {
     ActBgColor = c;
     if (PlotCanvas)
@@ -547,15 +545,13 @@ void TPlot::SetUnits(TUnits u)
     }
 }
 
-void TPlot::GetPaperSize(QPrinter* APrinter, double& Width, double& Height) const
+void TPlot::GetPaperSize(const QPageLayout& Layout, double& Width, double& Height) const
 {
-    // The PDF printer stands in when the system has no printer, so any printer
-    // object given has a real page layout.
-    if (!APrinter) {
+    if (!Layout.isValid()) {
         Width = 29.48;
         Height = 21.0;
     } else {
-        const QRectF r = APrinter->pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF r = Layout.paintRect(QPageLayout::Millimeter);
         const long w = std::lround(r.width()), h = std::lround(r.height());
         Width = w > 0 ? w / 10.0 : 29.4;
         Height = h > 0 ? h / 10.0 : 21.0;

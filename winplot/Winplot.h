@@ -6,7 +6,7 @@
 //   platform::TQtCanvas canvas;            // persistent, outlives the plot
 //   winplot::TPlot plot(&canvas);          // plot on that canvas ("Create")
 //   plot.SetPlotField({29.48, 21.0}, {0, 1, 0, 0});   // paper size, margins
-//   // in paintEvent (or for a QImage / QPrinter / QPdfWriter):
+//   // in paintEvent (or for a QImage or any other paint device, a printer too):
 //   QPainter p(widgetOrImageOrPrinter);
 //   canvas.Attach(&p);                     // drawing calls reach the device
 //   plot.SetScreenWindow(winplot::shNoMargin, {w, h});   // screen: field -> w x h px
@@ -31,8 +31,6 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
-
-class QPrinter;
 
 namespace winplot {
 
@@ -143,15 +141,13 @@ public:
     TPlot(const TPlot&) = delete;
     TPlot& operator=(const TPlot&) = delete;
 
-    // Delphi-style factories.
-    static TPlot* Create(platform::TCanvas* NewCanvas) { return new TPlot(NewCanvas); }
-    static TPlot* Create1() { return new TPlot(); }
-
     // ---- properties
     TColor PenColor() const;
     void SetPenColor(TColor c);
     TColor BackColor() const { return ActBgColor; }
-    void SetBackColor(TColor c);
+    // Background colour given as a colour: it also becomes the canvas brush.
+    // (SetBackColor below takes a TP colour index and leaves the brush alone.)
+    void SetBackBrush(TColor c);
     TUnits Units() const { return PlotUnits; }
     void SetUnits(TUnits u);
     double XMaxLabel() const { return FXMaxLabel; }
@@ -160,8 +156,9 @@ public:
     void SetOEMConvert(bool b) { POEMConvert = b; }
 
     // ---- paper, plot field, device mapping
-    // Printable size of the printer (29.48 x 21.0 when there are no printers).
-    void GetPaperSize(QPrinter* APrinter, double& Width, double& Height) const;
+    // Printable size of a page with this layout, in paper units; an invalid
+    // layout (no printer in the system) gives 29.48 x 21.0 cm.
+    void GetPaperSize(const QPageLayout& Layout, double& Width, double& Height) const;
     void GetDefMargins(QPageLayout::Orientation Orientation, TFRect& Margin) const;
     void SetPlotField(TFPoint ASize, TFRect ARand);
     bool InPlotField(int ix, int iy) const;
@@ -196,6 +193,8 @@ public:
 
     // ---- colours and pen
     void SetColor(Word TPFarbe);
+    // Background colour by TP index (above 15 counts as 15); returns the index
+    // used. The canvas brush is not touched.
     Word SetBackColor(Word TPFarbe);
     Word GetBackColor() const { return ActBgTPFarbe; }
     void SetLineStyle(Word Typ);
@@ -244,16 +243,6 @@ public:
                      const QString& FName);
     virtual void PlotColStr(double X, double Y, const QString& S, bool Format, Word Align, TColor Farbe);
     QString StrTrunc(const QString& s, double x);
-
-    // ---- numbers (also free functions above)
-    static QString ANumb(double F, int N) { return winplot::ANumb(F, N); }
-    static QString FloatToPlotStr(double Value, int n) { return winplot::FloatToPlotStr(Value, n); }
-    static QString FloatToEngStr(double x, int n, QChar sep) { return winplot::FloatToEngStr(x, n, sep); }
-    static QString FloatToPrefixStr(double x, int n, QChar sep, const QString& text)
-    {
-        return winplot::FloatToPrefixStr(x, n, sep, text);
-    }
-    static QString FloatToFixStr(double x, int code, QChar sep) { return winplot::FloatToFixStr(x, code, sep); }
 
     // ---- axes
     void SetAxisProp(int ADec, double ASize, double AThick, double ADist, double ACoLen, double AFiLen);

@@ -94,7 +94,9 @@ void TestDrawing::backColour()
     QCOMPARE(s.rec.Brush.Color, platform::clAqua);  // the index call leaves the brush alone
     QCOMPARE(s.plot.SetBackColor(Word(3)), Word(3));
     QCOMPARE(s.plot.BackColor(), RGB(0, 128, 128));
-    s.plot.SetBackColor(RGB(9, 9, 9));  // the property sets the brush
+    QCOMPARE(s.plot.SetBackColor(15), Word(15));  // a literal is an index
+    QCOMPARE(s.rec.Brush.Color, platform::clAqua);
+    s.plot.SetBackBrush(RGB(9, 9, 9));  // the colour also sets the brush
     QCOMPARE(s.rec.Brush.Color, RGB(9, 9, 9));
     QCOMPARE(s.plot.BackColor(), RGB(9, 9, 9));
 }

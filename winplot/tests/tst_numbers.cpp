@@ -59,7 +59,6 @@ void TestNumbers::aNumb()
     QFETCH(int, n);
     QFETCH(QString, text);
     QCOMPARE(ANumb(f, n), text);
-    QCOMPARE(TPlot::ANumb(f, n), text);
 }
 
 // Every text is rounded once, from the shortest decimal that reads back as the

@@ -63,8 +63,19 @@ void TestScales::paperSizeAndMargins()
 {
     TPlot p;
     double w = 0, h = 0;
-    p.GetPaperSize(nullptr, w, h);
+    p.GetPaperSize(QPageLayout(), w, h);  // no printer
     QCOMPARE(w, 29.48);
+    QCOMPARE(h, 21.0);
+    // The printable part of the page, in whole millimetres.
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 4.4, 5, 5),
+                         QPageLayout::Millimeter);
+    p.GetPaperSize(a4, w, h);
+    QCOMPARE(w, 20.0);
+    QCOMPARE(h, 28.8);
+    const QPageLayout a4Landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                                  QPageLayout::Millimeter);
+    p.GetPaperSize(a4Landscape, w, h);
+    QCOMPARE(w, 29.7);
     QCOMPARE(h, 21.0);
 
     TFRect m;
@@ -78,7 +89,7 @@ void TestScales::paperSizeAndMargins()
     platform::TRecordingCanvas rec;
     TPlot e(&rec);
     e.SetUnits(unEnglish);
-    e.GetPaperSize(nullptr, w, h);
+    e.GetPaperSize(QPageLayout(), w, h);
     QCOMPARE(w, 29.48 / 2.54);
     QCOMPARE(h, 21.0 / 2.54);
     e.GetDefMargins(QPageLayout::Portrait, m);
