@@ -416,9 +416,10 @@ TDeleteResult DeleteFolderTree(const QString& folder)
         close(parentFd);
         return r;
     }
-    bool topIsMount = info.mountRoot || info.dev != parent.dev;
-    if (info.haveMntId && parent.haveMntId && !statxMountIdDisabled()) {
-        topIsMount = topIsMount || info.mntId != parent.mntId;
+    const bool useIds = info.haveMntId && parent.haveMntId && !statxMountIdDisabled();
+    bool topIsMount = info.dev != parent.dev;
+    if (useIds) {
+        topIsMount = topIsMount || info.mountRoot || info.mntId != parent.mntId;
     } else {
         for (const TMount& m : readMountTable())
             topIsMount = topIsMount || m.mountPoint == realTop;

@@ -42,7 +42,7 @@ bool isMountPoint(const QString& path)
         return false;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() > 4 && QFile::decodeName(fields[4]) == path)
+        if (fields.size() > 4 && QFile::decodeName(fields[4]).replace(QLatin1String("\\040"), QLatin1String(" ")) == path)
             return true;
     }
     return false;
@@ -293,22 +293,22 @@ private slots:
         const QString v = R + "/tree";
         makeFile(R + "/outside/bdir/precious.txt", "kostbar");
         makeFile(R + "/outside/single.txt", "einzeln");
-        QVERIFY(QDir().mkpath(v + "/keep/bind"));
+        QVERIFY(QDir().mkpath(v + "/keep/b ind"));
         makeFile(v + "/keep/file.txt");
         makeFile(v + "/a.txt");
         makeFile(v + "/other/b.txt");
         makeFile(v + "/f.txt", "darunter");
         QString reason;
-        if (!mountOrSkipReason(R + "/outside/bdir", v + "/keep/bind", true, reason)
+        if (!mountOrSkipReason(R + "/outside/bdir", v + "/keep/b ind", true, reason)
             || !mountOrSkipReason(R + "/outside/single.txt", v + "/f.txt", true, reason)) {
             QDir(v).removeRecursively();
             QSKIP(qPrintable(reason));
         }
 
         // The mount point itself is not emptied either.
-        TDeleteResult r = DeleteFolderTree(v + "/keep/bind");
+        TDeleteResult r = DeleteFolderTree(v + "/keep/b ind");
         QVERIFY(r.refused);
-        QCOMPARE(r.failureTexts, QStringList{v + "/keep/bind: ist ein Einhängepunkt und wird nicht gelöscht"});
+        QCOMPARE(r.failureTexts, QStringList{v + "/keep/b ind: ist ein Einhängepunkt und wird nicht gelöscht"});
         QCOMPARE(readAll(R + "/outside/bdir/precious.txt"), QByteArray("kostbar"));
 
         r = DeleteFolderTree(v);
@@ -317,10 +317,10 @@ private slots:
         QStringList texts = r.failureTexts;
         texts.sort();
         QCOMPARE(texts, QStringList({v + "/f.txt: ist ein Einhängepunkt und wird nicht gelöscht",
-                                     v + "/keep/bind: ist ein Einhängepunkt und wird nicht gelöscht"}));
+                                     v + "/keep/b ind: ist ein Einhängepunkt und wird nicht gelöscht"}));
         QCOMPARE(readAll(R + "/outside/bdir/precious.txt"), QByteArray("kostbar"));
         QCOMPARE(readAll(R + "/outside/single.txt"), QByteArray("einzeln"));
-        QVERIFY(isMountPoint(v + "/keep/bind"));
+        QVERIFY(isMountPoint(v + "/keep/b ind"));
         QVERIFY(!QFileInfo::exists(v + "/a.txt"));
         QVERIFY(!QFileInfo::exists(v + "/keep/file.txt"));
         QVERIFY(!QFileInfo::exists(v + "/other"));
