@@ -35,6 +35,27 @@ QString AppDataFolder()
     return ExcludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
+QString SettingsFolder(const QString& fallback)
+{
+    const QString base = AppDataFolder();
+    if (base.isEmpty())
+        return fallback;
+    const QString folder = IncludeTrailingPathDelimiter(base) + QStringLiteral("Quellwerk");
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir() ? folder : fallback;
+}
+
+QString SettingsFileName(const QString& folder, const QString& programName)
+{
+    return IncludeTrailingPathDelimiter(folder) + programName + QStringLiteral(".ini");
+}
+
+QString ExistingFolder(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return QString();
+    return IncludeTrailingPathDelimiter(path);
+}
+
 QString ProgramFolder()
 {
     return ExcludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());

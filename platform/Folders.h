@@ -15,6 +15,14 @@ QString DocumentsFolder();
 // Where programs keep their settings: the XDG config home (~/.config), without
 // trailing delimiter; empty when it cannot be determined.
 QString AppDataFolder();
+// The suite's settings folder: "Quellwerk" in AppDataFolder(), created with
+// its missing parents; `fallback` when that folder cannot be determined or created.
+QString SettingsFolder(const QString& fallback);
+// The settings file of a program: `folder` + "/" + program name + ".ini".
+QString SettingsFileName(const QString& folder, const QString& programName);
+// An existing folder, with a trailing delimiter; empty for an empty text or a
+// folder that is not there (a stored folder that is gone counts as not set).
+QString ExistingFolder(const QString& path);
 // Folder of the running executable, without trailing delimiter.
 QString ProgramFolder();
 // File name of the running executable without folder and extension (the

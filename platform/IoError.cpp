@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 QString IoErrorText(const QString& action, const QString& fileName, const QString& reason)
@@ -10,6 +13,26 @@ QString IoErrorText(const QString& action, const QString& fileName, const QStrin
     if (!reason.isEmpty())
         t += QStringLiteral(": ") + reason;
     return t + QLatin1Char('.');
+}
+
+QString ErrnoText(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("Auf dem Datenträger ist nicht genug Speicherplatz frei");
+    case EDQUOT: return QStringLiteral("Das Speicherkontingent auf dem Datenträger ist erschöpft");
+    case EFBIG: return QStringLiteral("Die Datei überschreitet die zulässige Größe");
+    case EACCES:
+    case EPERM: return QStringLiteral("Zugriff verweigert");
+    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Geräts");
+    case ENOENT: return QStringLiteral("Der Ordner wurde nicht gefunden");
+    case ENOTDIR: return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    case EISDIR: return QStringLiteral("Der Name bezeichnet einen Ordner");
+    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
+    default: return QStringLiteral("Systemfehler %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 }  // namespace platform

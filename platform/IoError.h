@@ -19,4 +19,7 @@ private:
 // "E/A-Fehler ..." text for a failed operation on a file, with the system's reason.
 QString IoErrorText(const QString& action, const QString& fileName, const QString& reason);
 
+// The German reason for a system error number (errno), without a full stop.
+QString ErrnoText(int error);
+
 }  // namespace platform

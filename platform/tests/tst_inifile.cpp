@@ -1,9 +1,14 @@
-// Settings files: typed reads with defaults, write-through, and two objects on one file.
+// Settings files: typed reads with defaults, one index shared by the objects on
+// a file, written once and atomically, bytes that are not UTF-8 kept.
 #include "platform/IniFile.h"
+#include "platform/IoError.h"
 #include "platform/QwTestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using platform::TIniFile;
 
@@ -17,6 +22,12 @@ class TstIniFile : public QObject {
     {
         QFile f(n);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeAll(const QString& n, const QByteArray& text)
+    {
+        QFile f(n);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(text), text.size());
     }
 
 private slots:
@@ -60,7 +71,7 @@ private slots:
         QCOMPARE(b, boolean == -1 ? true : boolean == 1);
     }
 
-    void writeThroughKeepsOthersKeys()
+    void sharedIndexKeepsOthersKeys()
     {
         const QString n = name("shared.ini");
         TIniFile a(n);
@@ -70,6 +81,9 @@ private slots:
         a.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), false);
         // Keys and sections are found whatever their letter case; a value may hold '='.
         b.WriteString(QStringLiteral("daten"), QStringLiteral("DATENPFAD"), QStringLiteral("/a=b/Wetter/"));
+        // Nothing is written before the changes are stored.
+        QVERIFY(!QFile::exists(n));
+        a.UpdateFile();
         QCOMPARE(readAll(n), QByteArray("[Daten]\nJahr=2023\nDATENPFAD=/a=b/Wetter/\n\n[Jahre]\nHistory0=2023\n\n"
                                         "[MinMax]\nVisible=0\n"));
         QCOMPARE(a.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()), QStringLiteral("/a=b/Wetter/"));
@@ -92,8 +106,224 @@ private slots:
     {
         TIniFile ini(name("utf8.ini"));
         ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QStringLiteral("/home/jörg/Wetter/"));
+        ini.UpdateFile();
         QVERIFY(readAll(ini.FileName()).contains("/home/j\xc3\xb6rg/Wetter/"));
         QCOMPARE(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()), QStringLiteral("/home/jörg/Wetter/"));
+    }
+
+    void rangeCheckedReads_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << QByteArray("640") << 640;
+        QTest::newRow("low end") << QByteArray("-1000") << -1000;
+        QTest::newRow("high end") << QByteArray("1000") << 1000;
+        QTest::newRow("below") << QByteArray("-1001") << 7;
+        QTest::newRow("int max") << QByteArray("2147483647") << 7;
+        QTest::newRow("int min") << QByteArray("-2147483648") << 7;
+        QTest::newRow("past int") << QByteArray("2147483648") << 7;
+        QTest::newRow("hex inside") << QByteArray("0x10") << 16;
+        QTest::newRow("hex outside") << QByteArray("0x7FFFFFFF") << 7;
+    }
+
+    void rangeCheckedReads()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        writeAll(name("range.ini"), "[Form]\nLeft=" + value + "\n");
+        const TIniFile ini(name("range.ini"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 7, -1000, 1000), expected);
+    }
+
+    // Changes stay in the index until they are stored; the file is then
+    // replaced in one step, with its mode, and no temporary file stays behind.
+    void writtenOnceAndAtomically()
+    {
+        QTemporaryDir dir;
+        const QString n = dir.path() + QStringLiteral("/Nimbar.ini");
+        writeAll(n, "; comment\n[Form]\nLeft=5\n");
+        QVERIFY(::chmod(QFile::encodeName(n).constData(), 0640) == 0);
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(n).constData(), &before) == 0);
+        {
+            TIniFile ini(n);
+            for (int i = 0; i < 100; ++i)
+                ini.WriteInteger(QStringLiteral("Jahre"), QStringLiteral("History%1").arg(i), 2000 + i);
+            QCOMPARE(readAll(n), QByteArray("; comment\n[Form]\nLeft=5\n"));
+            ini.UpdateFile();
+            struct stat after;
+            QVERIFY(::stat(QFile::encodeName(n).constData(), &after) == 0);
+            QVERIFY(after.st_ino != before.st_ino);  // renamed in, not rewritten in place
+            QCOMPARE(after.st_mode & 07777, mode_t(0640));
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 6);
+        }
+        // The last object on the file stores what is still pending.
+        const QByteArray text = readAll(n);
+        QVERIFY(text.startsWith("[Form]\nLeft=6\n\n[Jahre]\nHistory0=2000\n"));
+        QVERIFY(text.endsWith("History99=2099\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Nimbar.ini")});
+        // Reading alone writes nothing.
+        struct stat st1, st2;
+        QVERIFY(::stat(QFile::encodeName(n).constData(), &st1) == 0);
+        {
+            TIniFile ini(n);
+            QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), 6);
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 6);  // unchanged value
+        }
+        QVERIFY(::stat(QFile::encodeName(n).constData(), &st2) == 0);
+        QCOMPARE(st2.st_ino, st1.st_ino);
+    }
+
+    void linkedFileIsReplacedBehindTheLink()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.path() + QStringLiteral("/echt.ini");
+        const QString link = dir.path() + QStringLiteral("/Nimbar.ini");
+        writeAll(target, "[Form]\nLeft=1\n");
+        QVERIFY(QFile::link(target, link));
+        {
+            TIniFile ini(link);
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 2);
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("[Form]\nLeft=2\n"));
+    }
+
+    void unwritableFileIsReported_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("folder is a file") << QStringLiteral("notdir");
+        QTest::newRow("file is a folder") << QStringLiteral("isdir");
+    }
+
+    // Even as root: a path through a file, or a folder where the file should be.
+    void unwritableFileIsReported()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QString n;
+        QString reason;
+        if (what == QLatin1String("notdir")) {
+            writeAll(dir.path() + QStringLiteral("/datei"), "x");
+            n = dir.path() + QStringLiteral("/datei/Nimbar.ini");
+            reason = platform::ErrnoText(ENOENT);
+        } else {
+            n = dir.path() + QStringLiteral("/Nimbar.ini");
+            QVERIFY(QDir().mkpath(n));
+            reason = platform::ErrnoText(EISDIR);
+        }
+        TIniFile ini(n);
+        ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 2);
+        QString error;
+        try {
+            ini.UpdateFile();
+        } catch (const platform::EInOutError& e) {
+            error = e.Message();
+        }
+        QCOMPARE(error, platform::IoErrorText(QStringLiteral("Schreiben"), n, reason));
+        QCOMPARE(readAll(dir.path() + QStringLiteral("/datei")).size(), what == QLatin1String("notdir") ? 1 : 0);
+    }
+
+    // A value that is not UTF-8 (a path written in Latin-1) keeps its bytes when
+    // the file is written again, also when the program writes back what it read.
+    void bytesThatAreNotUtf8AreKept()
+    {
+        const QString n = name("latin1.ini");
+        const QByteArray path = "/home/j\xf6rg/Wetter/";
+        writeAll(n, "[Daten]\nDatenPfad=" + path + "\nKomm=Gr\xc3\xbc\xc3\x9f" "e\n[Form]\nLeft=1\n");
+        {
+            TIniFile ini(n);
+            QCOMPARE(ini.ReadBytes(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QByteArray()), path);
+            const QString text = ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString());
+            QCOMPARE(text, QStringLiteral("/home/jörg/Wetter/"));
+            QCOMPARE(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("Komm"), QString()), QStringLiteral("Grüße"));
+            ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), text);
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 2);
+        }
+        QCOMPARE(readAll(n), "[Daten]\nDatenPfad=" + path + "\nKomm=Gr\xc3\xbc\xc3\x9f" "e\n\n[Form]\nLeft=2\n");
+        {
+            // A new text replaces the bytes, in UTF-8.
+            TIniFile ini(n);
+            ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QStringLiteral("/home/jörg/Daten/"));
+        }
+        QVERIFY(readAll(n).contains("DatenPfad=/home/j\xc3\xb6rg/Daten/\n"));
+    }
+
+    void utf8Validity_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("abc") << true;
+        QTest::newRow("umlaut") << QByteArray("\xc3\xa4") << true;
+        QTest::newRow("euro") << QByteArray("\xe2\x82\xac") << true;
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << true;
+        QTest::newRow("latin1") << QByteArray("\xe4") << false;
+        QTest::newRow("cut") << QByteArray("\xe2\x82") << false;
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << false;
+        QTest::newRow("overlong 3") << QByteArray("\xe0\x80\xaf") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("past max") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    }
+
+    void utf8Validity()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QCOMPARE(TIniFile::IsValidUtf8(bytes.constData(), bytes.size()), valid);
+    }
+
+    // An object opened while another is alive shares its index; a change made
+    // on the disk meanwhile is seen as long as nothing is pending.
+    void otherWritersAreSeen()
+    {
+        const QString n = name("stamp.ini");
+        writeAll(n, "[Form]\nLeft=1\n");
+        TIniFile keep(n);
+        QCOMPARE(keep.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), 1);
+        writeAll(n, "[Form]\nLeft=22\n");
+        const TIniFile again(n);
+        QCOMPARE(again.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), 22);
+        QCOMPARE(keep.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), 22);
+    }
+
+    // Many entries (a history of 60,000 folders, about 1 MB): read back whole,
+    // in order, and written back as they were.
+    void largeFileRoundTrip()
+    {
+        QByteArray text = "[Pfade]\n";
+        for (int i = 0; i < 60000; ++i)
+            text += "History" + QByteArray::number(i) + "=/home/nutzer/Wetter/Ordner" + QByteArray::number(i) + "\n";
+        QVERIFY(text.size() > 1000000);
+        const QString n = name("large.ini");
+        writeAll(n, text);
+        {
+            TIniFile ini(n);
+            QCOMPARE(ini.ReadSection(QStringLiteral("Pfade")).size(), 60000);
+            QCOMPARE(ini.ReadString(QStringLiteral("pfade"), QStringLiteral("history59999"), QString()),
+                     QStringLiteral("/home/nutzer/Wetter/Ordner59999"));
+            ini.WriteString(QStringLiteral("Pfade"), QStringLiteral("History0"), QStringLiteral("/neu"));
+            ini.WriteString(QStringLiteral("Pfade"), QStringLiteral("History0"),
+                            QStringLiteral("/home/nutzer/Wetter/Ordner0"));
+        }
+        QCOMPARE(readAll(n), text);
+        QCOMPARE(platform::NormalizedIniText(text), text);
+    }
+
+    void oddLines()
+    {
+        const QByteArray text = "vorher=1\n  [ Form ]  \r\n Left = 3 \r\n=leer\nkeingleich\n;Top=4\n"
+                                "[form]\nleft=9\nTop=5\n[]\nx=1";
+        const QString n = name("odd.ini");
+        writeAll(n, text);
+        const TIniFile ini(n);
+        QCOMPARE(ini.ReadSections(), (QStringList{QStringLiteral("Form"), QString()}));
+        // A later entry replaces an earlier one in its place; a section named twice is one.
+        QCOMPARE(ini.ReadSection(QStringLiteral("FORM")), (QStringList{QStringLiteral("Left"), QStringLiteral("Top")}));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), 9);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0), 5);
+        QCOMPARE(ini.ReadString(QString(), QStringLiteral("x"), QString()), QStringLiteral("1"));
+        QCOMPARE(platform::NormalizedIniText(text), QByteArray("[Form]\nLeft=9\nTop=5\n\n[]\nx=1\n"));
     }
 };
 

@@ -1,0 +1,253 @@
+#include "common/FormPlace.h"
+
+#include "platform/IniFile.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace common {
+
+namespace {
+
+const char* const kRefitName = "qw_refitOnFrame";
+// The normal place given to a form that was then maximised or minimised before
+// it was shown: Qt keeps it as its normal geometry without a frame.
+const char* const kRestoredNormal = "qw_restoredNormal";
+
+struct TKeyName {
+    TPlaceKey Key;
+    const char* Name;
+};
+constexpr TKeyName kKeys[] = {{pkLeft, "Left"}, {pkTop, "Top"}, {pkWidth, "Width"}, {pkHeight, "Height"},
+                              {pkState, "State"}};
+
+int& field(TFormPlace& p, TPlaceKey k)
+{
+    switch (k) {
+    case pkLeft: return p.Left;
+    case pkTop: return p.Top;
+    case pkWidth: return p.Width;
+    case pkHeight: return p.Height;
+    default: return p.State;
+    }
+}
+
+// Squared distance of a point from a rectangle (0 inside); in floating point,
+// since the squares of far-off coordinates need not fit 64 bits.
+double distance2(const QRect& r, qint64 x, qint64 y)
+{
+    const qint64 l = r.left(), t = r.top(), rr = l + r.width() - 1, b = t + r.height() - 1;
+    const double dx = double(x < l ? l - x : (x > rr ? x - rr : 0));
+    const double dy = double(y < t ? t - y : (y > b ? y - b : 0));
+    return dx * dx + dy * dy;
+}
+
+// Once the window manager has put its frame around the form, the form is
+// fitted again with that frame, so that a title bar is never left off the screen.
+class TRefitOnFrame : public QObject {
+public:
+    TRefitOnFrame(QWidget* form, const QSize& minSize) : QObject(form), FForm(form), FMinSize(minSize)
+    {
+        setObjectName(QString::fromLatin1(kRefitName));
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FForm || !FForm)
+            return false;
+        const QEvent::Type t = event->type();
+        if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show)
+            return false;
+        QWidget* w = FForm;
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+            done();
+            return false;
+        }
+        const QMargins frame = FrameMargins(w);
+        if (frame.isNull())
+            return false;
+        const TFormPlace now = FormPlaceOf(w);
+        const TFormPlace fitted = FitPlaceToWorkAreas(now, frame, WorkAreas(), FMinSize);
+        done();
+        if (fitted.Width != now.Width || fitted.Height != now.Height)
+            w->resize(fitted.Width, fitted.Height);
+        if (fitted.Left != now.Left || fitted.Top != now.Top)
+            w->move(fitted.Left, fitted.Top);
+        return false;
+    }
+
+private:
+    void done()
+    {
+        if (FForm)
+            FForm->removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+    }
+
+    QPointer<QWidget> FForm;
+    QSize FMinSize;
+};
+
+}  // namespace
+
+TFormPlace ReadFormPlace(const platform::TIniFile& ini, const QString& section, unsigned keys,
+                         const TFormPlace& def, const QSize& minSize)
+{
+    TFormPlace p = def;
+    for (const TKeyName& k : kKeys) {
+        if (!(keys & k.Key))
+            continue;
+        int lo = -MaxStoredCoordinate, hi = MaxStoredCoordinate;
+        if (k.Key == pkWidth)
+            lo = std::max(1, minSize.width());
+        else if (k.Key == pkHeight)
+            lo = std::max(1, minSize.height());
+        else if (k.Key == pkState)
+            lo = 0, hi = 2;
+        field(p, k.Key) = ini.ReadInteger(section, QString::fromLatin1(k.Name), field(p, k.Key), lo, hi);
+    }
+    return p;
+}
+
+void WriteFormPlace(platform::TIniFile& ini, const QString& section, unsigned keys, const TFormPlace& place)
+{
+    TFormPlace p = place;
+    for (const TKeyName& k : kKeys)
+        if (keys & k.Key)
+            ini.WriteInteger(section, QString::fromLatin1(k.Name), field(p, k.Key));
+}
+
+TFormPlace FitPlaceToWorkAreas(const TFormPlace& place, const QMargins& frame, const QList<QRect>& workAreas,
+                               const QSize& minSize)
+{
+    if (workAreas.isEmpty())
+        return place;
+    // 64-bit arithmetic throughout: the place may come from anywhere.
+    const qint64 x0 = place.Left, y0 = place.Top;
+    QRect area;
+    double best = -1;
+    for (const QRect& a : workAreas) {
+        if (a.isEmpty())
+            continue;
+        const double d = distance2(a, x0, y0);
+        if (best < 0 || d < best) {
+            best = d;
+            area = a;
+        }
+    }
+    if (area.isEmpty())
+        return place;
+    const qint64 fw = qint64(std::max(0, frame.left())) + std::max(0, frame.right());
+    const qint64 fh = qint64(std::max(0, frame.top())) + std::max(0, frame.bottom());
+    const qint64 left = area.left(), top = area.top();
+    const qint64 right = left + area.width(), bottom = top + area.height();
+
+    // Too large for the area: the outer size shrinks so that the rules below
+    // leave 20 pixels beside and above it, as for a window that is too wide.
+    qint64 w = std::max<qint64>(place.Width, std::max(1, minSize.width()));
+    qint64 h = std::max<qint64>(place.Height, std::max(1, minSize.height()));
+    if (w + fw > area.width())
+        w = std::max<qint64>(area.width() - 40 - fw, std::max(1, minSize.width()));
+    if (h + fh > area.height())
+        h = std::max<qint64>(area.height() - 50 - fh, std::max(1, minSize.height()));
+    const qint64 ow = w + fw, oh = h + fh;
+
+    qint64 x = x0, y = y0;
+    if (x + ow > right)
+        x = right - ow - 20;
+    if (x < left)
+        x = left + 20;
+    if (y + oh > bottom)
+        y = bottom - oh - 30;
+    if (y < top)
+        y = top + 20;
+    // A window that fits stays wholly inside, also near the edges where the
+    // margins of those rules would push it out.
+    if (ow <= area.width())
+        x = std::clamp(x, left, right - ow);
+    if (oh <= area.height())
+        y = std::clamp(y, top, bottom - oh);
+
+    TFormPlace r = place;
+    r.Left = int(x);
+    r.Top = int(y);
+    r.Width = int(w);
+    r.Height = int(h);
+    return r;
+}
+
+QList<QRect> WorkAreas()
+{
+    QList<QRect> areas;
+    for (QScreen* s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+QMargins FrameMargins(const QWidget* form)
+{
+    if (!form)
+        return {};
+    const QRect g = form->geometry();
+    const QRect f = form->frameGeometry();
+    return QMargins(std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()),
+                    std::max(0, f.right() - g.right()), std::max(0, f.bottom() - g.bottom()));
+}
+
+TFormPlace FormPlaceOf(const QWidget* form)
+{
+    TFormPlace p;
+    if (!form)
+        return p;
+    const Qt::WindowStates s = form->windowState();
+    const bool special = s & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+    QRect g = form->geometry();
+    if (special && form->normalGeometry().isValid())
+        g = form->normalGeometry();
+    QMargins m = FrameMargins(form);
+    if (special && form->property(kRestoredNormal).toRect() == g)
+        m = QMargins();
+    p.Left = g.left() - m.left();
+    p.Top = g.top() - m.top();
+    p.Width = g.width();
+    p.Height = g.height();
+    p.State = (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0;
+    return p;
+}
+
+void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, const QSize& minSize)
+{
+    if (!form)
+        return;
+    TFormPlace p = place;
+    if (!withSize) {
+        p.Width = form->width();
+        p.Height = form->height();
+    }
+    const QMargins frame = FrameMargins(form);
+    const TFormPlace fitted = FitPlaceToWorkAreas(p, frame, WorkAreas(), minSize);
+    if (withSize)
+        form->resize(fitted.Width, fitted.Height);
+    // For a top-level window move() places the frame's corner.
+    form->move(fitted.Left, fitted.Top);
+    form->setProperty(kRestoredNormal, place.State == 1 || place.State == 2
+                                           ? QVariant(QRect(fitted.Left, fitted.Top, form->width(), form->height()))
+                                           : QVariant());
+    if (place.State == 2)
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    else if (place.State == 1)
+        form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    else if (frame.isNull() && !form->findChild<TRefitOnFrame*>(QString::fromLatin1(kRefitName),
+                                                                 Qt::FindDirectChildrenOnly))
+        new TRefitOnFrame(form, minSize);
+}
+
+}  // namespace common

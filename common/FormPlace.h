@@ -1,0 +1,75 @@
+#pragma once
+// A window's stored place in a settings section: the top-left corner of its
+// frame ("Left", "Top", as QWidget::pos() and move() have it for a top-level
+// window), the size of its client area ("Width", "Height") and its state
+// ("State": 0 normal, 1 minimised, 2 maximised). Read with every number
+// range-checked, brought onto a screen whole (frame included), written back.
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+class TIniFile;
+}
+
+namespace common {
+
+struct TFormPlace {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int State = 0;
+    bool operator==(const TFormPlace&) const = default;
+};
+
+// The keys a section holds.
+enum TPlaceKey : unsigned {
+    pkLeft = 1,
+    pkTop = 2,
+    pkWidth = 4,
+    pkHeight = 8,
+    pkState = 16,
+    pkPosition = pkLeft | pkTop,
+    pkAll = pkLeft | pkTop | pkWidth | pkHeight | pkState,
+};
+
+// No screen lies this far out, and no window is this large: a stored
+// coordinate or size beyond it is damage, and sums of such values cannot overflow.
+inline constexpr int MaxStoredCoordinate = 100000;
+
+// Reads the keys named in `keys`. An entry that is missing, not a whole number
+// or beyond ±MaxStoredCoordinate yields its value from `def`; so does a width or
+// height below `minSize` and a state outside 0..2. Keys not named keep `def`.
+TFormPlace ReadFormPlace(const platform::TIniFile& ini, const QString& section, unsigned keys,
+                         const TFormPlace& def, const QSize& minSize = QSize());
+// Writes the keys named in `keys`, in the order Left, Top, Width, Height, State.
+void WriteFormPlace(platform::TIniFile& ini, const QString& section, unsigned keys, const TFormPlace& place);
+
+// Brings a window onto one of the work areas: the one nearest to its frame's
+// top-left corner. `frame` is the frame around the client area (the window
+// manager's decoration; none on the offscreen platform). A window whose outer
+// size exceeds the work area shrinks to it, not below `minSize`. Then the
+// placement rules of FitToWorkArea apply to the outer rectangle, and a window
+// that fits is kept wholly inside. Without work areas the place is unchanged.
+TFormPlace FitPlaceToWorkAreas(const TFormPlace& place, const QMargins& frame, const QList<QRect>& workAreas,
+                               const QSize& minSize = QSize());
+// The available geometries of all screens.
+QList<QRect> WorkAreas();
+
+// The frame a top-level form has now (empty before the window manager added it).
+QMargins FrameMargins(const QWidget* form);
+// The form's place now: its normal place (not the maximised one) and its state.
+TFormPlace FormPlaceOf(const QWidget* form);
+
+// Gives a top-level form its place: client size (when `withSize`) and frame
+// position fitted onto the screens, then the state (1 minimised, 2 maximised).
+// When the window manager adds a frame only once the window is on the screen,
+// the place is fitted once more with that frame.
+void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, const QSize& minSize = QSize());
+
+}  // namespace common
