@@ -71,9 +71,11 @@ void TPlot::Axis(int varNr, double Pos, double Grob, int Teil, TAxisStyles AxSty
     PlotColAxis(varNr, Pos, Grob, Teil, AxStyle, TPColor(TPFarbe));
 }
 
-void TPlot::AxisTick(int v, double m, double Pos, double len)
+// A tick across the axis at `Pos`, `len` to both sides, at m along a
+// horizontal (hor) or vertical axis.
+void TPlot::Tick(bool hor, double m, double Pos, double len)
 {
-    if (Xsc[v].hor) {
+    if (hor) {
         CPlot(m, Pos - len, 3);
         CPlot(m, Pos + len, 2);
     } else {
@@ -82,15 +84,23 @@ void TPlot::AxisTick(int v, double m, double Pos, double len)
     }
 }
 
-void TPlot::AxisGrid(int v, double m)
+// A grid line across the user field at m.
+void TPlot::GridLine(bool hor, double m)
 {
-    if (Xsc[v].hor) {
+    if (hor) {
         CPlot(m, UserField.Top, 3);
         CPlot(m, UserField.Bottom, 2);
     } else {
         CPlot(UserField.Left, m, 3);
         CPlot(UserField.Right, m, 2);
     }
+}
+
+void TPlot::MajorTick(bool hor, double m, double Pos, TAxisStyles AxStyle)
+{
+    if (AxStyle.Contains(asGrid))
+        GridLine(hor, m);
+    Tick(hor, m, Pos, AxisProperties.XG);
 }
 
 void TPlot::AxisLabel(int v, double m, double Pos, double value, int digits, TAxisStyles AxStyle, TColor Farbe,
@@ -184,9 +194,7 @@ void TPlot::PlotLinAxis(int v, double Pos, double Grob, int Teil, TAxisStyles Ax
             if (major) {
                 if (std::fabs(value) < 0.1 * f)
                     value = 0;
-                if (AxStyle.Contains(asGrid))
-                    AxisGrid(v, m);
-                AxisTick(v, m, Pos, AxisProperties.XG);
+                MajorTick(s.hor, m, Pos, AxStyle);
                 const bool skip = AxStyle.Contains(asNoText) || (AxStyle.Contains(asNoZero) && std::fabs(value) < f) ||
                                   (s.hor && FXMaxLabel != 0 && value > FXMaxLabel);
                 if (!skip) {
@@ -194,7 +202,7 @@ void TPlot::PlotLinAxis(int v, double Pos, double Grob, int Teil, TAxisStyles Ax
                     AxisLabel(v, m, Pos, value, digits, AxStyle, Farbe, shift);
                 }
             } else {
-                AxisTick(v, m, Pos, AxisProperties.XF);
+                Tick(s.hor, m, Pos, AxisProperties.XF);
             }
         }
     }
@@ -259,12 +267,12 @@ void TPlot::PlotLogAxis(int v, double Pos, TAxisStyles AxStyle, TColor Farbe)
                     onAxis(m, 2);
                     if (j == 0) {
                         if (AxStyle.Contains(asGrid))
-                            AxisGrid(v, m);
+                            GridLine(hor, m);
                         if (lab && !AxStyle.Contains(asNoText))
                             AxisLabel(v, m, Pos, value, digits, AxStyle, Farbe, 0);
-                        AxisTick(v, m, Pos, AxisProperties.XG);
+                        Tick(hor, m, Pos, AxisProperties.XG);
                     } else {
-                        AxisTick(v, m, Pos, AxisProperties.XF);
+                        Tick(s.hor, m, Pos, AxisProperties.XF);
                     }
                     onAxis(m, 3);
                 }
@@ -369,6 +377,19 @@ bool TPlot::TimeGrid(TDateTime Anf, TDateTime Ende, TDateTime& AGrob, TDateTime&
     return false;
 }
 
+// Two digits with a leading zero, for clock and date labels.
+static QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// A time or date label, moved left so that it ends within the plot field's width.
+void TPlot::PlotTimeLabel(double X, double Y, const QString& text, Word Align, TColor Farbe)
+{
+    const double w = GetTextWidth(text);
+    const double limit = PlotField.Right - PlotField.Left;
+    if (X + w / 2 > limit)
+        X = limit - w / 2;
+    PlotColStr(X, Y, text, false, Align, Farbe);
+}
+
 bool TPlot::PlotTime(double X, double Y, TDateTime DT, TDateTime Zwg, Word Align, TColor Farbe)
 {
     if (Zwg >= 1 - OneSecond / 2)
@@ -376,19 +397,14 @@ bool TPlot::PlotTime(double X, double Y, TDateTime DT, TDateTime Zwg, Word Align
     QDate date;
     int h, m, s;
     Decode(DT, date, h, m, s);
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     QString text;
     if (Zwg >= OneHour - OneSecond / 2)
-        text = two(h) + QStringLiteral(":00");
+        text = TwoDigits(h) + QStringLiteral(":00");
     else if (Zwg >= OneMinute - OneSecond / 2)
-        text = two(h) + QLatin1Char(':') + two(m);
+        text = TwoDigits(h) + QLatin1Char(':') + TwoDigits(m);
     else
-        text = two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
-    const double w = GetTextWidth(text);
-    const double limit = PlotField.Right - PlotField.Left;
-    if (X + w / 2 > limit)
-        X = limit - w / 2;
-    PlotColStr(X, Y, text, false, Align, Farbe);
+        text = TwoDigits(h) + QLatin1Char(':') + TwoDigits(m) + QLatin1Char(':') + TwoDigits(s);
+    PlotTimeLabel(X, Y, text, Align, Farbe);
     return true;
 }
 
@@ -397,29 +413,12 @@ void TPlot::PlotDate(double X, double Y, TDateTime DT, bool Wd, Word Align, TCol
     QDate date;
     int h, m, s;
     Decode(DT, date, h, m, s);
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    QString text = two(date.day()) + QLatin1Char('.') + two(date.month()) + QLatin1Char('.') +
-                   two(((date.year() % 100) + 100) % 100);
+    QString text = TwoDigits(date.day()) + QLatin1Char('.') + TwoDigits(date.month()) + QLatin1Char('.') +
+                   TwoDigits(((date.year() % 100) + 100) % 100);
     if (Wd)
         text += QStringLiteral(" (") + QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat) +
                 QLatin1Char(')');
-    const double w = GetTextWidth(text);
-    const double limit = PlotField.Right - PlotField.Left;
-    if (X + w / 2 > limit)
-        X = limit - w / 2;
-    PlotColStr(X, Y, text, false, Align, Farbe);
-}
-
-void TPlot::TimeMajor(double Pos, TDateTime t, TAxisStyles AxStyle, TColor Farbe)
-{
-    const double x = TimeScale(t);
-    if (AxStyle.Contains(asGrid)) {
-        CPlot(x, UserField.Top, 3);
-        CPlot(x, UserField.Bottom, 2);
-    }
-    CPlot(x, Pos - AxisProperties.XG, 3);
-    CPlot(x, Pos + AxisProperties.XG, 2);
-    PlotDate(x, Pos - AxisProperties.Abst, t, AxStyle.Contains(asWeekday), 6, Farbe);
+    PlotTimeLabel(X, Y, text, Align, Farbe);
 }
 
 void TPlot::TimeAxis(double Pos, TAxisStyles AxStyle, TColor Farbe)
@@ -434,11 +433,16 @@ void TPlot::TimeAxis(double Pos, TAxisStyles AxStyle, TColor Farbe)
 
     TDateTime AGrob = 0, Zwg = 0, AFein = 0, Zwf = 0;
     int IFein = 0;
-    const auto minorTick = [&](double x) {
-        CPlot(x, Pos - AxisProperties.XF, 3);
-        CPlot(x, Pos + AxisProperties.XF, 2);
-    };
+    const bool wd = AxStyle.Contains(asWeekday);
+    const double labelY = Pos - AxisProperties.Abst;
     if (TimeGrid(Tsc.scanf, Tsc.scend, AGrob, Zwg, AFein, Zwf, IFein)) {
+        // Calendar steps: a major tick with its date at the start of every
+        // step of 10 or 15 days, one or two months.
+        const auto major = [&](TDateTime t) {
+            const double X = TimeScale(t);
+            MajorTick(true, X, Pos, AxStyle);
+            PlotDate(X, labelY, t, wd, 6, Farbe);
+        };
         double x = AFein;
         const double half = Zwf / 2;
         QDate gd = ToDate(AFein);
@@ -453,36 +457,33 @@ void TPlot::TimeAxis(double Pos, TAxisStyles AxStyle, TColor Farbe)
             }
         };
         if (g >= Tsc.scanf)
-            TimeMajor(Pos, g, AxStyle, Farbe);
+            major(g);
         advance();
         for (int guard = 0; Tsc.scanf <= x && x < Tsc.scend && guard < 1000000; ++guard) {
             if (g - x < half) {
-                TimeMajor(Pos, g, AxStyle, Farbe);
+                major(g);
                 advance();
             }
-            minorTick(TimeScale(x));
+            Tick(true, TimeScale(x), Pos, AxisProperties.XF);
             x += Zwf;
         }
     } else {
+        // Clock steps: the time under every major tick, the date under the
+        // first one and under every midnight.
         const double tsz = AxisProperties.TSz;
         bool firstLabel = true;
         for (int i = 0; i <= IFein; ++i) {
             const double x = AFein + i * Zwf;
             if (std::fabs(x - AGrob) <= 0.5 * std::fabs(Zwf)) {
                 const double X = TimeScale(x);
-                if (AxStyle.Contains(asGrid)) {
-                    CPlot(X, UserField.Top, 3);
-                    CPlot(X, UserField.Bottom, 2);
-                }
-                CPlot(X, Pos - AxisProperties.XG, 3);
-                CPlot(X, Pos + AxisProperties.XG, 2);
-                double y = Pos - AxisProperties.Abst;
+                MajorTick(true, X, Pos, AxStyle);
+                double y = labelY;
                 if (PlotTime(X, y, AGrob, Zwg, 6, Farbe))
                     y -= 1.2 * tsz;
                 const double frac = AGrob - std::floor(AGrob);
                 const bool midnight = frac < OneSecond || 1 - frac < OneSecond;
                 if (firstLabel || midnight)
-                    PlotDate(X, y, AGrob, AxStyle.Contains(asWeekday), 6, Farbe);
+                    PlotDate(X, y, AGrob, wd, 6, Farbe);
                 firstLabel = false;
                 AGrob += Zwg;
             }
@@ -491,7 +492,7 @@ void TPlot::TimeAxis(double Pos, TAxisStyles AxStyle, TColor Farbe)
         for (int i = IFein; i >= 0; --i) {
             const double x = AFein + i * Zwf;
             if (std::fabs(x - AGrob) > 0.5 * std::fabs(Zwf))
-                minorTick(TimeScale(x));
+                Tick(true, TimeScale(x), Pos, AxisProperties.XF);
             else
                 AGrob -= Zwg;
         }

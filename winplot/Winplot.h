@@ -308,9 +308,11 @@ private:
     void PlotLogAxis(int v, double Pos, TAxisStyles AxStyle, TColor Farbe);
     void AxisLabel(int v, double m, double Pos, double value, int digits, TAxisStyles AxStyle, TColor Farbe,
                    double shift);
-    void AxisTick(int v, double m, double Pos, double len);
-    void AxisGrid(int v, double m);
-    void TimeMajor(double Pos, TDateTime t, TAxisStyles AxStyle, TColor Farbe);
+    void Tick(bool hor, double m, double Pos, double len);
+    void GridLine(bool hor, double m);
+    // Grid line (with asGrid) and major tick at m.
+    void MajorTick(bool hor, double m, double Pos, TAxisStyles AxStyle);
+    void PlotTimeLabel(double X, double Y, const QString& text, Word Align, TColor Farbe);
     void OutText(int gx, int gy, const QString& seg);
 };
 
