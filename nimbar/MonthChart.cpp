@@ -46,6 +46,39 @@ const TDatRecTyp& NextDay(const TJahresDaten& slot, int monat)
     return slot.DatenBuffer(monat + 1, 1);
 }
 
+// The chart's geometry, computed once from the plot field: user coordinates
+// are relative to the field's centre, and both the upper (temperature) and the
+// lower (pressure, precipitation) field span the same columns. X and Y are the
+// field coordinates of the day scale and of the vertical scale defined last.
+struct TChart {
+    TPlot& plot;
+    double cx, cy;  // centre of the plot field, paper coordinates
+    double hw, hh;  // half width and half height, less half a centimetre
+
+    explicit TChart(TPlot& p)
+        : plot(p),
+          cx((p.PlotField.Left + p.PlotField.Right) / 2),
+          cy((p.PlotField.Top + p.PlotField.Bottom) / 2),
+          hw((p.PlotField.Right - p.PlotField.Left) / 2 - 0.5),
+          hh((p.PlotField.Top - p.PlotField.Bottom) / 2 - 0.5)
+    {
+    }
+    // Left and right edge of the user fields (columns 0..31).
+    double Left() const { return 1 - hw; }
+    double Right() const { return hw - 0.7; }
+    // Lower edge of the lower field; the rows of means and sums (printed in the
+    // curve colours) lie below TextRowsTop, half a centimetre further down.
+    double LowerBottom() const { return 1.5 - hh; }
+    double TextRowsTop() const { return 1.0 - hh; }
+    double MeansRow() const { return 0.7 - hh; }
+    double SumRow() const { return 0.2 - hh; }
+
+    double X(double day) const { return plot.UserScale(scTag, day); }
+    double Y(double v) const { return plot.UserScale(scWert, v); }
+    // Day coordinate (0..31 across the columns) of a paper x.
+    double DayAt(double paperX) const { return (paperX - cx - Left()) * 31.0 / (Right() - Left()); }
+};
+
 struct TMean {
     double Sum = 0;
     int Count = 0;
@@ -54,11 +87,10 @@ struct TMean {
 
 // One daily curve from day to day, joined half a column into the neighbouring
 // months and interrupted at missing days.
-TMean DrawCurve(TPlot& plot, const TJahresDaten& slot, int monat, int year, int N, const Getter& get,
+TMean DrawCurve(const TChart& chart, const TJahresDaten& slot, int monat, int year, int N, const Getter& get,
                 bool (*present)(double))
 {
-    auto x = [&](double day) { return plot.UserScale(scTag, day); };
-    auto y = [&](double v) { return plot.UserScale(scWert, v); };
+    TPlot& plot = chart.plot;
     const auto& buf = slot.DatenBuffer;
     TMean mean;
 
@@ -68,8 +100,8 @@ TMean DrawCurve(TPlot& plot, const TJahresDaten& slot, int monat, int year, int 
     const double first = get(buf(monat, 1));
     if (present(prev) && present(first)) {
         pending = true;
-        px = x(0);
-        py = y((prev + first) / 2);
+        px = chart.X(0);
+        py = chart.Y((prev + first) / 2);
     }
     for (int d = 1; d <= N; ++d) {
         const double v = get(buf(monat, d));
@@ -77,7 +109,7 @@ TMean DrawCurve(TPlot& plot, const TJahresDaten& slot, int monat, int year, int 
             pending = false;
             continue;
         }
-        const double X = x(d - 0.5), Y = y(v);
+        const double X = chart.X(d - 0.5), Y = chart.Y(v);
         if (pending) {
             plot.CPlot(px, py, 3);
             plot.CPlot(X, Y, 2);
@@ -93,23 +125,24 @@ TMean DrawCurve(TPlot& plot, const TJahresDaten& slot, int monat, int year, int 
     const double last = get(buf(monat, N));
     const double next = get(NextDay(slot, monat));
     if (present(last) && present(next)) {
-        plot.CPlot(x(N - 0.5), y(last), 3);
-        plot.CPlot(x(N), y((last + next) / 2), 2);
+        plot.CPlot(chart.X(N - 0.5), chart.Y(last), 3);
+        plot.CPlot(chart.X(N), chart.Y((last + next) / 2), 2);
     }
     return mean;
 }
 
 // Dotted vertical lines on the borders of every Sunday's column, from `lo` to `hi`
 // of the current vertical scale. The line style is left dotted.
-void WeekendMarks(TPlot& plot, int year, int monat, int N, double lo, double hi)
+void WeekendMarks(const TChart& chart, int year, int monat, int N, double lo, double hi)
 {
+    TPlot& plot = chart.plot;
     plot.SetLineStyle(1);
     for (int d = 2; d <= N; ++d) {
         const int wd = ArchiveDayOfWeek(year, monat, d);
         if (wd == 7 || wd == 1) {
-            const double xx = plot.UserScale(scTag, d - 1);
-            plot.CPlot(xx, plot.UserScale(scWert, lo), 3);
-            plot.CPlot(xx, plot.UserScale(scWert, hi), 2);
+            const double xx = chart.X(d - 1);
+            plot.CPlot(xx, chart.Y(lo), 3);
+            plot.CPlot(xx, chart.Y(hi), 2);
         }
     }
 }
@@ -122,12 +155,13 @@ void DayAxis(TPlot& plot, double yPos)
 }
 
 // Dotted black horizontal line across all 31 columns at value v.
-void ReferenceLine(TPlot& plot, double v)
+void ReferenceLine(const TChart& chart, double v)
 {
+    TPlot& plot = chart.plot;
     plot.SetLineStyle(1);
     plot.SetColor(0);
-    plot.CPlot(plot.UserScale(scTag, 0), plot.UserScale(scWert, v), 3);
-    plot.CPlot(plot.UserScale(scTag, 31), plot.UserScale(scWert, v), 2);
+    plot.CPlot(chart.X(0), chart.Y(v), 3);
+    plot.CPlot(chart.X(31), chart.Y(v), 2);
 }
 
 class TRegenOutline {
@@ -154,35 +188,34 @@ private:
     double FX = NAN, FY = NAN;
 };
 
-void PlotSnow(TPlot& plot, double column, double level)
+void PlotSnow(const TChart& chart, double column, double level)
 {
     const QImage& img = SnowSymbol();
     if (img.isNull())
         return;
-    const double mid = plot.UserScale(scTag, column + 0.5);
-    plot.PlotBitmap(mid - 0.125, level + 0.125, 0.25, 0.25, img);
+    const double mid = chart.X(column + 0.5);
+    chart.plot.PlotBitmap(mid - 0.125, level + 0.125, 0.25, 0.25, img);
 }
 
 // Precipitation as a step outline. The amount recorded on day d fell mostly the
 // day before, so it is drawn in column d - 1; the last column takes the amount
 // recorded on the next day. Returns the month's sum (missing amounts count 0).
-double DrawRegen(TPlot& plot, const TJahresDaten& slot, int monat, int N)
+double DrawRegen(const TChart& chart, const TJahresDaten& slot, int monat, int N)
 {
-    auto x = [&](double day) { return plot.UserScale(scTag, day); };
-    auto y = [&](double v) { return plot.UserScale(scWert, v); };
+    TPlot& plot = chart.plot;
     auto amount = [](const TDatRecTyp& r) { return RegenPresent(r.Regen) ? r.Regen : 0.0; };
     const auto& buf = slot.DatenBuffer;
 
     TRegenOutline pen(plot);
-    const double y0 = y(0);
+    const double y0 = chart.Y(0);
     double prevLevel = y0;
     bool down = false;   // the previous column got its top edge
     double sum = 0;
 
     auto column = [&](int col, const TDatRecTyp& rec, bool first) {
-        const double x1 = x(col), x2 = x(col + 1);
+        const double x1 = chart.X(col), x2 = chart.X(col + 1);
         const double a = amount(rec);
-        const double level = y(a);
+        const double level = chart.Y(a);
         if (first) {
             pen.MoveTo(x1, level);
         } else {
@@ -193,7 +226,7 @@ double DrawRegen(TPlot& plot, const TJahresDaten& slot, int monat, int N)
             pen.DrawTo(x1, level);
         }
         if (rec.Schnee)
-            PlotSnow(plot, col, level);
+            PlotSnow(chart, col, level);
         // A wet column gets its top edge; 0.1 mm is the smallest amount recorded.
         // The month's last column is judged alike: a 0.1 mm day there is no less
         // wet than anywhere else and counts in the sum below the chart.
@@ -211,7 +244,7 @@ double DrawRegen(TPlot& plot, const TJahresDaten& slot, int monat, int N)
     // Shorter months close the last wet column down to the base line; in a
     // 31-day month its top edge ends at the right axis.
     if (wet && N < 31)
-        pen.DrawTo(x(N), y0);
+        pen.DrawTo(chart.X(N), y0);
     return sum;
 }
 
@@ -247,20 +280,16 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     const int year = mainLayer ? jahr : slot.DatJahr;
     const int N = wetsub::DaysOfMonth(monat, year);
     const int lw = printer ? 2 : 1;
-    auto x = [&](double day) { return plot.UserScale(scTag, day); };
-    auto y = [&](double v) { return plot.UserScale(scWert, v); };
 
     // 1. Frame: user coordinates relative to the centre of the plot field.
-    const winplot::TFRect pf = plot.PlotField;
-    const double cx = (pf.Left + pf.Right) / 2, cy = (pf.Top + pf.Bottom) / 2;
-    const double hw = (pf.Right - pf.Left) / 2 - 0.5;
-    const double hh = (pf.Top - pf.Bottom) / 2 - 0.5;
+    const TChart chart(plot);
+    const double hw = chart.hw, hh = chart.hh;
     plot.StartPlot(clear, 15);
     plot.SetColor(0);
-    plot.CPlot(cx, cy, -3);
+    plot.CPlot(chart.cx, chart.cy, -3);
 
     // 2. Upper field: temperatures.
-    plot.DefUserField(1, 1 - hw, hw - 0.7, 0.5, hh - 0.5);
+    plot.DefUserField(1, chart.Left(), chart.Right(), 0.5, hh - 0.5);
 
     // 3. Title and the start of the row of means.
     double w = 0;
@@ -269,7 +298,7 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
         plot.PlotStr(0, hh - 0.1, MonthName(monat) + QLatin1Char(' ') + winplot::ANumb(jahr, 0), true, 6, 0);
         plot.SetTextHeight(0.3);
         const QString mw = QStringLiteral("Mittelwerte: ");
-        plot.PlotStr(-hw, 0.7 - hh, mw, true, 3, 0);
+        plot.PlotStr(-hw, chart.MeansRow(), mw, true, 3, 0);
         w = plot.GetTextWidth(mw);
     }
 
@@ -283,16 +312,16 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
         plot.SetTextHeight(0.4);
         plot.PlotStr(-hw, hh - 0.3, QStringLiteral("T"), true, 3, 0);
         plot.SetTextHeight(0.25);
-        plot.PlotStr(x(0) - 0.3, y(-15), QStringLiteral("°C"), true, 7, 0);
+        plot.PlotStr(chart.X(0) - 0.3, chart.Y(-15), QStringLiteral("°C"), true, 7, 0);
         plot.SetTextHeight(0.3);
-        ReferenceLine(plot, 0);
-        ReferenceLine(plot, 20);
+        ReferenceLine(chart, 0);
+        ReferenceLine(chart, 20);
         plot.SetLineStyle(0);
         plot.SetAxisProp(0, 0.3, 0.02, 0.2, 0.15, 0.07);
         plot.SetXMaxLabel(QDate(jahr, monat, 1).daysInMonth());
-        DayAxis(plot, y(-15));
-        plot.Axis(scWert, x(0), 10, 10, {winplot::asFixed, winplot::asLeft}, 0);
-        WeekendMarks(plot, jahr, monat, N, -15, 35);
+        DayAxis(plot, chart.Y(-15));
+        plot.Axis(scWert, chart.X(0), 10, 10, {winplot::asFixed, winplot::asLeft}, 0);
+        WeekendMarks(chart, jahr, monat, N, -15, 35);
         plot.SetLineStyle(0);
         plot.SetPenColor(clKurveTMin);
     } else {
@@ -321,40 +350,40 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
             plot.SetPenColor(c.colour);
         else
             plot.SetColor(c.compColour);
-        const TMean mean = DrawCurve(plot, slot, monat, year, N, c.get, TempPresent);
+        const TMean mean = DrawCurve(chart, slot, monat, year, N, c.get, TempPresent);
         if (mean.Count == 0)
             continue;
         const QString num = winplot::ANumb(mean.Value(), 1);
         if (mainLayer) {
             const QString s = QString::fromUtf8(c.label) + num + QStringLiteral(" °C,");
-            plot.PlotStr(-hw + w, 0.7 - hh, s, true, 3, c.textColour);
+            plot.PlotStr(-hw + w, chart.MeansRow(), s, true, 3, c.textColour);
             w += plot.GetTextWidth(s);
         } else if (i == 1) {
             const QString s = QStringLiteral("  T(Mittel) = ") + num + QStringLiteral(" °C");
-            plot.PlotStr(hw, 0.7 - hh, s, false, 9, 2);
-            plot.PlotStr(hw - plot.GetTextWidth(s), 0.7 - hh, QString::number(slot.DatJahr) + QLatin1Char(':'),
+            plot.PlotStr(hw, chart.MeansRow(), s, false, 9, 2);
+            plot.PlotStr(hw - plot.GetTextWidth(s), chart.MeansRow(), QString::number(slot.DatJahr) + QLatin1Char(':'),
                          false, 9, 0);
         }
     }
 
     // 7. Lower field: pressure and precipitation.
-    plot.DefUserField(1, 1 - hw, hw - 0.7, 1.5 - hh, 0);
+    plot.DefUserField(1, chart.Left(), chart.Right(), chart.LowerBottom(), 0);
     plot.SetLineWidth(1);
     plot.DefUserScale(scTag, kHor, 0, 31);
     plot.DefUserScale(scWert, kVert, 960, 1060);
 
     // 8. Pressure axis and marks.
     if (mainLayer) {
-        ReferenceLine(plot, 1012);
+        ReferenceLine(chart, 1012);
         plot.SetLineStyle(0);
-        DayAxis(plot, y(960));
+        DayAxis(plot, chart.Y(960));
         plot.AxisProperties.Digits = 4;
-        plot.Axis(scWert, x(0), 50, 10, {winplot::asFixed, winplot::asLeft}, 0);
+        plot.Axis(scWert, chart.X(0), 50, 10, {winplot::asFixed, winplot::asLeft}, 0);
         plot.SetTextHeight(0.4);
         plot.PlotStr(-hw, 0, QStringLiteral("P"), true, 1, 0);
         plot.SetTextHeight(0.25);
-        plot.PlotStr(x(0) - 0.3, y(960), QStringLiteral("hPa"), true, 7, 0);
-        WeekendMarks(plot, jahr, monat, N, 960, 1060);
+        plot.PlotStr(chart.X(0) - 0.3, chart.Y(960), QStringLiteral("hPa"), true, 7, 0);
+        WeekendMarks(chart, jahr, monat, N, 960, 1060);
         plot.SetLineStyle(0);
         plot.SetPenColor(clKurveDruck);
     } else {
@@ -364,13 +393,13 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
 
     // 9. Pressure curve.
     plot.SetLineWidth(lw);
-    const TMean druck = DrawCurve(plot, slot, monat, year, N, [](const TDatRecTyp& r) { return r.Druck; },
+    const TMean druck = DrawCurve(chart, slot, monat, year, N, [](const TDatRecTyp& r) { return r.Druck; },
                                   DruckPresent);
     if (mainLayer) {
         plot.SetTextHeight(0.3);
         if (druck.Count > 0) {
             const QString s = QStringLiteral("  P = ") + winplot::ANumb(druck.Value(), 0) + QStringLiteral(" hPa");
-            plot.PlotStr(-hw + w, 0.7 - hh, s, true, 3, 5);
+            plot.PlotStr(-hw + w, chart.MeansRow(), s, true, 3, 5);
             w += plot.GetTextWidth(s);
         }
     }
@@ -381,11 +410,11 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
     if (mainLayer) {
         plot.SetColor(0);
         plot.AxisProperties.Digits = 0;
-        plot.Axis(scWert, x(31), 20, 10, {winplot::asFixed, winplot::asRight}, 0);
+        plot.Axis(scWert, chart.X(31), 20, 10, {winplot::asFixed, winplot::asRight}, 0);
         plot.SetTextHeight(0.4);
         plot.PlotStr(hw, 0, QStringLiteral("N"), true, 7, 0);
         plot.SetTextHeight(0.25);
-        plot.PlotStr(x(31) + 0.3, y(0) + 0.2, QStringLiteral("mm"), true, 1, 0);
+        plot.PlotStr(chart.X(31) + 0.3, chart.Y(0) + 0.2, QStringLiteral("mm"), true, 1, 0);
         plot.SetTextHeight(0.3);
         plot.SetLineStyle(0);
         plot.SetPenColor(clKurveRegen);
@@ -396,16 +425,16 @@ void DrawMonth(TPlot& plot, const TJahresDaten& slot, bool mainLayer, bool clear
 
     // 11./12. Precipitation outline with snow symbols.
     plot.SetLineWidth(lw);
-    const double regen = DrawRegen(plot, slot, monat, N);
+    const double regen = DrawRegen(chart, slot, monat, N);
 
     // 13. Precipitation sum.
     const QString sum = winplot::ANumb(regen, 1) + QStringLiteral(" mm");
     if (mainLayer) {
         const QString s = QStringLiteral("Summe des Niederschlags = ");
-        plot.PlotStr(-hw, 0.2 - hh, s, true, 3, 0);
-        plot.PlotStr(-hw + plot.GetTextWidth(s), 0.2 - hh, sum, true, 3, 3);
+        plot.PlotStr(-hw, chart.SumRow(), s, true, 3, 0);
+        plot.PlotStr(-hw + plot.GetTextWidth(s), chart.SumRow(), sum, true, 3, 3);
     } else {
-        plot.PlotStr(hw, 0.2 - hh, QStringLiteral("N = ") + sum, false, 9, 3);
+        plot.PlotStr(hw, chart.SumRow(), QStringLiteral("N = ") + sum, false, 9, 3);
     }
 
     // 14.
@@ -490,16 +519,11 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
         return {};
     double px = 0, pyPaper = 0;
     plot.InvScale(lp.X, lp.Y, px, pyPaper);
-    const winplot::TFRect pf = plot.PlotField;
-    const double cx = (pf.Left + pf.Right) / 2, cy = (pf.Top + pf.Bottom) / 2;
-    const double hw = (pf.Right - pf.Left) / 2 - 0.5;
-    const double hh = (pf.Top - pf.Bottom) / 2 - 0.5;
-    // The rows of means and sums below the lower field are printed in the curve
-    // colours; a text is no curve.
-    if (pyPaper - cy < 1.0 - hh)
+    const TChart chart(plot);
+    // A text in a curve colour is no curve.
+    if (pyPaper - chart.cy < chart.TextRowsTop())
         return {};
-    const double left = 1 - hw, right = hw - 0.7;
-    const double dayPos = (px - cx - left) * 31.0 / (right - left);
+    const double dayPos = chart.DayAt(px);
     const double whole = std::floor(dayPos);
     const double f = dayPos - whole;
     if (f < 0.1 || f > 0.9)
