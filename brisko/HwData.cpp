@@ -1,0 +1,445 @@
+#include "brisko/HwData.h"
+
+#include "platform/IoError.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brisko {
+
+static_assert(std::endian::native == std::endian::little, "the file's records are read in place");
+static_assert(offsetof(THwDataRecord, PrsAbs) == 8 && offsetof(THwDataRecord, WDir) == 20 &&
+              offsetof(THwDataRecord, RAbs) == 32 && offsetof(THwDataRecord, HumOut) == 48 &&
+              offsetof(THwDataRecord, Dummy) == 52);
+
+THwDataRecord DecodeHwRecord(const std::uint8_t* bytes)
+{
+    THwDataRecord r;
+    std::memcpy(&r, bytes, HwRecordSize);
+    return r;
+}
+
+void EncodeHwRecord(const THwDataRecord& rec, std::uint8_t* bytes) { std::memcpy(bytes, &rec, HwRecordSize); }
+
+double TDataRecord::*TDataRecord::Member(TDataIndex i)
+{
+    static constexpr double TDataRecord::*members[DataIndexCount] = {
+        &TDataRecord::TempI,  // diNone has no value; callers never pass it
+        &TDataRecord::TempI, &TDataRecord::TempA, &TDataRecord::HumI,  &TDataRecord::HumA,  &TDataRecord::Prs,
+        &TDataRecord::Rain,  &TDataRecord::WSpeed, &TDataRecord::WDir, &TDataRecord::WGust, &TDataRecord::Chill};
+    Q_ASSERT(i >= diTempI && i <= diChill);
+    return members[std::clamp(int(i), int(diTempI), int(diChill))];
+}
+
+const common::TVarProp& TVarProps::operator[](TDataIndex i) const
+{
+    static const common::TVarProp props[DataIndexCount] = {
+        {},
+        {QStringLiteral("Temp. I"), QStringLiteral("°C"), 5, 1, -40, 60, 5},
+        {QStringLiteral("Temp. A"), QStringLiteral("°C"), 5, 1, -40, 60, 7},
+        {QStringLiteral("Feuchte I"), QStringLiteral("%"), 3, 0, 0, 100, 20},
+        {QStringLiteral("Feuchte A"), QStringLiteral("%"), 3, 0, 0, 100, 30},
+        {QStringLiteral("Luftdruck"), QStringLiteral("hPa"), 5, 0, 850, 1150, 20},
+        {QStringLiteral("Regen"), QStringLiteral("l/m²"), 5, 2, 0, 100, 30},
+        {QStringLiteral("Wind"), QStringLiteral("km/h"), 5, 1, 0, 150, 40},
+        {QStringLiteral("Richtung"), QStringLiteral("°"), 5, 0, 0, 359, 360},
+        {QStringLiteral("Böen"), QStringLiteral("km/h"), 5, 1, 0, 150, 40},
+        {QStringLiteral("gef. Temp."), QStringLiteral("°C"), 5, 1, -40, 60, 5},
+    };
+    Q_ASSERT(i >= diTempI && i <= diChill);
+    return props[std::clamp(int(i), int(diTempI), int(diChill))];
+}
+
+TDataRecord ConvertHistoryRecord(const THwDataRecord& r)
+{
+    TDataRecord d;
+    d.DateTime = r.DT;
+    d.TempI = r.TIn;
+    d.TempA = r.TOut;
+    d.HumI = r.HumIn;
+    d.HumA = r.HumOut;
+    d.Prs = r.PrsRel;
+    d.Rain = r.RAbs;
+    d.WSpeed = double(r.Wind) * 3.6;
+    d.WDir = double(r.WDir) * 22.5;
+    d.WGust = double(r.WMax) * 3.6;
+    d.Chill = 0;
+    return d;
+}
+
+namespace {
+
+constexpr double FirstStamp = double(wetsub::DayNumber(1980, 1, 1));
+constexpr double EndStamp = double(wetsub::DayNumber(2108, 1, 1));
+constexpr std::size_t BufSize = std::size_t(1) << 20;
+
+// What makes the remembered directory still true of the file.
+struct TKey {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    off_t Size = 0;
+    qint64 MTime = 0, CTime = 0;
+    bool operator==(const TKey&) const = default;
+};
+
+TKey keyOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// Consecutive records of the file stamped on the same day.
+struct TRun {
+    std::int64_t Day;     // floor of the time stamps
+    std::uint64_t First;  // index of the first record
+    std::uint64_t Count;
+    double MaxDT;         // the latest stamp of the run and its record
+    std::uint64_t MaxIndex;
+};
+
+struct TFd {
+    int Fd = -1;
+    explicit TFd(int fd) : Fd(fd) {}
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+double stampOf(const std::uint8_t* p)
+{
+    double dt;
+    std::memcpy(&dt, p, sizeof dt);
+    return dt;
+}
+
+// The month window: LastData from P, the month from S, up to E.
+struct TWindow {
+    double P = 0, S = 0, E = 0;
+    bool Valid = false;
+};
+
+TWindow windowOf(int month, int year)
+{
+    TWindow w;
+    if (!wetsub::ValidDate(year, month, 1))
+        return w;
+    w.S = wetsub::EncodeDate(year, month, 1);
+    w.E = double(month == 12 ? wetsub::DayNumber(year + 1, 1, 1) : wetsub::DayNumber(year, month + 1, 1));
+    w.P = w.S - 1;
+    w.Valid = true;
+    return w;
+}
+
+// Records of [P, E) and the latest one before P, as a pass collects them.
+struct TCollect {
+    std::vector<THwDataRecord> Kept;
+    THwDataRecord Best;
+    bool HaveBest = false;
+    std::uint64_t Valid = 0, Invalid = 0;
+};
+
+}  // namespace
+
+bool PlausibleStamp(double dt) { return dt >= FirstStamp && dt < EndStamp; }
+
+struct THistoryReader::TImpl {
+    std::vector<std::uint8_t> Buf;
+    std::size_t DirLimit = BufSize;
+    std::uint64_t BytesRead = 0;
+
+    // The remembered file: its directory of days and the last extraction.
+    bool HaveDir = false;
+    QString FileName;
+    TKey Key;
+    std::vector<TRun> Runs;
+    std::uint64_t Valid = 0, Invalid = 0;
+    bool HaveLast = false;
+    int LastMonth = 0, LastYear = 0;
+    TDataArray LastMon, LastLast;
+
+    void forget()
+    {
+        HaveDir = HaveLast = false;
+        Runs.clear();
+        Runs.shrink_to_fit();
+        LastMon.clear();
+        LastMon.shrink_to_fit();
+        LastLast.clear();
+        LastLast.shrink_to_fit();
+    }
+
+    // One pass over the whole file. False with errno on a read failure.
+    bool fullPass(int fd, const TWindow& w, TCollect& c, std::vector<TRun>& runs, bool& dirOk)
+    {
+        if (Buf.size() < BufSize)
+            Buf.resize(BufSize);
+        dirOk = true;
+        runs.clear();
+        const std::size_t maxRuns = DirLimit / sizeof(TRun);
+        std::size_t carry = 0;
+        std::uint64_t index = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, Buf.data() + carry, BufSize - carry);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            BytesRead += std::uint64_t(n);
+            const std::size_t total = carry + std::size_t(n);
+            const std::size_t whole = total / HwRecordSize;
+            const std::uint8_t* p = Buf.data();
+            for (std::size_t k = 0; k < whole; ++k, ++index, p += HwRecordSize) {
+                const double dt = stampOf(p);
+                if (!(dt >= FirstStamp && dt < EndStamp)) {
+                    ++c.Invalid;
+                    continue;
+                }
+                ++c.Valid;
+                if (dt >= w.P) {
+                    if (dt < w.E)
+                        c.Kept.push_back(DecodeHwRecord(p));
+                } else if (!c.HaveBest || dt >= c.Best.DT) {
+                    std::memcpy(&c.Best, p, HwRecordSize);
+                    c.HaveBest = true;
+                }
+                if (dirOk) {
+                    const auto day = std::int64_t(std::floor(dt));
+                    if (!runs.empty() && runs.back().Day == day && runs.back().First + runs.back().Count == index) {
+                        TRun& r = runs.back();
+                        ++r.Count;
+                        if (dt >= r.MaxDT) {
+                            r.MaxDT = dt;
+                            r.MaxIndex = index;
+                        }
+                    } else if (runs.size() < maxRuns) {
+                        runs.push_back({day, index, 1, dt, index});
+                    } else {
+                        dirOk = false;  // too scattered to be worth remembering
+                        runs.clear();
+                    }
+                }
+            }
+            carry = total - whole * HwRecordSize;
+            std::memmove(Buf.data(), Buf.data() + whole * HwRecordSize, carry);
+        }
+        return true;
+    }
+
+    // Reads only the records the directory places in [P, E) and the latest
+    // one before P. False when the file no longer matches the directory.
+    bool directoryPass(int fd, const TWindow& w, TCollect& c)
+    {
+        if (Buf.size() < BufSize)
+            Buf.resize(BufSize);
+        c.Valid = Valid;
+        c.Invalid = Invalid;
+        const auto readAt = [&](std::uint64_t first, std::uint64_t count, auto&& each) {
+            while (count > 0) {
+                const std::uint64_t chunk = std::min<std::uint64_t>(count, BufSize / HwRecordSize);
+                const std::size_t want = std::size_t(chunk * HwRecordSize);
+                std::size_t got = 0;
+                while (got < want) {
+                    const ssize_t n =
+                        ::pread(fd, Buf.data() + got, want - got, off_t(first * HwRecordSize + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        return false;
+                    got += std::size_t(n);
+                }
+                BytesRead += want;
+                for (std::uint64_t k = 0; k < chunk; ++k)
+                    each(Buf.data() + k * HwRecordSize);
+                first += chunk;
+                count -= chunk;
+            }
+            return true;
+        };
+        const TRun* best = nullptr;
+        std::uint64_t first = 0, count = 0;  // the range being gathered
+        for (const TRun& r : Runs) {
+            if (r.Day < std::int64_t(w.P)) {
+                if (!best || r.MaxDT >= best->MaxDT)
+                    best = &r;
+                continue;
+            }
+            if (r.Day >= std::int64_t(w.E))
+                continue;
+            if (count > 0 && first + count == r.First) {
+                count += r.Count;
+                continue;
+            }
+            if (count > 0 && !readAt(first, count, [&](const std::uint8_t* p) { keep(p, w, c); }))
+                return false;
+            first = r.First;
+            count = r.Count;
+        }
+        if (count > 0 && !readAt(first, count, [&](const std::uint8_t* p) { keep(p, w, c); }))
+            return false;
+        if (best) {
+            bool same = false;
+            if (!readAt(best->MaxIndex, 1, [&](const std::uint8_t* p) {
+                    std::memcpy(&c.Best, p, HwRecordSize);
+                    same = c.Best.DT == best->MaxDT;
+                }) ||
+                !same)
+                return false;
+            c.HaveBest = true;
+        }
+        return true;
+    }
+
+    static void keep(const std::uint8_t* p, const TWindow& w, TCollect& c)
+    {
+        const double dt = stampOf(p);
+        if (dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp)
+            c.Kept.push_back(DecodeHwRecord(p));
+    }
+};
+
+THistoryReader::THistoryReader() : D(std::make_unique<TImpl>()) {}
+THistoryReader::~THistoryReader() = default;
+void THistoryReader::ClearCache() { D->forget(); }
+void THistoryReader::SetDirectoryLimit(std::size_t bytes)
+{
+    D->DirLimit = bytes;
+    D->forget();
+}
+std::uint64_t THistoryReader::LastBytesRead() const { return D->BytesRead; }
+
+THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
+                                                TDataArray& lastData)
+{
+    THistoryResult res;
+    res.Caption = HistoryCaption;
+    D->BytesRead = 0;
+    const auto fail = [&](THistoryStatus status, const QString& text) {
+        res.Ok = false;
+        res.Status = status;
+        res.Message = QStringLiteral("Datei: ") + fileName + QStringLiteral("\r\n") + text;
+        return res;
+    };
+    const QString notFound = QStringLiteral("nicht gefunden!");
+    const QString cannotOpen = QStringLiteral("kann nicht geöffnet werden!");
+
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat st {};
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &st) != 0) {
+        if (name.isEmpty() || name.contains('\0') || errno == ENOENT || errno == ENOTDIR)
+            return fail(THistoryStatus::NotFound, notFound);
+        return fail(THistoryStatus::CannotOpen, cannotOpen);
+    }
+    if (S_ISDIR(st.st_mode))
+        return fail(THistoryStatus::NotFound, notFound);
+
+    const TWindow w = windowOf(month, year);
+    const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
+    if (known && D->HaveLast && D->LastMonth == month && D->LastYear == year) {
+        monData = D->LastMon;
+        lastData = D->LastLast;
+        res.Ok = true;
+        res.Count = monData.empty() ? 0 : int(monData.size() - 1);
+        res.SetCount = !monData.empty();
+        if (res.SetCount)
+            res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
+        return res;
+    }
+
+    // HeavyWeather may hold the file open for writing: a shared read-only
+    // open. A pipe in its place must not block.
+    TFd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Fd < 0 || ::fstat(fd.Fd, &st) != 0)
+        return fail(THistoryStatus::CannotOpen, cannotOpen);
+    if (S_ISDIR(st.st_mode))
+        return fail(THistoryStatus::NotFound, notFound);
+    if (!S_ISREG(st.st_mode))
+        return fail(THistoryStatus::CannotOpen, cannotOpen);
+    res.FileRead = true;
+
+    TCollect c;
+    bool done = false;
+    if (D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && w.Valid) {
+        struct stat after {};
+        done = D->directoryPass(fd.Fd, w, c) && ::fstat(fd.Fd, &after) == 0 && keyOf(after) == D->Key;
+        if (!done)
+            c = TCollect();
+    }
+    if (!done) {
+        D->forget();
+        const TKey before = keyOf(st);
+        std::vector<TRun> runs;
+        bool dirOk = false;
+        if (!D->fullPass(fd.Fd, w, c, runs, dirOk)) {
+            const int e = errno;
+            res.Ok = false;
+            res.Status = THistoryStatus::ReadError;
+            res.Message = platform::IoErrorText(QStringLiteral("Lesen"), fileName, wetsub::SystemReason(e));
+            return res;
+        }
+        struct stat after {};
+        if (dirOk && ::fstat(fd.Fd, &after) == 0 && keyOf(after) == before &&
+            D->BytesRead == std::uint64_t(before.Size)) {
+            D->HaveDir = true;
+            D->FileName = fileName;
+            D->Key = before;
+            D->Runs = std::move(runs);
+            D->Valid = c.Valid;
+            D->Invalid = c.Invalid;
+        }
+    }
+    if (c.Invalid > c.Valid) {
+        D->forget();
+        return fail(THistoryStatus::NoHistoryData, QStringLiteral("enthält keine gültigen Datensätze!"));
+    }
+
+    // Time order; records of equal time keep their order in the file.
+    auto& kept = c.Kept;
+    const auto byTime = [](const THwDataRecord& a, const THwDataRecord& b) { return a.DT < b.DT; };
+    if (!std::is_sorted(kept.begin(), kept.end(), byTime))
+        std::stable_sort(kept.begin(), kept.end(), byTime);
+    const auto split =
+        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& r, double s) { return r.DT < s; });
+    res.Ok = true;
+    if (!w.Valid || split == kept.end()) {
+        monData.clear();
+        lastData.clear();
+    } else {
+        const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
+        monData.resize(n + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            monData[i + 1] = ConvertHistoryRecord(split[std::ptrdiff_t(i)]);
+        monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : c.HaveBest ? ConvertHistoryRecord(c.Best) : monData[1];
+        lastData.resize(m + 1);
+        lastData[0] = TDataRecord();
+        for (std::size_t i = 0; i < m; ++i)
+            lastData[i + 1] = ConvertHistoryRecord(kept[i]);
+        res.Count = int(n);
+        res.SetCount = true;
+        res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
+    }
+    if (D->HaveDir) {
+        D->HaveLast = true;
+        D->LastMonth = month;
+        D->LastYear = year;
+        D->LastMon = monData;
+        D->LastLast = lastData;
+    }
+    return res;
+}
+
+}  // namespace brisko

@@ -1,0 +1,547 @@
+// The history file: record conversion, month extraction, messages, and the
+// remembered directory that spares rereading an unchanged file.
+#include "brisko/HwData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace brisko;
+
+namespace {
+
+using TRecs = std::vector<THwDataRecord>;
+
+double at(int y, int m, int d, int h = 0, int n = 0)
+{
+    double dt = 0;
+    if (!wetsub::TryEncodeDateTime(y, m, d, h, n, 0, 0, dt))
+        qFatal("bad date in a test");
+    return dt;
+}
+
+// A record whose values tell records apart: TOut carries a tag.
+THwDataRecord rec(double dt, float tag = 0)
+{
+    THwDataRecord r;
+    r.DT = dt;
+    r.PrsAbs = 990.5f;
+    r.PrsRel = 1013.25f;
+    r.Wind = 2.5f;
+    r.WDir = 3;
+    r.WMax = 5.0f;
+    r.RRel = 7.0f;
+    r.RAbs = 0.3f;
+    r.TIn = 21.5f;
+    r.TOut = tag;
+    r.HumIn = 45.0f;
+    r.HumOut = 80.0f;
+    r.Dummy = 0xDEADBEEF;
+    return r;
+}
+
+QByteArray bytesOf(const TRecs& recs)
+{
+    QByteArray b(qsizetype(recs.size() * HwRecordSize), '\0');
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        EncodeHwRecord(recs[i], reinterpret_cast<std::uint8_t*>(b.data()) + i * HwRecordSize);
+    return b;
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::vector<float> tags(const TDataArray& a, std::size_t from = 1)
+{
+    std::vector<float> t;
+    for (std::size_t i = from; i < a.size(); ++i)
+        t.push_back(float(a[i].TempA));
+    return t;
+}
+
+// The extraction done the plain way, as a yardstick: all records sorted
+// (stably), then the month boundaries found by scanning.
+void referenceMonth(TRecs all, int month, int year, TDataArray& mon, TDataArray& last)
+{
+    std::erase_if(all, [](const THwDataRecord& r) { return !PlausibleStamp(r.DT); });
+    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.DT < b.DT; });
+    const double s = at(year, month, 1), e = month == 12 ? at(year + 1, 1, 1) : at(year, month + 1, 1);
+    long first = -1, next = -1;
+    for (long i = 0; i < long(all.size()); ++i) {
+        if (first < 0 && all[i].DT >= s)
+            first = i;
+        if (next < 0 && all[i].DT >= e)
+            next = i;
+    }
+    mon.clear();
+    last.clear();
+    if (all.empty() || first < 0 || first == next)
+        return;
+    const long n = next < 0 ? long(all.size()) - first : next - first;
+    mon.resize(std::size_t(n + 1));
+    for (long i = 0; i < n; ++i)
+        mon[std::size_t(i + 1)] = ConvertHistoryRecord(all[std::size_t(first + i)]);
+    mon[0] = first > 0 ? ConvertHistoryRecord(all[std::size_t(first - 1)]) : mon[1];
+    long pos = 0;
+    while (pos < long(all.size()) && all[std::size_t(pos)].DT < s - 1)
+        ++pos;
+    last.resize(std::size_t(first - pos + 1));
+    for (long i = pos; i < first; ++i)
+        last[std::size_t(i - pos + 1)] = ConvertHistoryRecord(all[std::size_t(i)]);
+}
+
+}  // namespace
+
+class TestHwData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void conversion();
+    void varProps_data();
+    void varProps();
+    void rangeTestInSinglePrecision_data();
+    void rangeTestInSinglePrecision();
+    void valAddressesTheFields();
+    void month_data();
+    void month();
+    void trailingBytesIgnored_data();
+    void trailingBytesIgnored();
+    void messages_data();
+    void messages();
+    void unreadableFile();
+    void failureKeepsArrays();
+    void sameMonthAgainReadsNothing();
+    void otherMonthReadsOnlyItsRecords();
+    void appendedFileIsReadAgain();
+    void matchesPlainExtraction_data();
+    void matchesPlainExtraction();
+
+private:
+    QTemporaryDir FDir;
+    QString FName;
+};
+
+void TestHwData::init()
+{
+    FName = FDir.filePath("history.dat");
+    QFile::remove(FName);
+}
+
+void TestHwData::conversion()
+{
+    THwDataRecord r = rec(at(2024, 3, 5, 14, 30), -3.7f);
+    const TDataRecord d = ConvertHistoryRecord(r);
+    QCOMPARE(d.DateTime, r.DT);
+    QCOMPARE(d.TempI, 21.5);
+    QCOMPARE(d.TempA, double(-3.7f));  // widened, not rounded to -3.7
+    QVERIFY(d.TempA != -3.7);
+    QCOMPARE(d.HumI, 45.0);
+    QCOMPARE(d.HumA, 80.0);
+    QCOMPARE(d.Prs, 1013.25);
+    QCOMPARE(d.Rain, double(0.3f));
+    QCOMPARE(d.WSpeed, 9.0);  // 2.5 m/s
+    QCOMPARE(d.WDir, 67.5);   // sector 3
+    QCOMPARE(d.WGust, 18.0);
+    QCOMPARE(d.Chill, 0.0);
+    r.WDir = 15;
+    QCOMPARE(ConvertHistoryRecord(r).WDir, 337.5);
+}
+
+void TestHwData::varProps_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<int>("decimal");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("delta");
+    QTest::newRow("diTempI") << int(diTempI) << "Temp. I" << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
+    QTest::newRow("diTempO") << int(diTempO) << "Temp. A" << "°C" << 5 << 1 << -40.0 << 60.0 << 7.0;
+    QTest::newRow("diHumI") << int(diHumI) << "Feuchte I" << "%" << 3 << 0 << 0.0 << 100.0 << 20.0;
+    QTest::newRow("diHumO") << int(diHumO) << "Feuchte A" << "%" << 3 << 0 << 0.0 << 100.0 << 30.0;
+    QTest::newRow("diPrs") << int(diPrs) << "Luftdruck" << "hPa" << 5 << 0 << 850.0 << 1150.0 << 20.0;
+    QTest::newRow("diRain") << int(diRain) << "Regen" << "l/m²" << 5 << 2 << 0.0 << 100.0 << 30.0;
+    QTest::newRow("diSpeed") << int(diSpeed) << "Wind" << "km/h" << 5 << 1 << 0.0 << 150.0 << 40.0;
+    QTest::newRow("diDir") << int(diDir) << "Richtung" << "°" << 5 << 0 << 0.0 << 359.0 << 360.0;
+    QTest::newRow("diGust") << int(diGust) << "Böen" << "km/h" << 5 << 1 << 0.0 << 150.0 << 40.0;
+    QTest::newRow("diChill") << int(diChill) << "gef. Temp." << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
+}
+
+void TestHwData::varProps()
+{
+    QFETCH(int, index);
+    const common::TVarProp& p = VarProps[TDataIndex(index)];
+    QTEST(p.Name, "name");
+    QTEST(p.VUnit, "unit");
+    QTEST(p.Digits, "digits");
+    QTEST(p.Decimal, "decimal");
+    QTEST(p.Min, "min");
+    QTEST(p.Max, "max");
+    QTEST(p.Delta, "delta");
+}
+
+void TestHwData::rangeTestInSinglePrecision_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("60 genau") << int(diTempO) << 60.0 << true;
+    QTest::newRow("60.000001 wird 60") << int(diTempO) << 60.000001 << true;
+    QTest::newRow("60.00001") << int(diTempO) << 60.00001 << false;
+    QTest::newRow("-40") << int(diTempO) << -40.0 << true;
+    QTest::newRow("gelöscht") << int(diRain) << DeletedValue << false;
+    QTest::newRow("NaN") << int(diPrs) << std::numeric_limits<double>::quiet_NaN() << false;
+    QTest::newRow("1e300") << int(diPrs) << 1e300 << false;
+    QTest::newRow("Richtung 359") << int(diDir) << 359.0 << true;
+    QTest::newRow("Richtung 360") << int(diDir) << 360.0 << false;
+}
+
+void TestHwData::rangeTestInSinglePrecision()
+{
+    QFETCH(int, index);
+    QFETCH(double, value);
+    QFETCH(bool, valid);
+    QCOMPARE(common::InRange(VarProps[TDataIndex(index)], value), valid);
+}
+
+void TestHwData::valAddressesTheFields()
+{
+    TDataRecord d;
+    for (int i = diTempI; i <= diChill; ++i)
+        d.Val(TDataIndex(i)) = i * 10;
+    QCOMPARE(d.TempI, 10.0);
+    QCOMPARE(d.TempA, 20.0);
+    QCOMPARE(d.HumI, 30.0);
+    QCOMPARE(d.HumA, 40.0);
+    QCOMPARE(d.Prs, 50.0);
+    QCOMPARE(d.Rain, 60.0);
+    QCOMPARE(d.WSpeed, 70.0);
+    QCOMPARE(d.WDir, 80.0);
+    QCOMPARE(d.WGust, 90.0);
+    QCOMPARE(d.Chill, 100.0);
+    QCOMPARE(d.DateTime, 0.0);
+}
+
+// Month March 2024 of differently shaped files. Tags: MonData[0], the month's
+// records, LastData's records (element 0 all zero), count label or none.
+void TestHwData::month_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<float>("tag0");
+    QTest::addColumn<std::vector<float>>("monTags");
+    QTest::addColumn<std::vector<float>>("lastTags");
+    QTest::addColumn<QString>("count");  // empty: the label keeps its text
+
+    const auto f = [](std::initializer_list<THwDataRecord> l) { return bytesOf(TRecs(l)); };
+    QTest::newRow("leere Datei") << QByteArray() << 0.0f << std::vector<float>{} << std::vector<float>{} << "";
+    QTest::newRow("außer der Reihe")
+        << f({rec(at(2024, 3, 2), 3), rec(at(2024, 2, 29, 12), 1), rec(at(2024, 3, 1, 6), 2),
+              rec(at(2024, 2, 29, 23), 9), rec(at(2024, 2, 28, 23), 8)})
+        << 9.0f << std::vector<float>{2, 3} << std::vector<float>{1, 9} << "2 Sätze";
+    QTest::newRow("00:00 des Ersten und des Folgemonats")
+        << f({rec(at(2024, 2, 29, 23, 59), 1), rec(at(2024, 3, 1), 2), rec(at(2024, 3, 31, 23, 59), 3),
+              rec(at(2024, 4, 1), 4)})
+        << 1.0f << std::vector<float>{2, 3} << std::vector<float>{1} << "2 Sätze";
+    QTest::newRow("24 Stunden genau")
+        << f({rec(at(2024, 2, 28, 23, 59), 1), rec(at(2024, 2, 29), 2), rec(at(2024, 3, 1, 1), 3)})
+        << 2.0f << std::vector<float>{3} << std::vector<float>{2} << "1 Sätze";
+    QTest::newRow("Datei beginnt im Monat")
+        << f({rec(at(2024, 3, 10), 5), rec(at(2024, 3, 11), 6)}) << 5.0f << std::vector<float>{5, 6}
+        << std::vector<float>{} << "2 Sätze";
+    QTest::newRow("Lücke vor dem Monat")
+        << f({rec(at(2023, 11, 3, 8), 7), rec(at(2024, 3, 4), 8)}) << 7.0f << std::vector<float>{8}
+        << std::vector<float>{} << "1 Sätze";
+    QTest::newRow("Datei endet vor dem Monat")
+        << f({rec(at(2024, 2, 20), 1), rec(at(2024, 2, 29, 23, 59), 2)}) << 0.0f << std::vector<float>{}
+        << std::vector<float>{} << "";
+    QTest::newRow("Datei beginnt nach dem Monat")
+        << f({rec(at(2024, 4, 1), 1), rec(at(2024, 4, 2), 2)}) << 0.0f << std::vector<float>{}
+        << std::vector<float>{} << "";
+    QTest::newRow("keine Sätze in den 24 Stunden davor")
+        << f({rec(at(2024, 2, 27, 12), 1), rec(at(2024, 3, 1, 0, 30), 2)}) << 1.0f << std::vector<float>{2}
+        << std::vector<float>{} << "1 Sätze";
+    QTest::newRow("gleiche Zeit: Dateireihenfolge")
+        << f({rec(at(2024, 3, 5), 1), rec(at(2024, 3, 5), 2), rec(at(2024, 3, 4), 0)}) << 0.0f
+        << std::vector<float>{0, 1, 2} << std::vector<float>{} << "3 Sätze";
+    QTest::newRow("Zeitstempel ohne Datum zählen nicht")
+        << f({rec(at(2024, 3, 5), 1), rec(0.0, 7), rec(at(2024, 3, 6), 2),
+              rec(std::numeric_limits<double>::quiet_NaN(), 8), rec(at(2024, 3, 7), 3), rec(1e300, 9),
+              rec(at(2024, 3, 8), 4)})
+        << 1.0f << std::vector<float>{1, 2, 3, 4} << std::vector<float>{} << "4 Sätze";
+    TRecs halfHourly;
+    for (int d = 1; d <= 31; ++d)
+        for (int h = 0; h < 48; ++h)
+            halfHourly.push_back(rec(at(2024, 3, d, h / 2, h % 2 * 30), float(d)));
+    std::vector<float> monthTags;
+    for (auto& r : halfHourly)
+        monthTags.push_back(r.TOut);
+    QTest::newRow("halbstündlich") << bytesOf(halfHourly) << 1.0f << monthTags << std::vector<float>{}
+                                   << "1488 Sätze";
+}
+
+void TestHwData::month()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(float, tag0);
+    QFETCH(std::vector<float>, monTags);
+    QFETCH(std::vector<float>, lastTags);
+    QFETCH(QString, count);
+    writeFile(FName, file);
+    TDataArray mon(3), last(2);  // whatever a previous month left
+    THistoryReader reader;
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.Message, QString());
+    QCOMPARE(res.SetCount, !count.isEmpty());
+    QCOMPARE(res.CountText, count);
+    if (monTags.empty()) {
+        QVERIFY(mon.empty());
+        QVERIFY(last.empty());
+        return;
+    }
+    QCOMPARE(mon.size(), monTags.size() + 1);
+    QCOMPARE(res.Count, int(monTags.size()));
+    QCOMPARE(float(mon[0].TempA), tag0);
+    QCOMPARE(tags(mon), monTags);
+    for (std::size_t i = 2; i < mon.size(); ++i)
+        QVERIFY(mon[i - 1].DateTime <= mon[i].DateTime);
+    QVERIFY(mon[1].DateTime >= at(2024, 3, 1) && mon.back().DateTime < at(2024, 4, 1));
+    QCOMPARE(last.size(), lastTags.size() + 1);
+    QCOMPARE(last[0], TDataRecord());
+    QCOMPARE(tags(last), lastTags);
+    if (QTest::currentDataTag() == QByteArray("Datei beginnt im Monat"))
+        QCOMPARE(mon[0], mon[1]);
+}
+
+void TestHwData::trailingBytesIgnored_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::newRow("57 Bytes") << 1;
+    QTest::newRow("111 Bytes") << 55;
+}
+
+void TestHwData::trailingBytesIgnored()
+{
+    QFETCH(int, extra);
+    QByteArray b = bytesOf({rec(at(2024, 3, 7, 9), 4)});
+    // The start of a second record, as while the station program writes it.
+    b += bytesOf({rec(at(2024, 3, 8), 5)}).left(extra);
+    writeFile(FName, b);
+    TDataArray mon, last;
+    THistoryReader reader;
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.CountText, QStringLiteral("1 Sätze"));
+    QCOMPARE(tags(mon, 0), (std::vector<float>{4, 4}));
+}
+
+void TestHwData::messages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fehlt") << "fehlt" << int(THistoryStatus::NotFound) << "nicht gefunden!";
+    QTest::newRow("Ordner") << "Ordner" << int(THistoryStatus::NotFound) << "nicht gefunden!";
+    QTest::newRow("Pipe") << "Pipe" << int(THistoryStatus::CannotOpen) << "kann nicht geöffnet werden!";
+    QTest::newRow("Nullen") << "Nullen" << int(THistoryStatus::NoHistoryData) << "enthält keine gültigen Datensätze!";
+    QTest::newRow("36-Byte-Sätze") << "36" << int(THistoryStatus::NoHistoryData)
+                                   << "enthält keine gültigen Datensätze!";
+}
+
+void TestHwData::messages()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    if (kind == "Ordner")
+        QVERIFY(QDir(FDir.path()).mkdir("history.dat"));
+    else if (kind == "Pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(FName).constData(), 0600), 0);
+    else if (kind == "Nullen")
+        writeFile(FName, QByteArray(56 * 100, '\0'));
+    else if (kind == "36") {
+        // A log of another station: a time stamp and seven values in 36 bytes.
+        QByteArray b;
+        for (int i = 0; i < 400; ++i) {
+            QByteArray r(36, '\0');
+            const double dt = at(2024, 3, 1) + i / 1440.0;
+            std::memcpy(r.data(), &dt, 8);
+            for (int k = 0; k < 7; ++k) {
+                const float v = 5.0f + float(k) * 3.3f + float(i % 10) * 0.1f;
+                std::memcpy(r.data() + 8 + 4 * k, &v, 4);
+            }
+            b += r;
+        }
+        writeFile(FName, b);
+    }
+    TDataArray mon, last;
+    THistoryReader reader;
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(!res.Ok);
+    QCOMPARE(int(res.Status), status);
+    QCOMPARE(res.Message, "Datei: " + FName + "\r\n" + text);
+    QCOMPARE(res.Caption, QStringLiteral("Wetterdaten importieren"));
+    QVERIFY(!res.SetCount);
+    if (kind == "Ordner")
+        QDir(FName).removeRecursively();
+}
+
+void TestHwData::unreadableFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file");
+    writeFile(FName, bytesOf({rec(at(2024, 3, 1), 1)}));
+    QVERIFY(QFile::setPermissions(FName, QFile::WriteOwner));
+    TDataArray mon, last;
+    THistoryReader reader;
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(!res.Ok);
+    QCOMPARE(res.Message, "Datei: " + FName + "\r\nkann nicht geöffnet werden!");
+}
+
+void TestHwData::failureKeepsArrays()
+{
+    writeFile(FName, bytesOf({rec(at(2024, 2, 29), 1), rec(at(2024, 3, 1), 2)}));
+    TDataArray mon, last;
+    THistoryReader reader;
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    const TDataArray mon0 = mon, last0 = last;
+    QVERIFY(!reader.ReadHistoryMonth(FDir.filePath("anders.dat"), 3, 2024, mon, last).Ok);
+    QCOMPARE(mon, mon0);
+    QCOMPARE(last, last0);
+    writeFile(FName, QByteArray(560, '\0'));
+    QVERIFY(!reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    QCOMPARE(mon, mon0);
+    QCOMPARE(last, last0);
+}
+
+void TestHwData::sameMonthAgainReadsNothing()
+{
+    TRecs recs;
+    for (int d = 1; d <= 29; ++d)
+        recs.push_back(rec(at(2024, 2, d, 12), float(d)));
+    for (int d = 1; d <= 31; ++d)
+        recs.push_back(rec(at(2024, 3, d, 12), float(100 + d)));
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last;
+    THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok && res.FileRead);
+    QCOMPARE(reader.LastBytesRead(), quint64(recs.size() * 56));
+    const TDataArray mon0 = mon, last0 = last;
+    mon.clear();
+    last.clear();
+    res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QVERIFY(!res.FileRead);
+    QCOMPARE(reader.LastBytesRead(), quint64(0));
+    QCOMPARE(res.CountText, QStringLiteral("31 Sätze"));
+    QCOMPARE(mon, mon0);
+    QCOMPARE(last, last0);
+}
+
+void TestHwData::otherMonthReadsOnlyItsRecords()
+{
+    TRecs recs;
+    for (int m = 1; m <= 6; ++m)
+        for (int d = 1; d <= 28; ++d)
+            for (int h = 0; h < 24; ++h)
+                recs.push_back(rec(at(2024, m, d, h), float(m * 100 + d)));
+    std::swap(recs[100], recs[2000]);  // a few out of place
+    std::swap(recs[3000], recs[10]);
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 1, 2024, mon, last).Ok);
+    for (int m : {4, 2, 5, 6, 7, 3, 1}) {
+        const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
+        QVERIFY(res.Ok);
+        if (m != 1 && m != 7)  // the out-of-place records add a little
+            QVERIFY2(reader.LastBytesRead() < quint64(recs.size() * 56) / 3, qPrintable(QString::number(m)));
+        referenceMonth(recs, m, 2024, refMon, refLast);
+        QCOMPARE(mon, refMon);
+        QCOMPARE(last, refLast);
+    }
+}
+
+void TestHwData::appendedFileIsReadAgain()
+{
+    TRecs recs{rec(at(2024, 3, 1), 1), rec(at(2024, 3, 2), 2)};
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last;
+    QCOMPARE(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).CountText, QStringLiteral("2 Sätze"));
+    {
+        QFile f(FName);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(bytesOf({rec(at(2024, 3, 3), 3)}));
+    }
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.FileRead);
+    QCOMPARE(res.CountText, QStringLiteral("3 Sätze"));
+    QCOMPARE(tags(mon), (std::vector<float>{1, 2, 3}));
+}
+
+void TestHwData::matchesPlainExtraction_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("dirLimit");
+    for (int seed = 1; seed <= 6; ++seed) {
+        QTest::addRow("Zufall %d", seed) << seed << (1 << 20);
+        QTest::addRow("Zufall %d, kleines Verzeichnis", seed) << seed << 200;
+    }
+}
+
+void TestHwData::matchesPlainExtraction()
+{
+    // Records around a few months, mostly in order, some shuffled, some with
+    // equal times, some without a date: every month comes out as the plain
+    // sort-and-scan gives it, first through a whole pass, then from the directory.
+    QFETCH(int, seed);
+    QFETCH(int, dirLimit);
+    QRandomGenerator rng{quint32(seed)};
+    TRecs recs;
+    double t = at(2023, 11, 20);
+    for (int i = 0; i < 3000; ++i) {
+        t += rng.bounded(3) == 0 ? 0.0 : rng.bounded(180) / 1440.0;
+        if (rng.bounded(50) == 0)
+            t += rng.bounded(20);  // a gap of days
+        THwDataRecord r = rec(t, float(i));
+        if (rng.bounded(40) == 0)
+            r.DT = rng.bounded(5) == 0 ? 0.0 : t - rng.bounded(60);  // written out of order, or no date
+        recs.push_back(r);
+    }
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    reader.SetDirectoryLimit(std::size_t(dirLimit));
+    TDataArray mon, last, refMon, refLast;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < 8; ++k) {
+            const int m = 10 + k, month = (m - 1) % 12 + 1, year = 2023 + (m - 1) / 12;
+            QVERIFY(reader.ReadHistoryMonth(FName, month, year, mon, last).Ok);
+            referenceMonth(recs, month, year, refMon, refLast);
+            QCOMPARE(mon.size(), refMon.size());
+            QCOMPARE(mon, refMon);
+            QCOMPARE(last, refLast);
+        }
+}
+
+QTEST_GUILESS_MAIN(TestHwData)
+#include "tst_hwdata.moc"
