@@ -1,0 +1,33 @@
+#pragma once
+// Shortening a file path to a width by replacing its leading folders with
+// "...", one folder at a time, so that the file name and the folders nearest
+// to it stay readable: /home/anna/Daten/history.dat becomes
+// /.../anna/Daten/history.dat, /.../Daten/history.dat, /.../history.dat,
+// .../history.dat and finally history.dat (returned even when still too wide).
+//
+// Paths use "/" as the delimiter; a drive part ("C:") is recognised only on
+// Windows, where it stays in front until the folders are used up.
+#include <QString>
+#include <functional>
+
+class QFontMetrics;
+
+namespace platform {
+class TCanvas;
+}
+
+namespace common {
+
+// Drops the first folder of a folder text (ending in "/") and puts ".../" in
+// front: /home/anna/Daten/ -> /.../anna/Daten/ -> /.../Daten/ -> /.../;
+// "/" and a last folder without a leading delimiter become empty.
+void CutLeadingFolder(QString& folder);
+
+// The path shortened until textWidth(result) <= width (or nothing is left to cut).
+QString FitPathToWidth(const QString& path, const std::function<double(const QString&)>& textWidth, double width);
+// Measured in a font.
+QString FitPathToWidth(const QString& path, const QFontMetrics& metrics, int width);
+// Measured on a canvas in its current font.
+QString FitPathToWidth(const QString& path, platform::TCanvas& canvas, int width);
+
+}  // namespace common
