@@ -1,5 +1,6 @@
 #include "common/ShellDirDlg.h"
 
+#include "common/FormPlace.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
 #include "common/SelectDlg.h"
@@ -873,20 +874,22 @@ void TShellDirDialog::LoadFromIni(const QString& IniName, const QString& Section
             history << s;
     }
     cbxSelectedDir->AssignList(history);
-    const int top = ini.ReadInteger(Section, QStringLiteral("Top"), 0);
-    const int left = ini.ReadInteger(Section, QStringLiteral("Left"), x());
-    const int h = ini.ReadInteger(Section, QStringLiteral("Height"), height());
-    FDirWidth = std::max(PanelLeft->minimumWidth(), ini.ReadInteger(Section, QStringLiteral("DirWidth"), FDirWidth));
-    FFileWidth =
-        std::max(PanelRight->minimumWidth(), ini.ReadInteger(Section, QStringLiteral("FileWidth"), FFileWidth));
+    // Every number is checked before it is used: a damaged value takes the
+    // default ("Top" 0 centres the window).
+    const TFormPlace place =
+        ReadFormPlace(ini, Section, pkLeft | pkTop | pkHeight, {x(), 0, width(), height(), 0}, QSize(1, 1));
+    FDirWidth = std::max(PanelLeft->minimumWidth(),
+                         ini.ReadInteger(Section, QStringLiteral("DirWidth"), FDirWidth, 0, MaxStoredCoordinate));
+    FFileWidth = std::max(PanelRight->minimumWidth(),
+                          ini.ReadInteger(Section, QStringLiteral("FileWidth"), FFileWidth, 0, MaxStoredCoordinate));
     cbxFiles->setChecked(ini.ReadBool(Section, QStringLiteral("Fileview"), false));
-    resize(FDirWidth + Splitter->handleWidth() + FFileWidth, std::max(200, h));
+    resize(FDirWidth + Splitter->handleWidth() + FFileWidth, std::max(200, place.Height));
     Splitter->setSizes({FDirWidth, FFileWidth});
-    if (top == 0) {
+    if (place.Top == 0) {
         PlaceDialog(this, QPoint(-1, -1), false);
     } else {
         CancelCentreOnShow(this);
-        move(left, top);
+        move(place.Left, place.Top);
     }
 }
 
@@ -902,12 +905,13 @@ void TShellDirDialog::FormDestroy()
             ini.WriteString(FIniSection, QStringLiteral("History%1").arg(i), items.at(i));
         const int dirWidth = isVisible() ? PanelLeft->width() : FDirWidth;
         const int fileWidth = PanelRight->isVisible() ? PanelRight->width() : FFileWidth;
-        ini.WriteInteger(FIniSection, QStringLiteral("Top"), y());
-        ini.WriteInteger(FIniSection, QStringLiteral("Left"), x());
-        ini.WriteInteger(FIniSection, QStringLiteral("Height"), height());
+        const TFormPlace place = FormPlaceOf(this);
+        WriteFormPlace(ini, FIniSection, pkTop, place);
+        WriteFormPlace(ini, FIniSection, pkLeft | pkHeight, place);
         ini.WriteInteger(FIniSection, QStringLiteral("DirWidth"), dirWidth);
         ini.WriteInteger(FIniSection, QStringLiteral("FileWidth"), fileWidth);
         ini.WriteBool(FIniSection, QStringLiteral("Fileview"), cbxFiles->isChecked());
+        ini.UpdateFile();
     } catch (const platform::EInOutError& e) {
         platform::ReportError(e.Message());
     }

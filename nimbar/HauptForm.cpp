@@ -9,12 +9,14 @@
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
+#include "common/FormPlace.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/IoError.h"
 #include "platform/Modal.h"
 
 #include <QAction>
@@ -399,20 +401,18 @@ void THauptForm::BuildStatusBar()
 // ---------------------------------------------------------------------------
 // Settings
 
+namespace {
+// Smallest client area a stored size may give the main window.
+constexpr QSize MinFormSize(200, 150);
+}  // namespace
+
 void THauptForm::LoadSettings()
 {
     FPrgPath = platform::ProgramFolder();
     FPrgName = platform::ProgramName();
     FDocPath = platform::IncludeTrailingPathDelimiter(platform::DocumentsFolder()) + QStringLiteral("Wetter");
     FDatPath = FDocPath;
-    FAppPath = platform::AppDataFolder();
-    if (!FAppPath.isEmpty()) {
-        FAppPath = platform::IncludeTrailingPathDelimiter(FAppPath) + QStringLiteral("Quellwerk");
-        if (!QDir().mkpath(FAppPath))
-            FAppPath = FDatPath;
-    } else {
-        FAppPath = FDatPath;
-    }
+    FAppPath = platform::SettingsFolder(FDatPath);
 
     FVersInfo = platform::ReadVersionInfo(QStringLiteral("Nimbar"), QStringLiteral("Wetterdaten anzeigen und bearbeiten"));
     if (FVersInfo.Present) {
@@ -427,43 +427,33 @@ void THauptForm::LoadSettings()
     FProgVersName = FVersInfo.InternalName + FVersInfo.Comments;
     FProgVersDate = QLocale().toString(platform::ProgramFileDate().date(), QLocale::ShortFormat);
 
-    FIniName = platform::IncludeTrailingPathDelimiter(FAppPath) + FPrgName + QStringLiteral(".ini");
+    FIniName = platform::SettingsFileName(FAppPath, FPrgName);
 
+    // A damaged settings file must still give a usable window: every number is
+    // checked before anything computes with it, and what fails takes the default.
     const platform::TIniFile ini(FIniName);
     const QDate today = QDate::currentDate();
-    FPrtNdx = ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1);
-    FFormLeft = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0);
-    FFormTop = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0);
-    FFormWidth = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 500);
-    FFormHeight = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 400);
-    FWindowState = ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("State"), 0);
-    int jahr = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), today.year());
-    int monat = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), today.month());
-    // A damaged settings file must still give a usable window.
-    if (jahr < 1 || jahr > 65535)
-        jahr = today.year();
-    if (monat < 1 || monat > 12)
-        monat = today.month();
-    Jahr = quint16(jahr);
-    Monat = quint16(monat);
-    int vjahr = ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), Jahr - 1);
-    if (vjahr < 1 || vjahr > 65535)
-        vjahr = Jahr - 1;
-    FVJahr = quint16(vjahr);
-    FDatPath = platform::IncludeTrailingPathDelimiter(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDocPath));
+    FPrtNdx = ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1, -1, 65535);
+    const common::TFormPlace form = common::ReadFormPlace(ini, QStringLiteral("Form"), common::pkAll,
+                                                          {0, 0, 500, 400, 0}, MinFormSize);
+    FFormLeft = form.Left;
+    FFormTop = form.Top;
+    FFormWidth = form.Width;
+    FFormHeight = form.Height;
+    FWindowState = form.State;
+    Jahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), today.year(), 1, 65535));
+    Monat = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), today.month(), 1, 12));
+    FVJahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), Jahr - 1, 1, 65535));
+    // A stored folder that is gone (or whose name this system cannot spell)
+    // counts as not set.
+    FDatPath = platform::ExistingFolder(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()));
+    if (FDatPath.isEmpty())
+        FDatPath = platform::IncludeTrailingPathDelimiter(FDocPath);
     if (!FDataOverride.isEmpty())
         FDatPath = platform::IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(FDataOverride).absolutePath()));
-    FmmPos.setX(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), 0));
-    FmmPos.setY(ini.ReadInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), 0));
+    const common::TFormPlace mm = common::ReadFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, {});
+    FmmPos = QPoint(mm.Left, mm.Top);
     FmmVis = ini.ReadBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), true);
-
-    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (FFormWidth < 200 || FFormWidth > 10 * avail.width())
-        FFormWidth = 500;
-    if (FFormHeight < 150 || FFormHeight > 10 * avail.height())
-        FFormHeight = 400;
-    if (FWindowState < 0 || FWindowState > 2)
-        FWindowState = 0;
 
     FLTag = 1;
     FPJahr = Jahr;
@@ -473,17 +463,9 @@ void THauptForm::SaveSettings()
 {
     platform::TIniFile ini(FIniName);
     ini.WriteInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), FPrtNdx);
-    const QRect g = geometry();
-    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), g.left());
-    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), g.top());
-    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Width"), g.width());
-    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Height"), g.height());
-    int state = 0;
-    if (isMinimized())
-        state = 1;
-    else if (isMaximized())
-        state = 2;
-    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("State"), state);
+    // Left and Top are the frame's corner, Width and Height the client area's
+    // size; a maximised window keeps its normal place.
+    common::WriteFormPlace(ini, QStringLiteral("Form"), common::pkAll, common::FormPlaceOf(this));
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), Jahr);
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
@@ -491,9 +473,14 @@ void THauptForm::SaveSettings()
     QPoint mm = FmmPos;
     if (MinMaxDialog)
         mm = MinMaxDialog->pos();
-    ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Left"), mm.x());
-    ini.WriteInteger(QStringLiteral("MinMax"), QStringLiteral("Top"), mm.y());
+    common::WriteFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, {mm.x(), mm.y(), 0, 0, 0});
     ini.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), FmmVis);
+    // Written here, in one go; a settings folder that cannot be written does
+    // not keep the program from closing.
+    try {
+        ini.UpdateFile();
+    } catch (const platform::EInOutError&) {
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -513,16 +500,9 @@ void THauptForm::FormShow()
     if (ShellDirDialog)
         ShellDirDialog->LoadFromIni(FIniName, QStringLiteral("Pfade"));
 
-    // A place stored on a monitor that is gone would hide the window.
-    if (!QGuiApplication::screenAt(QPoint(FFormLeft + 40, FFormTop + 10))) {
-        FFormLeft = 0;
-        FFormTop = 0;
-    }
-    setGeometry(FFormLeft, FFormTop, FFormWidth, FFormHeight);
-    if (FWindowState == 2)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    else if (FWindowState == 1)
-        setWindowState(windowState() | Qt::WindowMinimized);
+    // The frame's corner goes to the stored place, the client area gets the
+    // stored size, both brought inside the work area of a screen that is there.
+    common::RestoreFormPlace(this, {FFormLeft, FFormTop, FFormWidth, FFormHeight, FWindowState}, true, MinFormSize);
 
     PlaceMinMax();
 
@@ -1137,17 +1117,16 @@ void THauptForm::PlaceMinMax()
 {
     if (!MinMaxDialog)
         return;
-    QPoint p;
-    {
-        // The tool panel spans the client width, so this lands near the window's right edge.
-        const QPoint local(EndeBtn->mapTo(EndeBtn->parentWidget()->parentWidget(), QPoint(0, 0)).x() - 200,
-                           FGrafikBox->mapTo(this, QPoint(0, 0)).y() + 10);
-        p = mapToGlobal(local);
-    }
-    MinMaxDialog->PlaceAtStart(FmmPos, p);
+    // The tool panel spans the client width, so this lands near the window's right edge.
+    const QPoint local(EndeBtn->mapTo(EndeBtn->parentWidget()->parentWidget(), QPoint(0, 0)).x() - 200,
+                       FGrafikBox->mapTo(this, QPoint(0, 0)).y() + 10);
+    MinMaxDialog->PlaceAtStart(FmmPos, mapToGlobal(local));
     MinMaxView->setChecked(FmmVis);
     itmMinMax->setChecked(FmmVis);
     ShowMinMax(FmmVis);
+    // It opens beside the main window and in front of it.
+    if (FmmVis)
+        MinMaxDialog->raise();
 }
 
 void THauptForm::MinMaxViewClick()

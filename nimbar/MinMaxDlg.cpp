@@ -1,5 +1,6 @@
 #include "MinMaxDlg.h"
 
+#include "common/WinUtils.h"
 #include "platform/Folders.h"
 
 #include <QComboBox>
@@ -383,21 +384,21 @@ void TMinMaxDialog::done(int r)
 void TMinMaxDialog::PlaceAtStart(const QPoint& mmPos, const QPoint& proposal)
 {
     const QPoint p = mmPos.x() == 0 ? proposal : mmPos;
-    QScreen* screen = QGuiApplication::screenAt(p);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = common::ScreenNearest(p);
     const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size());
-    move(FitMinMaxPos(p, size(), area));
+    // The place is the frame's corner, so the frame counts to the window's size.
+    move(FitMinMaxPos(p, frameGeometry().size(), area));
 }
 
 QPoint FitMinMaxPos(const QPoint& pos, const QSize& size, const QRect& screen)
 {
-    auto fit = [](int v, int len, int start, int extent) {
+    // In 64 bits: a stored place may lie anywhere.
+    auto fit = [](qint64 v, qint64 len, qint64 start, qint64 extent) -> int {
         if (v < start)
-            return start + 10;
+            return int(start + 10);
         if (v + len > start + extent)
-            return start + extent - len - 10;
-        return v;
+            return int(start + extent - len - 10);
+        return int(v);
     };
     return QPoint(fit(pos.x(), size.width(), screen.left(), screen.width()),
                   fit(pos.y(), size.height(), screen.top(), screen.height()));

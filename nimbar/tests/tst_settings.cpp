@@ -1,0 +1,198 @@
+// Nimbar's settings under damage: numbers that would overflow, a data folder
+// that is gone or has a name in another encoding, and the places of the main
+// window, the minima and maxima window and the folder dialog, which are frame
+// corners and must come back whole on the screen.
+#include "HauptForm.h"
+#include "MinMaxDlg.h"
+#include "NimbarApp.h"
+#include "common/ShellDirDlg.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+#include "platform/QwTestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nimbar;
+
+class TstSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FConfig;
+    std::unique_ptr<platform::TMessageRecorder> FAnyBox;
+
+    QString iniName() const { return FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"); }
+    void writeIni(const QByteArray& text)
+    {
+        QDir().mkpath(FConfig.path() + QStringLiteral("/Quellwerk"));
+        QFile f(iniName());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    std::unique_ptr<THauptForm> start()
+    {
+        auto f = CreateNimbarWindows(QString());
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f.get()))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return f;
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Nimbar")); }
+
+    void init()
+    {
+        QVERIFY(FConfig.isValid());
+        QDir(FConfig.path()).removeRecursively();
+        QDir().mkpath(FConfig.path());
+        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+        InstallNimbarMessages();
+        FAnyBox = std::make_unique<platform::TMessageRecorder>();
+    }
+
+    void cleanup() { FAnyBox.reset(); }
+
+    void overflowingNumbersGiveUsablePlaces_data()
+    {
+        QTest::addColumn<QByteArray>("big");
+        QTest::newRow("int max") << QByteArray("2147483647");
+        QTest::newRow("near int max") << QByteArray("2147483640");
+        QTest::newRow("int min") << QByteArray("-2147483648");
+        QTest::newRow("negative") << QByteArray("-2147483000");
+        QTest::newRow("past int") << QByteArray("99999999999");
+    }
+
+    // Every stored place and size at the end of the integers: the program
+    // starts (the build checks for overflow), every window is on the screen.
+    void overflowingNumbersGiveUsablePlaces()
+    {
+        QFETCH(QByteArray, big);
+        QByteArray text = "[Form]\nLeft=%\nTop=%\nWidth=%\nHeight=%\nState=%\n[Drucker]\nPrtIndex=%\n"
+                          "[Daten]\nJahr=%\nMonat=%\nVergleichsJahr=%\n"
+                          "[MinMax]\nLeft=%\nTop=%\nVisible=1\n"
+                          "[Pfade]\nTop=%\nLeft=%\nHeight=%\nDirWidth=%\nFileWidth=%\n";
+        text.replace('%', big);
+        writeIni(text);
+        auto f = start();
+        QVERIFY(f);
+        const QRect area = workArea();
+        QVERIFY2(area.contains(f->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(f->x()).arg(f->y())
+                                                                   .arg(f->width()).arg(f->height())));
+        QTRY_VERIFY(f->MinMaxDialog->isVisible());
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(f->MinMaxDialog->pos()));
+        common::TShellDirDialog* d = f->ShellDirDialog;
+        QVERIFY(d->width() > 0 && d->width() < 100000);
+        QVERIFY(d->height() >= 200 && d->height() < 100000);
+        QVERIFY(d->x() > -100000 && d->x() < 100000 && d->y() > -100000 && d->y() < 100000);
+        f->close();
+        f.reset();
+        const platform::TIniFile ini(iniName());
+        QVERIFY(area.contains(QPoint(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1),
+                                     ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1))));
+        QVERIFY(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0) <= area.width());
+        QVERIFY(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), 0) >= 1);
+        QVERIFY(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), 0) <= 12);
+        QVERIFY(ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -2) >= -1);
+    }
+
+    // "Form/Left" and "Top" are the frame's corner (the offscreen platform
+    // gives windows a frame of 2 pixels), "Width" and "Height" the client size;
+    // all four come back as they were stored.
+    void frameCornerRoundTrip()
+    {
+        const QRect area = workArea();
+        const QPoint corner(area.left() + 60, area.top() + 40);
+        writeIni(QStringLiteral("[Form]\nLeft=%1\nTop=%2\nWidth=850\nHeight=410\n[MinMax]\nVisible=0\n")
+                     .arg(corner.x()).arg(corner.y()).toLatin1());
+        {
+            auto f = start();
+            QVERIFY(f);
+            QCOMPARE(f->pos(), corner);
+            QCOMPARE(f->frameGeometry().topLeft(), corner);
+            QCOMPARE(f->size(), QSize(850, 410));
+            f->close();
+        }
+        const platform::TIniFile ini(iniName());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1), corner.x());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), corner.y());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), -1), 850);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), -1), 410);
+    }
+
+    // At a device pixel ratio of 2 the screen is 960 x 540: a window of
+    // 1000 x 640 stored at scale 1 comes back inside it, size included.
+    void largeWindowFitsTheWorkArea()
+    {
+        writeIni("[Form]\nLeft=0\nTop=0\nWidth=1000\nHeight=640\n[MinMax]\nVisible=0\n");
+        auto f = start();
+        QVERIFY(f);
+        const QRect area = workArea();
+        QVERIFY2(area.contains(f->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                   .arg(f->x()).arg(f->y())
+                                                                   .arg(f->width()).arg(f->height())
+                                                                   .arg(area.width()).arg(area.height())));
+        if (qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2) {
+            QCOMPARE(area.size(), QSize(960, 540));
+            QVERIFY(f->width() < 1000 && f->height() < 640);
+        } else {
+            QCOMPARE(f->size(), QSize(1000, 640));
+        }
+    }
+
+    void dataFolder_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("existing") << QByteArray("@") << true;
+        QTest::newRow("gone") << QByteArray("/nirgends/Wetter/") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("latin-1 bytes") << QByteArray("/tmp/J\xf6rg/Wetter/") << false;
+    }
+
+    // A stored data folder that is not there counts as not set: the default.
+    void dataFolder()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, kept);
+        QTemporaryDir data;
+        if (stored == "@")
+            stored = QFile::encodeName(data.path());
+        writeIni("[Daten]\nDatenPfad=" + stored + "\n[MinMax]\nVisible=0\n");
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents/Wetter/");
+        auto f = CreateNimbarWindows(QString());
+        QCOMPARE(f->DatPath(), kept ? data.path() + QLatin1Char('/') : docs);
+    }
+};
+
+// A screen of 1920 x 1080 pixels, as the windows are laid out for (the
+// offscreen platform's own is 800 x 600, smaller than the main window).
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    const QString config = dir.path() + QStringLiteral("/screen.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstSettings tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_settings.moc"
