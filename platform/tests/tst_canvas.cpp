@@ -97,6 +97,8 @@ private slots:
     void opaqueAndTransparentText();
     void bitmapsAndColourReplacement();
     void printerDevice();
+    void fontsResolveToTheirMetricTwins_data();
+    void fontsResolveToTheirMetricTwins();
     void withoutPainter();
     void recorderKeepsState();
 };
@@ -393,6 +395,26 @@ void TestCanvas::printerDevice()
         QVERIFY(!c.CanDraw());
     }
     QVERIFY(QFileInfo(name).size() > 500);
+}
+
+void TestCanvas::fontsResolveToTheirMetricTwins_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("sans") << "Arial";
+    QTest::newRow("serif") << "Times New Roman";
+    QTest::newRow("mono") << "Courier New";
+}
+
+// The fonts the drawings ask for are there or stood in for by their metric
+// twins; a family that is not there resolves to some other font and is told.
+void TestCanvas::fontsResolveToTheirMetricTwins()
+{
+    QFETCH(QString, family);
+    QW_VERIFY_FONT(QFont(family));
+    QString found;
+    QFont missing(QStringLiteral("Quellwerk Missing Face"));
+    QVERIFY(!FontResolvesAsAsked(missing, &found));
+    QVERIFY(!found.isEmpty());
 }
 
 void TestCanvas::withoutPainter()
