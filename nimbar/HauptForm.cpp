@@ -9,11 +9,13 @@
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
+#include "YearWatcher.h"
 #include "common/FormPlace.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -222,7 +224,7 @@ void THauptForm::BuildMenu()
         if (!key.isEmpty())
             a->setShortcut(key);
         a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, platform::Guarded(this, slot));
         return a;
     };
     QMenu* daten = mb->addMenu(QStringLiteral("&Daten"));
@@ -257,7 +259,7 @@ void THauptForm::BuildMenu()
     info->setObjectName(QStringLiteral("itmInfo"));
     info->setShortcut(Qt::Key_F1);
     info->setShortcutContext(Qt::ApplicationShortcut);
-    connect(info, &QAction::triggered, this, &THauptForm::InfoMessage);
+    connect(info, &QAction::triggered, this, platform::Guarded(this, &THauptForm::InfoMessage));
     addAction(info);
 }
 
@@ -287,10 +289,10 @@ void THauptForm::BuildTools()
     DatDruck->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton)));
     for (QToolButton* b : {DatNeu, DatBearb, DatView, DatDruck})
         he->addWidget(b);
-    connect(DatNeu, &QToolButton::clicked, this, &THauptForm::NeuesJahrClick);
-    connect(DatBearb, &QToolButton::clicked, this, &THauptForm::DataEdit);
-    connect(DatView, &QToolButton::clicked, this, &THauptForm::ListeAnzeigen);
-    connect(DatDruck, &QToolButton::clicked, this, &THauptForm::Drucken);
+    connect(DatNeu, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::NeuesJahrClick));
+    connect(DatBearb, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::DataEdit));
+    connect(DatView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::ListeAnzeigen));
+    connect(DatDruck, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::Drucken));
     h->addWidget(paEdit);
     h->addStretch(1);
 
@@ -343,23 +345,23 @@ void THauptForm::BuildTools()
     h->addWidget(paSelect);
     h->addStretch(1);
 
-    connect(Januar, &QToolButton::clicked, this, &THauptForm::JanuarClick);
-    connect(QuartalZur, &QToolButton::clicked, this, &THauptForm::Mon3Zur);
-    connect(MonatZur, &QToolButton::clicked, this, &THauptForm::MonDecr);
-    connect(MonatVor, &QToolButton::clicked, this, &THauptForm::MonIncr);
-    connect(QuartalVor, &QToolButton::clicked, this, &THauptForm::Mon3Vor);
-    connect(Dezember, &QToolButton::clicked, this, &THauptForm::DezemberClick);
-    connect(MonatWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { NeuerMonat(); });
-    connect(JahrZur, &QToolButton::clicked, this, &THauptForm::JahrDecr);
-    connect(JahrVor, &QToolButton::clicked, this, &THauptForm::JahrInc);
-    connect(JahrWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { AnderJahrClick(); });
-    connect(AktMonat, &QToolButton::clicked, this, &THauptForm::AktMonatClick);
-    connect(cbCompare, &QCheckBox::clicked, this, &THauptForm::cbCompareClick);
-    connect(VJahrZur, &QToolButton::clicked, this, &THauptForm::VJahrZurClick);
-    connect(VJahrVor, &QToolButton::clicked, this, &THauptForm::VJahrVorClick);
-    connect(VJahrWahl, qOverload<int>(&QComboBox::activated), this, [this](int) { cbCompareClick(); });
-    connect(JahrWahl, &common::THistoryCombo::exited, this, &THauptForm::AnderJahrClick);
-    connect(VJahrWahl, &common::THistoryCombo::exited, this, &THauptForm::cbCompareClick);
+    connect(Januar, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::JanuarClick));
+    connect(QuartalZur, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::Mon3Zur));
+    connect(MonatZur, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MonDecr));
+    connect(MonatVor, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MonIncr));
+    connect(QuartalVor, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::Mon3Vor));
+    connect(Dezember, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::DezemberClick));
+    connect(MonatWahl, qOverload<int>(&QComboBox::activated), this, platform::Guarded([this](int) { NeuerMonat(); }));
+    connect(JahrZur, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::JahrDecr));
+    connect(JahrVor, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::JahrInc));
+    connect(JahrWahl, qOverload<int>(&QComboBox::activated), this, platform::Guarded([this](int) { AnderJahrClick(); }));
+    connect(AktMonat, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::AktMonatClick));
+    connect(cbCompare, &QCheckBox::clicked, this, platform::Guarded(this, &THauptForm::cbCompareClick));
+    connect(VJahrZur, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::VJahrZurClick));
+    connect(VJahrVor, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::VJahrVorClick));
+    connect(VJahrWahl, qOverload<int>(&QComboBox::activated), this, platform::Guarded([this](int) { cbCompareClick(); }));
+    connect(JahrWahl, &common::THistoryCombo::exited, this, platform::Guarded(this, &THauptForm::AnderJahrClick));
+    connect(VJahrWahl, &common::THistoryCombo::exited, this, platform::Guarded(this, &THauptForm::cbCompareClick));
     JahrWahl->installEventFilter(this);
     VJahrWahl->installEventFilter(this);
     MonatWahl->installEventFilter(this);
@@ -375,8 +377,8 @@ void THauptForm::BuildTools()
     EndeBtn->setToolTip(QStringLiteral("Programm beenden"));
     hg->addWidget(MinMaxView);
     hg->addWidget(EndeBtn);
-    connect(MinMaxView, &QToolButton::clicked, this, &THauptForm::MinMaxViewClick);
-    connect(EndeBtn, &QToolButton::clicked, this, &THauptForm::EndeClick);
+    connect(MinMaxView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MinMaxViewClick));
+    connect(EndeBtn, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::EndeClick));
     h->addWidget(paGlobal);
 
     static_cast<QVBoxLayout*>(central->layout())->addWidget(paTools);
@@ -580,9 +582,12 @@ bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool q
     if (year < 0 || year > 65535)
         return false;
     const QString name = folder + wetsub::YearFileName(quint16(year));
+    // What killed saves of this year left behind.
+    wetsub::RemoveStaleSaveFiles(name);
     // Read into a scratch buffer: a failed load must leave the slot as it was.
     auto buf = std::make_unique<wetsub::TDatBufTyp>();
-    if (wetsub::ReadYearFile(name, quint16(year), *buf)) {
+    wetsub::TYearStamp stamp;
+    if (wetsub::ReadYearFileStamped(name, quint16(year), *buf, stamp)) {
         TJahresDaten& d = Daten[slot];
         d.DatenBuffer = *buf;
         wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
@@ -590,7 +595,10 @@ bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool q
         d.Loaded = true;
         d.DatName = name;
         d.DatJahr = year;
+        d.Stamp = stamp;
+        d.EditedDays.reset();
         ShowYearValues(slot);
+        WatchYearFiles();
         return true;
     }
     if (!quiet)
@@ -604,19 +612,87 @@ void THauptForm::SaveYear()
     TJahresDaten& d = Daten[dsMain];
     if (!d.Loaded)
         return;
-    const QString bak = QFileInfo(d.DatName).path() + QLatin1Char('/') + QFileInfo(d.DatName).completeBaseName() +
-                        QStringLiteral(".BAK");
-    // Keep the year file itself until the new one is complete: the backup is a
-    // copy, and the year file is replaced only by a fully written file.
-    if (QFileInfo::exists(d.DatName)) {
-        const QString tmp = bak + QStringLiteral(".neu");
-        QFile::remove(tmp);
-        if (QFile::copy(d.DatName, tmp)) {
-            QFile::remove(bak);
-            QFile::rename(tmp, bak);
+    const auto year = quint16(d.DatJahr);
+    // Another program (an importer, a second Nimbar) may have written the file
+    // since it was read: then its new content stays and only the days edited
+    // here go into it, instead of this window's older year overwriting it.
+    bool merged = false;
+    const wetsub::TYearStamp now = wetsub::YearFileStamp(d.DatName);
+    if (now.Exists && !now.SameContent(d.Stamp)) {
+        auto fresh = std::make_unique<wetsub::TDatBufTyp>();
+        wetsub::TYearStamp freshStamp;
+        if (wetsub::ReadYearFileStamped(d.DatName, year, *fresh, freshStamp)) {
+            wetsub::ApplyChangedDays(d.DatenBuffer, d.EditedDays, *fresh);
+            d.DatenBuffer = *fresh;
+            d.Stamp = freshStamp;
+            merged = true;
         }
     }
-    wetsub::WriteYearFile(d.DatName, quint16(d.DatJahr), d.DatenBuffer);
+    const bool written = wetsub::SaveYearFile(d.DatName, year, d.DatenBuffer, wetsub::TBackup::Copy,
+                                              [](const QString& question) {
+                                                  return common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"),
+                                                                           question);
+                                              });
+    if (written) {
+        d.Stamp = wetsub::StampOfText(d.DatName, wetsub::YearFileText(year, d.DatenBuffer));
+        d.EditedDays.reset();
+    }
+    if (merged) {
+        ShowYearValues(dsMain);
+        RepaintChart();
+        if (written)
+            common::InformAt(common::MousePos(), QStringLiteral("Nimbar"),
+                             QStringLiteral("Die Datei %1 wurde inzwischen von einem anderen Programm geändert; "
+                                            "nur die hier bearbeiteten Tage wurden übernommen.")
+                                 .arg(QFileInfo(d.DatName).fileName()));
+    }
+}
+
+void THauptForm::WatchYearFiles()
+{
+    if (!FYearWatcher) {
+        FYearWatcher = new TYearWatcher(this);
+        connect(FYearWatcher, &TYearWatcher::changed, this, platform::Guarded(this, &THauptForm::YearFilesChanged));
+    }
+    QStringList files;
+    for (TDataSet s : {dsMain, dsComp})
+        if (Daten[s].Loaded)
+            files << Daten[s].DatName;
+    FYearWatcher->Watch(files);
+}
+
+void THauptForm::YearFilesChanged()
+{
+    // Not under an open editor or table: they work on the year as it was;
+    // the change is taken when they close.
+    if ((WetEditor && WetEditor->isVisible()) || (Liste && Liste->isVisible()) || QApplication::activeModalWidget()) {
+        FReloadPending = true;
+        FYearWatcher->Retry();
+        return;
+    }
+    FReloadPending = false;
+    bool changed = false;
+    for (TDataSet s : {dsMain, dsComp}) {
+        TJahresDaten& d = Daten[s];
+        if (!d.Loaded)
+            continue;
+        const wetsub::TYearStamp now = wetsub::YearFileStamp(d.DatName);
+        // A save of this window gives the stamp it recorded: nothing to take.
+        if (!now.Exists || now.SameContent(d.Stamp))
+            continue;
+        auto fresh = std::make_unique<wetsub::TDatBufTyp>();
+        wetsub::TYearStamp freshStamp;
+        if (!wetsub::ReadYearFileStamped(d.DatName, quint16(d.DatJahr), *fresh, freshStamp))
+            continue;
+        // Days edited here whose save failed stay edited.
+        wetsub::ApplyChangedDays(d.DatenBuffer, d.EditedDays, *fresh);
+        d.DatenBuffer = *fresh;
+        d.Stamp = freshStamp;
+        ShowYearValues(s);
+        changed = true;
+    }
+    if (changed)
+        RepaintChart();
 }
 
 void THauptForm::ShowYearValues(TDataSet slot)
@@ -1046,7 +1122,10 @@ void THauptForm::NeuesJahrClick()
             d.DatName = FDatPath + wetsub::YearFileName(neu);
             d.DatJahr = neu;
             d.Loaded = true;
+            // The new year replaces every day of a file of that year.
+            d.EditedDays.set();
             SaveYear();
+            WatchYearFiles();
         }
     }
     ShowJahr();
@@ -1061,9 +1140,15 @@ void THauptForm::DataEdit()
         return;
     WetEditor->ArbeitsBuffer = Daten[dsMain].DatenBuffer;
     if (WetEditor->StartEdit(FLTag, Monat, Jahr)) {
-        Daten[dsMain].DatenBuffer = WetEditor->ArbeitsBuffer;
+        TJahresDaten& d = Daten[dsMain];
+        // The slot is not reloaded while the editor is open: it still holds
+        // the year the editor started from.
+        wetsub::MarkChangedDays(d.DatenBuffer, WetEditor->ArbeitsBuffer, d.DatJahr, d.EditedDays);
+        d.DatenBuffer = WetEditor->ArbeitsBuffer;
         SaveYear();
     }
+    if (FReloadPending)
+        YearFilesChanged();
     ShowYearValues(dsMain);
     RepaintChart();
     ShowMonat();

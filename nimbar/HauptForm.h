@@ -39,6 +39,7 @@ class TMinMaxDialog;
 class TJahrWahlDialog;
 class THauptForm;
 class TDruckerListe;
+class TYearWatcher;
 
 // The paint box of the chart.
 class TGrafikFeld : public QWidget {
@@ -192,8 +193,13 @@ private:
     QPoint WindowFieldSize() const;
     void PlaceMinMax();
     void PrintMonthsTo(QPrinter& printer, TJahresDaten& data, int year, int m1, int m2, bool withProgress);
+    // Other programs' changes of the shown and the comparison year's files.
+    void WatchYearFiles();
+    void YearFilesChanged();
 
     TData Daten;
+    TYearWatcher* FYearWatcher = nullptr;
+    bool FReloadPending = false;
     QString FDataOverride;
     QString FPrgPath, FPrgName, FIniName, FAppPath, FDocPath, FDatPath;
     QString FProgVersName, FProgVersDate;

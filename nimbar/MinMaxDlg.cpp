@@ -1,5 +1,7 @@
 #include "MinMaxDlg.h"
 
+#include "platform/Application.h"
+
 #include "common/WinUtils.h"
 #include "platform/Folders.h"
 
@@ -189,7 +191,8 @@ TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     // Each result: its "Anzeigen" button and a double-click on its date.
     for (const TResultView& r : ResultViews()) {
         r.Date->installEventFilter(this);
-        connect(r.Button, &QPushButton::clicked, this, [this, m = r.Value] { ShowResult(FResult.*m); });
+        connect(r.Button, &QPushButton::clicked, this,
+                platform::Guarded([this, m = r.Value] { ShowResult(FResult.*m); }));
     }
 
     FResult = ResetResult();

@@ -9,6 +9,7 @@
 #include "Wetedit.h"
 #include "Wetliste.h"
 #include "common/MsgDialogs.h"
+#include "common/ProgramStart.h"
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
@@ -41,12 +42,12 @@ std::unique_ptr<THauptForm> CreateNimbarWindows(const QString& dataFolder)
     return form;
 }
 
-void InstallNimbarMessages()
+void InstallNimbarMessages() { common::InstallProgramMessages(QStringLiteral("Nimbar")); }
+
+void ShowMainWindow(THauptForm& form)
 {
-    wetsub::SetWetMessageProc([](const QString& text) {
-        common::InformAt(common::MousePos(), QStringLiteral("Nimbar"), text);
-    });
-    platform::SetErrorReporter([](const QString& text) { common::Error(text); });
+    const common::TOnceYearMessages once;
+    form.show();
 }
 
 }  // namespace nimbar

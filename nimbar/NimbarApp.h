@@ -13,7 +13,13 @@ class THauptForm;
 // is shown; they belong to the main window.
 std::unique_ptr<THauptForm> CreateNimbarWindows(const QString& dataFolder = QString());
 
-// Routes the year file's messages and unexpected errors into the suite's boxes.
+// Routes the year file's messages and unexpected errors into the suite's boxes
+// (the message part of the start-up routine).
 void InstallNimbarMessages();
+
+// Shows the main window as the program starts it: the windows that read year
+// files on the way (the minima and maxima window, the shown year and its
+// neighbours) report a faulty file once between them.
+void ShowMainWindow(THauptForm& form);
 
 }  // namespace nimbar

@@ -1,6 +1,7 @@
 #pragma once
 // The year slots of the archive program's main window.
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QString>
 #include <array>
@@ -17,6 +18,8 @@ struct TJahresDaten {
     wetsub::TDatRecTyp LastPreviousDay; // 31 December of the year before
     wetsub::TDatRecTyp FirstNextDay;    // 1 January of the year after
     wetsub::TDatBufTyp DatenBuffer;
+    wetsub::TYearStamp Stamp;          // the file as it was read or last written
+    wetsub::TChangedDays EditedDays;   // days edited here and not yet saved
 };
 
 using TData = std::array<TJahresDaten, 3>;

@@ -1,5 +1,6 @@
 #include "HauptForm.h"
 #include "NimbarApp.h"
+#include "common/ProgramStart.h"
 #include "platform/Application.h"
 
 #include <QStringList>
@@ -14,10 +15,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     platform::TApplication app(argc, argv, QStringLiteral("Wetterdaten"));
     app.setApplicationName(QStringLiteral("Nimbar"));
-    nimbar::InstallNimbarMessages();
+    common::StartProgram(app, QStringLiteral("Nimbar"));
     const QStringList args = app.arguments();
     const QString dataFolder = args.size() > 1 ? args.at(1) : QString();
     auto form = nimbar::CreateNimbarWindows(dataFolder);
-    form->show();
+    nimbar::ShowMainWindow(*form);
     return app.exec();
 }

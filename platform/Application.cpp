@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 #include <exception>
 
 namespace platform {
@@ -13,19 +14,14 @@ namespace platform {
 TApplication::TApplication(int& argc, char** argv, const QString& title) : QApplication(argc, argv)
 {
     setApplicationDisplayName(title);
-    InstallGermanTranslations(*this);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EInOutError& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ReportError(QStringLiteral("Unbekannter Fehler."));
+        ReportCurrentException();
     }
     return false;
 }
@@ -38,6 +34,37 @@ void InstallGermanTranslations(QCoreApplication& app)
         app.installTranslator(t);
     else
         delete t;
+}
+
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const EInOutError& e) {
+        ReportError(e.Message());
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("Unbekannter Fehler."));
+    }
+}
+
+bool RunGuarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -1,0 +1,58 @@
+#include "common/ProgramStart.h"
+
+#include "common/MsgDialogs.h"
+#include "common/WinUtils.h"
+#include "platform/Application.h"
+#include "platform/Modal.h"
+#include "wetsub/WetSub.h"
+
+#include <QApplication>
+#include <QSet>
+
+namespace common {
+
+namespace {
+
+struct TOnceState {
+    int Depth = 0;
+    QSet<QString> Shown;
+};
+
+TOnceState& onceState()
+{
+    static TOnceState s;
+    return s;
+}
+
+}  // namespace
+
+TOnceYearMessages::TOnceYearMessages() { ++onceState().Depth; }
+
+TOnceYearMessages::~TOnceYearMessages()
+{
+    if (--onceState().Depth == 0)
+        onceState().Shown.clear();
+}
+
+void InstallProgramMessages(const QString& caption)
+{
+    wetsub::SetWetMessageProc([caption](const QString& text) {
+        TOnceState& once = onceState();
+        if (once.Depth > 0) {
+            if (once.Shown.contains(text))
+                return;
+            once.Shown.insert(text);
+        }
+        InformAt(MousePos(), caption, text);
+    });
+    platform::SetErrorReporter([](const QString& text) { Error(text); });
+}
+
+void StartProgram(QApplication& app, const QString& caption)
+{
+    platform::InstallGermanTranslations(app);
+    platform::IgnoreFileSizeSignal();
+    InstallProgramMessages(caption);
+}
+
+}  // namespace common

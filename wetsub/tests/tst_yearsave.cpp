@@ -1,0 +1,469 @@
+// Saving a year file with its backup copy, stale temporary files, the stamp
+// of a read year and the days an edit changed.
+#include "platform/Application.h"
+#include "platform/IoError.h"
+#include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace wetsub;
+
+namespace {
+
+std::unique_ptr<TDatBufTyp> yearWith(int year, double t)
+{
+    auto b = std::make_unique<TDatBufTyp>();
+    ClearYear(year, *b);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= DaysOfMonth(m, year); ++d)
+            (*b)(m, d).T = t;
+    return b;
+}
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+void setAge(const QString& name, std::chrono::seconds age)
+{
+    const auto now = std::chrono::system_clock::now() - age;
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    struct timespec t[2] = {{time_t(s), 0}, {time_t(s), 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), t, AT_SYMLINK_NOFOLLOW);
+}
+
+// What a forked child did: its output, and whether it ended in time.
+struct TChild {
+    bool Finished = false;
+    bool Signalled = false;
+    int Signal = 0;
+    int Code = -1;
+    QByteArray Out;
+};
+
+// Runs body in a child process; a child still running after timeoutMs is
+// killed, so a save that blocks fails the test instead of hanging it.
+TChild runChild(const std::function<QByteArray()>& body, int timeoutMs = 10000)
+{
+    TChild r;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray out;
+        int code = 0;
+        try {
+            out = body();
+        } catch (...) {
+            code = 3;
+        }
+        const char* p = out.constData();
+        qsizetype left = out.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fds[1], p, size_t(left));
+            if (n <= 0)
+                break;
+            p += n;
+            left -= n;
+        }
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid) {
+            r.Finished = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        r.Out.append(buf, n);
+    ::close(fds[0]);
+    r.Signalled = WIFSIGNALED(status);
+    r.Signal = r.Signalled ? WTERMSIG(status) : 0;
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A save as a child runs it: the questions asked ("ASK:" lines, answered
+// with `answer`), then "OK", "NO" (not written) or "ERR:" and the error text.
+QByteArray saveReport(const QString& name, int year, const TDatBufTyp& buf, bool answer)
+{
+    QByteArray out;
+    try {
+        const bool written = SaveYearFile(name, quint16(year), buf, TBackup::Copy, [&](const QString& q) {
+            out += "ASK:" + q.toUtf8() + '\n';
+            return answer;
+        });
+        out += written ? "OK" : "NO";
+    } catch (const platform::EInOutError& e) {
+        out += "ERR:" + e.Message().toUtf8();
+    }
+    return out;
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.neu*"), QStringLiteral("W2024.WDT.*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+class TestYearSave : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FName, FBak;
+
+private slots:
+    void init()
+    {
+        QVERIFY(FDir.isValid());
+        QDir(FDir.path()).removeRecursively();
+        QDir().mkpath(FDir.path());
+        FName = FDir.path() + QStringLiteral("/W2024.WDT");
+        FBak = FDir.path() + QStringLiteral("/W2024.BAK");
+    }
+
+    void saveKeepsPreviousFileAsBackup()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        // No year file yet: nothing to back up.
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QVERIFY(!QFile::exists(FBak));
+        QVERIFY(SaveYearFile(FName, 2024, *v2, TBackup::Copy, nullptr));
+        QCOMPARE(readAll(FBak), YearFileText(2024, *v1));
+        QCOMPARE(readAll(FName), YearFileText(2024, *v2));
+        // Without a backup the old one is left as it is.
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::None, nullptr));
+        QCOMPARE(readAll(FBak), YearFileText(2024, *v1));
+        QCOMPARE(readAll(FName), YearFileText(2024, *v1));
+        QVERIFY(leftovers(FDir.path()).isEmpty());
+    }
+
+    void backupIsRenamedOverTheOldOne()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QVERIFY(SaveYearFile(FName, 2024, *v2, TBackup::Copy, nullptr));
+        // A second name of the old backup keeps its content: the new backup
+        // replaced the name, it did not overwrite the old file.
+        const QString link = FDir.path() + QStringLiteral("/alt");
+        QVERIFY(::link(QFile::encodeName(FBak).constData(), QFile::encodeName(link).constData()) == 0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QCOMPARE(readAll(link), YearFileText(2024, *v1));
+        QCOMPARE(readAll(FBak), YearFileText(2024, *v2));
+
+        // While saves run, a backup exists at every moment.
+        std::atomic<bool> done{false};
+        std::thread saver([&] {
+            for (int i = 0; i < 150; ++i)
+                SaveYearFile(FName, 2024, i % 2 ? *v1 : *v2, TBackup::Copy, nullptr);
+            done = true;
+        });
+        const QByteArray bak = QFile::encodeName(FBak);
+        int checks = 0, missing = 0;
+        while (!done) {
+            struct stat st {};
+            if (::lstat(bak.constData(), &st) != 0)
+                ++missing;
+            ++checks;
+        }
+        saver.join();
+        QVERIFY(checks > 0);
+        QCOMPARE(missing, 0);
+    }
+
+    void killedSavesAlwaysLeaveABackup()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        const QByteArray t1 = YearFileText(2024, *v1), t2 = YearFileText(2024, *v2);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QVERIFY(SaveYearFile(FName, 2024, *v2, TBackup::Copy, nullptr));
+        for (int i = 0; i < 60; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (int k = 0;; ++k)
+                    SaveYearFile(FName, 2024, k % 2 ? *v1 : *v2, TBackup::Copy, nullptr);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + (i * 337) % 4000));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            const QByteArray bak = readAll(FBak);
+            const QByteArray year = readAll(FName);
+            QVERIFY2(bak == t1 || bak == t2, qPrintable(QStringLiteral("Kill %1: Sicherung unvollständig").arg(i)));
+            QVERIFY2(year == t1 || year == t2, qPrintable(QStringLiteral("Kill %1: Jahresdatei unvollständig").arg(i)));
+        }
+    }
+
+    void swappedYearFileNeverBlocks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/full") << QStringLiteral("devfull");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void swappedYearFileNeverBlocks()
+    {
+        QFETCH(QString, kind);
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QVERIFY(SaveYearFile(FName, 2024, *v2, TBackup::Copy, nullptr));
+        const QByteArray bakBefore = readAll(FBak);
+        // After loading, another hand puts something else under the name.
+        QVERIFY(QFile::remove(FName));
+        const QByteArray n = QFile::encodeName(FName);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(n.constData(), 0644) == 0);
+        else if (kind == QLatin1String("devfull"))
+            QVERIFY(::symlink("/dev/full", n.constData()) == 0);
+        else
+            QVERIFY(QDir().mkdir(FName));
+
+        const TChild c = runChild([&] { return saveReport(FName, 2024, *v1, true); });
+        QVERIFY2(c.Finished, "Die Sicherung blockiert");
+        const QString reason = kind == QLatin1String("folder")
+                                   ? QStringLiteral("Der Name bezeichnet einen Ordner")
+                                   : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei (ein Gerät oder eine Pipe)");
+        QCOMPARE(QString::fromUtf8(c.Out),
+                 QStringLiteral("ERR:E/A-Fehler beim Anlegen der Sicherheitskopie von \"%1\": %2.").arg(FName, reason));
+        QCOMPARE(readAll(FBak), bakBefore);
+        QVERIFY(leftovers(FDir.path()).isEmpty());
+
+        // Reading and stamping such a name does not block either.
+        const TChild r = runChild([&] {
+            auto b = std::make_unique<TDatBufTyp>();
+            TYearStamp s;
+            const bool read = ReadYearFileStamped(FName, 2024, *b, s);
+            return QByteArray(read ? "read" : "refused") + (YearFileStamp(FName).Exists ? " exists" : " absent");
+        });
+        QVERIFY2(r.Finished, "Das Lesen blockiert");
+        QCOMPARE(r.Out, QByteArray("refused absent"));
+    }
+
+    void backupNameTakenByAFolder_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("trotzdem speichern") << true;
+        QTest::newRow("nicht speichern") << false;
+    }
+
+    void backupNameTakenByAFolder()
+    {
+        QFETCH(bool, answer);
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::None, nullptr));
+        QVERIFY(QDir().mkdir(FBak));
+        QVERIFY(writeBytes(FBak + QStringLiteral("/darin.txt"), "bleibt"));
+
+        QStringList asked;
+        const bool written = SaveYearFile(FName, 2024, *v2, TBackup::Copy, [&](const QString& q) {
+            asked << q;
+            return answer;
+        });
+        QCOMPARE(written, answer);
+        QCOMPARE(asked, QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
+                                                   "%1: Der Name bezeichnet einen Ordner.\r\n"
+                                                   "Sollen die Daten trotzdem gespeichert werden?")
+                                        .arg(FBak)});
+        QCOMPARE(readAll(FName), YearFileText(2024, answer ? *v2 : *v1));
+        QVERIFY(QFileInfo(FBak).isDir());
+        QCOMPARE(readAll(FBak + QStringLiteral("/darin.txt")), QByteArray("bleibt"));
+        QVERIFY(leftovers(FDir.path()).isEmpty());
+    }
+
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<bool>("ignoreSignal");
+        QTest::newRow("signal ignored") << true;
+        QTest::newRow("signal not ignored") << false;
+    }
+
+    void fileSizeLimit()
+    {
+        QFETCH(bool, ignoreSignal);
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::Copy, nullptr));
+        QVERIFY(SaveYearFile(FName, 2024, *v2, TBackup::Copy, nullptr));
+        const QByteArray yearBefore = readAll(FName), bakBefore = readAll(FBak);
+
+        const TChild c = runChild([&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (ignoreSignal)
+                platform::IgnoreFileSizeSignal();
+            rlimit l{};
+            getrlimit(RLIMIT_FSIZE, &l);
+            l.rlim_cur = 4096;  // a year file takes about 16 KB
+            setrlimit(RLIMIT_FSIZE, &l);
+            return saveReport(FName, 2024, *v1, true);
+        });
+        QVERIFY(c.Finished);
+        if (ignoreSignal) {
+            QVERIFY(!c.Signalled);
+            const QString bakReason = QStringLiteral("%1: Die Datei überschreitet die zulässige Größe.").arg(FBak);
+            const QString out = QString::fromUtf8(c.Out);
+            QVERIFY2(out.startsWith(QStringLiteral("ASK:Die Sicherheitskopie kann nicht angelegt werden!\r\n") + bakReason),
+                     qPrintable(out));
+            QVERIFY2(out.contains(QStringLiteral("\nERR:")) &&
+                         out.endsWith(QStringLiteral("Die Datei überschreitet die zulässige Größe.")),
+                     qPrintable(out));
+        } else {
+            QVERIFY(c.Signalled);
+            QCOMPARE(c.Signal, SIGXFSZ);
+        }
+        // Nothing was lost either way; what the killed child left is stale.
+        QCOMPARE(readAll(FName), yearBefore);
+        QCOMPARE(readAll(FBak), bakBefore);
+        if (ignoreSignal)
+            QVERIFY(leftovers(FDir.path()).isEmpty());
+    }
+
+    void staleTemporaryFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageMinutes");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("writer's, old") << QStringLiteral("W2024.WDT.aB3dE9") << 30 << "file" << true;
+        QTest::newRow("backup copy's, old") << QStringLiteral("W2024.BAK.neu.Xy12Z9") << 30 << "file" << true;
+        QTest::newRow("backup copy's, earlier name") << QStringLiteral("W2024.BAK.neu") << 30 << "file" << true;
+        QTest::newRow("writer's, fresh") << QStringLiteral("W2024.WDT.Qw3RtZ") << 1 << "file" << false;
+        QTest::newRow("backup copy's, fresh") << QStringLiteral("W2024.BAK.neu.Qw3RtZ") << 1 << "file" << false;
+        QTest::newRow("a word") << QStringLiteral("W2024.WDT.backup") << 30 << "file" << false;
+        QTest::newRow("seven characters") << QStringLiteral("W2024.WDT.aB3dE9x") << 30 << "file" << false;
+        QTest::newRow("five characters") << QStringLiteral("W2024.WDT.aB3dE") << 30 << "file" << false;
+        QTest::newRow("other character") << QStringLiteral("W2024.WDT.aB-dE9") << 30 << "file" << false;
+        QTest::newRow("other year") << QStringLiteral("W2023.WDT.aB3dE9") << 30 << "file" << false;
+        QTest::newRow("other case") << QStringLiteral("w2024.wdt.aB3dE9") << 30 << "file" << false;
+        QTest::newRow("folder") << QStringLiteral("W2024.WDT.Zz9Yy8") << 30 << "folder" << false;
+        QTest::newRow("link") << QStringLiteral("W2024.WDT.Ln4Kk2") << 30 << "link" << false;
+        QTest::newRow("the backup itself") << QStringLiteral("W2024.BAK") << 30 << "file" << false;
+        QTest::newRow("the year file itself") << QStringLiteral("W2024.WDT") << 30 << "file" << false;
+    }
+
+    void staleTemporaryFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageMinutes);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QString path = FDir.filePath(name);
+        const QString target = FDir.filePath(QStringLiteral("ziel"));
+        QVERIFY(writeBytes(target, "Ziel"));
+        if (kind == QLatin1String("file"))
+            QVERIFY(writeBytes(path, "#1,2024\r\n"));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(target, path));
+        setAge(path, std::chrono::minutes(ageMinutes));
+        setAge(target, std::chrono::minutes(ageMinutes));
+
+        QCOMPARE(RemoveStaleSaveFiles(FName), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QVERIFY(QFileInfo::exists(target));
+    }
+
+    void stampFollowsContent()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        auto v2 = yearWith(2024, 2.0);
+        QVERIFY(!YearFileStamp(FName).Exists);
+        WriteYearFile(FName, 2024, *v1);
+        auto b = std::make_unique<TDatBufTyp>();
+        TYearStamp read;
+        QVERIFY(ReadYearFileStamped(FName, 2024, *b, read));
+        QCOMPARE((*b)(3, 4).T, 1.0);
+        QVERIFY(read.Exists);
+        QCOMPARE(read.Size, YearFileText(2024, *v1).size());
+        QVERIFY(read.SameContent(YearFileStamp(FName)));
+        QVERIFY(read.SameContent(StampOfText(FName, YearFileText(2024, *v1))));
+        QCOMPARE(StampOfText(FName, YearFileText(2024, *v1)).MTimeNs, read.MTimeNs);
+
+        // The same bytes written again: a new time, the same content.
+        setAge(FName, std::chrono::minutes(3));
+        WriteYearFile(FName, 2024, *v1);
+        QVERIFY(read.SameContent(YearFileStamp(FName)));
+        // A value changed without changing the size.
+        WriteYearFile(FName, 2024, *v2);
+        const TYearStamp now = YearFileStamp(FName);
+        QCOMPARE(now.Size, read.Size);
+        QVERIFY(!read.SameContent(now));
+        QFile::remove(FName);
+        QVERIFY(!read.SameContent(YearFileStamp(FName)));
+        QVERIFY(YearFileStamp(FName).SameContent(TYearStamp()));
+        QVERIFY(!ReadYearFileStamped(FName, 2024, *b, read));
+        QVERIFY(!read.Exists);
+    }
+
+    void changedDays()
+    {
+        auto before = yearWith(2023, 1.0);
+        auto after = std::make_unique<TDatBufTyp>(*before);
+        (*after)(2, 28).Komm = QStringLiteral("Sturm");
+        (*after)(7, 1).Schnee = true;
+        (*after)(12, 31).Druck = 1013;
+        (*after)(2, 29).T = 5.0;  // past February's end in 2023: no day
+        TChangedDays days;
+        MarkChangedDays(*before, *after, 2023, days);
+        QCOMPARE(days.count(), size_t(3));
+        QVERIFY(days.test(DayBit(2, 28)) && days.test(DayBit(7, 1)) && days.test(DayBit(12, 31)));
+
+        auto other = yearWith(2023, 9.0);
+        ApplyChangedDays(*after, days, *other);
+        QCOMPARE((*other)(2, 28).Komm.ToString(), QStringLiteral("Sturm"));
+        QCOMPARE((*other)(2, 28).T, 1.0);
+        QVERIFY((*other)(7, 1).Schnee);
+        QCOMPARE((*other)(12, 31).Druck, 1013.0);
+        QCOMPARE((*other)(12, 30).T, 9.0);
+        QCOMPARE((*other)(2, 27).T, 9.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestYearSave)
+#include "tst_yearsave.moc"
