@@ -1,7 +1,7 @@
 // Number formats of chart texts and axis labels, and the OEM text conversion.
-#include "platform/QwTestMain.h"
 #include "winplot/Winplot.h"
 
+#include <QLocale>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -11,6 +11,8 @@ using namespace winplot;
 class TestNumbers : public QObject {
     Q_OBJECT
 private slots:
+    // Window-free code: no GUI application, the German locale of the suite.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void aNumb_data();
     void aNumb();
     void roundsOnce_data();
@@ -272,5 +274,5 @@ void TestNumbers::oemConvert()
     QCOMPARE(OemToAnsi(in), out);
 }
 
-QW_TEST_MAIN(TestNumbers)
+QTEST_GUILESS_MAIN(TestNumbers)
 #include "tst_numbers.moc"

@@ -1,7 +1,7 @@
 // Paper, plot field, device mappings, conversions and user scales.
 #include "PlotFixture.h"
-#include "platform/QwTestMain.h"
 
+#include <QLocale>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -15,6 +15,8 @@ Q_DECLARE_METATYPE(winplot::TScaleTypes)
 class TestScales : public QObject {
     Q_OBJECT
 private slots:
+    // Window-free code: no GUI application, the German locale of the suite.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void plotFieldFromPaperAndMargins();
     void paperSizeAndMargins();
     void scaleClampsIntoPlotField_data();
@@ -476,5 +478,5 @@ void TestScales::unitsSelectMappingAndAxisDefaults()
     QCOMPARE(q.AxisProperties.XG, 1.0);
 }
 
-QW_TEST_MAIN(TestScales)
+QTEST_GUILESS_MAIN(TestScales)
 #include "tst_scales.moc"
