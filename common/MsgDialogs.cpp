@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 namespace common {
@@ -71,10 +73,7 @@ protected:
         if (e->spontaneous())
             return;
         if (!FTitle.isEmpty()) {
-            // Title bars commonly use a bold face; measure with it so the title fits.
-            QFont f = font();
-            f.setBold(true);
-            const int need = QFontMetrics(f).horizontalAdvance(FTitle) + 50;
+            const int need = CaptionWidth(*this, FTitle);
             if (width() < need)
                 setFixedWidth(need);
         }
@@ -108,7 +107,109 @@ void setGermanCaptions(QMessageBox& box)
     }
 }
 
+// Marks of MessagePath: a word joiner between the characters of a path keeps
+// the box from breaking the line inside it (Qt breaks after "/" and "-"), and a
+// no-break space stands for a blank of the path.
+constexpr char16_t kWordJoiner = 0x2060;
+constexpr char16_t kNoBreakSpace = 0x00A0;
+
+// The widest single word the standard box shows unbroken on `screen`: it breaks
+// a word anywhere once the box would get wider than min(screen width - 480,
+// 1000) pixels (the whole screen on small screens); the icon and the margins
+// take about 150 of them.
+int unbrokenWordWidth(const QScreen* screen)
+{
+    const int sw = screen ? screen->availableGeometry().width() : 1024;
+    const int box = sw <= 1024 ? sw : std::min(sw - 480, 1000);
+    return std::max(120, box - 150);
+}
+
 }  // namespace
+
+QString ApplicationTitle()
+{
+    const QVariant title = qApp ? qApp->property("ApplicationTitle") : QVariant();
+    return title.isValid() ? title.toString() : QGuiApplication::applicationDisplayName();
+}
+
+int CaptionWidth(const QWidget& window, const QString& title)
+{
+    // Title bars commonly use a bold face, often the platform's title font;
+    // measure with the wider of the two so the title fits.
+    QFont own = window.font();
+    own.setBold(true);
+    QFont bar = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bar.setBold(true);
+    const int text = std::max(QFontMetrics(own).horizontalAdvance(title), QFontMetrics(bar).horizontalAdvance(title));
+    return text + 50;
+}
+
+void FitCaption(QWidget& window)
+{
+    const int need = CaptionWidth(window, window.windowTitle());
+    if (window.width() >= need)
+        return;
+    if (window.minimumWidth() == window.maximumWidth())
+        window.setFixedWidth(need);
+    else
+        window.resize(need, window.height());
+}
+
+namespace {
+
+class TCaptionFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange) && o->isWidgetType())
+            FitCaption(*static_cast<QWidget*>(o));
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepCaptionReadable(QWidget& window)
+{
+    window.installEventFilter(new TCaptionFitter(&window));
+    FitCaption(window);
+}
+
+Qt::WindowFlags DialogFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
+Qt::WindowFlags TitleOnlyFlags() { return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; }
+
+QString MessagePath(const QString& path)
+{
+    const QFontMetrics fm(QApplication::font("QMessageBox"));
+    const int limit = unbrokenWordWidth(monitorScreen(TDefaultMonitor::dmActiveForm));
+    const QString shown = fm.horizontalAdvance(path) > limit ? fm.elidedText(path, Qt::ElideMiddle, limit) : path;
+    QString marked;
+    marked.reserve(shown.size() * 2);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        marked += c == QLatin1Char(' ') ? QChar(kNoBreakSpace) : c;
+        // Between the halves of a surrogate pair nothing may be inserted.
+        if (i + 1 < shown.size() && !c.isHighSurrogate())
+            marked += QChar(kWordJoiner);
+    }
+    return marked;
+}
+
+QString MessageText(const QString& message)
+{
+    QString plain = message;
+    plain.remove(QChar(kWordJoiner));
+    plain.replace(QChar(kNoBreakSpace), QLatin1Char(' '));
+    return plain;
+}
 
 QString ButtonCaption(QMessageBox::StandardButton button)
 {
@@ -162,8 +263,8 @@ QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QSt
     setGermanCaptions(*box);
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
-    box->setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
+    box->setWindowFlags(DialogFlags() | Qt::WindowStaysOnTopHint);
 
     if (platform::HasMessageHook()) {
         // Lay the box out without putting it on the screen, so the hook sees the
@@ -173,7 +274,7 @@ QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QSt
         platform::TMessageRecord rec;
         rec.type = type;
         rec.caption = box->windowTitle();
-        rec.text = message;
+        rec.text = MessageText(message);
         rec.buttons = buttons;
         rec.defaultButton = defaultButton;
         rec.pos = box->FPlaced;

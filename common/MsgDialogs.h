@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
+#include <Qt>
+
+class QWidget;
 
 namespace common {
 
@@ -46,6 +49,34 @@ void ErrorAt(const QPoint& pos, const QString& title, const QString& message,
 // Centred boxes with the program's default caption.
 void Inform(const QString& message, TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
 void Error(const QString& message, TDefaultMonitor monitor = TDefaultMonitor::dmActiveForm);
+
+// The program's title, the caption of boxes that name none: the application
+// object's property "ApplicationTitle" (set by platform::TApplication), else
+// the application's display name.
+QString ApplicationTitle();
+
+// The width a window needs so that its caption `title` is readable in its
+// title bar: the caption's text width (bold, as title bars commonly draw it) + 50.
+int CaptionWidth(const QWidget& window, const QString& title);
+// Widens `window` to CaptionWidth of its own caption when it is narrower; a
+// window of fixed size keeps its height.
+void FitCaption(QWidget& window);
+
+// FitCaption now and whenever the window is shown or its caption changes.
+void KeepCaptionReadable(QWidget& window);
+
+// Window flags of message boxes and dialogs: a title and a close button,
+// nothing to minimise or maximise.
+Qt::WindowFlags DialogFlags();
+// Window flags of a window without title-bar buttons: a title only.
+Qt::WindowFlags TitleOnlyFlags();
+
+// A path for a message text: shortened in the middle with "…" when it is wider
+// than a message box can show on the screen, and marked so that the box never
+// breaks the line inside it.
+QString MessagePath(const QString& path);
+// The text a message reads as: without the marks of MessagePath.
+QString MessageText(const QString& message);
 
 // German caption of a standard button ("&Ja", "&Nein", "OK", "Abbrechen", ...).
 QString ButtonCaption(QMessageBox::StandardButton button);

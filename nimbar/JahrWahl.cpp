@@ -1,5 +1,7 @@
 #include "JahrWahl.h"
 
+#include "Icons.h"
+#include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
@@ -18,27 +20,6 @@ namespace {
 constexpr int kMinJahr = 1900;
 constexpr int kMaxJahr = 2100;
 
-// Glyph of the "current year" button: a small calendar sheet.
-QIcon KalenderIcon()
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(4, 6, 24, 22), 3, 3);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xc0, 0x20, 0x20));
-    p.drawRect(QRectF(5, 7, 22, 6));
-    p.setBrush(QColor(0x1f, 0x3f, 0x8f));
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c)
-            p.drawRect(QRectF(8 + c * 5, 16 + r * 5, 3, 3));
-    p.end();
-    pm.setDevicePixelRatio(2.0);
-    return QIcon(pm);
-}
 }  // namespace
 
 TJahrSpin::TJahrSpin(QWidget* parent) : QSpinBox(parent)
@@ -68,7 +49,7 @@ void TJahrSpin::fixup(QString& input) const
     input = QString::number(ok ? std::clamp(v, minimum(), maximum()) : minimum());
 }
 
-TJahrWahlDialog::TJahrWahlDialog(QWidget* parent) : QDialog(parent)
+TJahrWahlDialog::TJahrWahlDialog(QWidget* parent) : QDialog(parent, common::DialogFlags())
 {
     FormCreate();
 }
@@ -89,7 +70,7 @@ void TJahrWahlDialog::FormCreate()
     sbAktJahr->setToolTip(QStringLiteral("aktuelles Jahr"));
     sbAktJahr->setAutoRaise(true);
     sbAktJahr->setFocusPolicy(Qt::NoFocus);
-    sbAktJahr->setIcon(KalenderIcon());
+    sbAktJahr->setIcon(ToolIcon(TToolIcon::tiHeute));
     sbAktJahr->setIconSize(QSize(16, 16));
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -112,6 +93,7 @@ void TJahrWahlDialog::FormCreate()
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 1, 0, 1, 3);
     setFixedSize(sizeHint());
+    common::KeepCaptionReadable(*this);
 
     connect(sbAktJahr, &QToolButton::clicked, this, &TJahrWahlDialog::sbAktJahrClick);
     connect(OKBtn, &QPushButton::clicked, this, &TJahrWahlDialog::accept);

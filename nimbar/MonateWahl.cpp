@@ -1,6 +1,7 @@
 #include "MonateWahl.h"
 
 #include "YearData.h"
+#include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
@@ -15,7 +16,7 @@
 
 namespace nimbar {
 
-TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent)
+TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent, common::DialogFlags())
 {
     setObjectName(QStringLiteral("MonateWahl"));
     setWindowTitle(QStringLiteral("Ausdrucken"));
@@ -64,6 +65,7 @@ TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
     setFixedSize(sizeHint());
+    common::KeepCaptionReadable(*this);
 
     connect(OKBtn, &QPushButton::clicked, this, &TMonateWahl::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TMonateWahl::reject);

@@ -15,7 +15,7 @@
 namespace nimbar {
 
 TNeueingabe::TNeueingabe(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, common::TitleOnlyFlags())
 {
     setObjectName(QStringLiteral("Neueingabe"));
     setWindowTitle(QStringLiteral("Neueingabe"));
@@ -50,6 +50,7 @@ TNeueingabe::TNeueingabe(QWidget* parent)
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 1, 0, 1, 2);
     setFixedSize(sizeHint());
+    common::KeepCaptionReadable(*this);
 
     edit->OnKey = [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -1,5 +1,7 @@
 #include "WetHinweis.h"
 
+#include "common/MsgDialogs.h"
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -12,7 +14,7 @@
 namespace nimbar {
 
 TWetHinweis::TWetHinweis(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, common::TitleOnlyFlags())
 {
     setObjectName(QStringLiteral("WetHinweis"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -66,6 +68,7 @@ void TWetHinweis::Anpassen()
     if (QLayout* l = layout())
         l->activate();
     setFixedSize(sizeHint());
+    common::FitCaption(*this);
 }
 
 void TWetHinweis::HinweisShow()
@@ -83,8 +86,10 @@ void TWetHinweis::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     // Only a new showing starts afresh: a window that merely becomes active
     // again must not forget a pressed "Abbruch".
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         HinweisShow();
+        Anpassen();  // the caller has set the caption by now
+    }
 }
 
 void TWetHinweis::closeEvent(QCloseEvent* e)

@@ -1,5 +1,6 @@
 #include "Wetedit.h"
 
+#include "Icons.h"
 #include "Wetliste.h"
 #include "YearData.h"
 #include "common/MsgDialogs.h"
@@ -157,54 +158,12 @@ void TFeldEdit::keyPressEvent(QKeyEvent* e)
 
 namespace {
 
-enum TPfeil { pfEinfach, pfDoppelt, pfAnschlag };
-
-// Glyph of a navigation button: one or two triangles, or a triangle against a bar.
-QIcon PfeilIcon(TPfeil art, bool links)
-{
-    const int n = 32;  // drawn at twice the shown size for sharp edges
-    QPixmap pm(n, n);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x3f, 0x8f));
-    auto dreieck = [&](double x0, double w) {
-        QPainterPath path;
-        path.moveTo(x0 + w, 6);
-        path.lineTo(x0, n / 2.0);
-        path.lineTo(x0 + w, n - 6);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    if (!links) {
-        p.translate(n, 0);
-        p.scale(-1, 1);
-    }
-    switch (art) {
-    case pfEinfach:
-        dreieck(9, 13);
-        break;
-    case pfDoppelt:
-        dreieck(3, 12);
-        dreieck(15, 12);
-        break;
-    case pfAnschlag:
-        p.drawRect(QRectF(6, 6, 4, n - 12));
-        dreieck(12, 13);
-        break;
-    }
-    p.end();
-    pm.setDevicePixelRatio(2.0);
-    return QIcon(pm);
-}
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, TPfeil art, bool links)
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, TToolIcon icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(PfeilIcon(art, links));
+    b->setIcon(ToolIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     // Speed buttons never take the focus: the field being edited keeps it.
@@ -223,7 +182,7 @@ QString LinksOhneLeer(const QString& s)
 
 }  // namespace
 
-TWetEditor::TWetEditor(QWidget* parent) : QDialog(parent)
+TWetEditor::TWetEditor(QWidget* parent) : QDialog(parent, common::DialogFlags())
 {
     FormCreate();
 }
@@ -235,6 +194,7 @@ void TWetEditor::FormCreate()
     setObjectName(QStringLiteral("WetEditor"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setWindowTitle(QStringLiteral("Daten für %1").arg(EdJahr));
+    common::KeepCaptionReadable(*this);
     wetsub::ClearYear(EdJahr, ArbeitsBuffer);
 
     auto label = [this](const QString& text, QWidget* buddy = nullptr) {
@@ -272,18 +232,18 @@ void TWetEditor::FormCreate()
     MonatWahl->setMaxVisibleItems(12);
     MonatWahl->setMinimumWidth(100);
 
-    ErsterTag = SpeedButton(this, "ErsterTag", "1. Tag", pfAnschlag, true);
-    SpeedButton2 = SpeedButton(this, "SpeedButton2", "5 Tage zurück", pfDoppelt, true);
-    SpeedButton1 = SpeedButton(this, "SpeedButton1", "ein Tag zurück", pfEinfach, true);
-    SpeedButton3 = SpeedButton(this, "SpeedButton3", "ein Tag vor", pfEinfach, false);
-    SpeedButton4 = SpeedButton(this, "SpeedButton4", "5 Tage vor", pfDoppelt, false);
-    LetzterTag = SpeedButton(this, "LetzterTag", "letzter Tag", pfAnschlag, false);
-    Januar = SpeedButton(this, "Januar", "auf Januar", pfAnschlag, true);
-    QuartalZur = SpeedButton(this, "QuartalZur", "3 Monate zurück", pfDoppelt, true);
-    MonatZur = SpeedButton(this, "MonatZur", "ein Monat zurück", pfEinfach, true);
-    MonatVor = SpeedButton(this, "MonatVor", "ein Monat vor", pfEinfach, false);
-    QuartalVor = SpeedButton(this, "QuartalVor", "3 Monate vor", pfDoppelt, false);
-    Dezember = SpeedButton(this, "Dezember", "auf Dezember", pfAnschlag, false);
+    ErsterTag = SpeedButton(this, "ErsterTag", "1. Tag", TToolIcon::tiErster);
+    SpeedButton2 = SpeedButton(this, "SpeedButton2", "5 Tage zurück", TToolIcon::tiDoppeltZurueck);
+    SpeedButton1 = SpeedButton(this, "SpeedButton1", "ein Tag zurück", TToolIcon::tiZurueck);
+    SpeedButton3 = SpeedButton(this, "SpeedButton3", "ein Tag vor", TToolIcon::tiVor);
+    SpeedButton4 = SpeedButton(this, "SpeedButton4", "5 Tage vor", TToolIcon::tiDoppeltVor);
+    LetzterTag = SpeedButton(this, "LetzterTag", "letzter Tag", TToolIcon::tiLetzter);
+    Januar = SpeedButton(this, "Januar", "auf Januar", TToolIcon::tiErster);
+    QuartalZur = SpeedButton(this, "QuartalZur", "3 Monate zurück", TToolIcon::tiDoppeltZurueck);
+    MonatZur = SpeedButton(this, "MonatZur", "ein Monat zurück", TToolIcon::tiZurueck);
+    MonatVor = SpeedButton(this, "MonatVor", "ein Monat vor", TToolIcon::tiVor);
+    QuartalVor = SpeedButton(this, "QuartalVor", "3 Monate vor", TToolIcon::tiDoppeltVor);
+    Dezember = SpeedButton(this, "Dezember", "auf Dezember", TToolIcon::tiLetzter);
 
     OKBtn = new QPushButton(QStringLiteral("Ende"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

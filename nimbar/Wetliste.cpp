@@ -1,5 +1,6 @@
 #include "Wetliste.h"
 
+#include "common/MsgDialogs.h"
 #include "platform/Modal.h"
 
 #include <QFontMetrics>
@@ -21,6 +22,17 @@ namespace {
 constexpr int kRowHeight = 20;
 // Widths of the columns before the comment, which takes the rest (360 in all).
 constexpr int kColWidths[TListe::ColCount - 1] = {40, 60, 60, 60, 60, 60, 20};
+
+// Numbers stand right-aligned, so that with the column's fixed decimals their
+// decimal separators line up; the snow mark is centred, the comment left.
+Qt::Alignment ColumnAlignment(int column)
+{
+    if (column <= 5)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (column == 6)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
 
 }  // namespace
 
@@ -45,7 +57,9 @@ QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec)
 TListe::TListe(QWidget* parent) : QDialog(parent)
 {
     // No close box: the table is left with "Ende" (or a double-click).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(common::TitleOnlyFlags());
+    setObjectName(QStringLiteral("Liste"));
+    common::KeepCaptionReadable(*this);
     resize(560, 520);
 
     StringGrid = new QTableWidget(0, ColCount, this);
@@ -73,6 +87,8 @@ TListe::TListe(QWidget* parent) : QDialog(parent)
     cols->setStretchLastSection(true);
     cols->setMinimumSectionSize(kColWidths[6]);
     cols->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < ColCount; ++c)
+        StringGrid->horizontalHeaderItem(c)->setTextAlignment(ColumnAlignment(c));
 
     Panel = new QWidget(this);
     auto* panelLayout = new QHBoxLayout(Panel);
@@ -108,6 +124,7 @@ void TListe::Fuelle(const wetsub::TDatBufTyp& buffer, int monat, int jahr)
         for (int c = 0; c < ColCount; ++c) {
             auto* item = new QTableWidgetItem(zeile.at(c));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setTextAlignment(ColumnAlignment(c));
             StringGrid->setItem(tag - 1, c, item);
         }
     }
@@ -144,8 +161,8 @@ void TListe::showEvent(QShowEvent* e)
 
 void TListe::FormShow()
 {
-    // The widths are those of the original window; a header text wider than
-    // its column in this system's font widens the column so it stays readable.
+    // The table's fixed column widths; a header text wider than its column in
+    // the font at hand widens that column so that it stays readable.
     const QFontMetrics fm(StringGrid->horizontalHeader()->font());
     int fest = 0;
     for (int c = 0; c < ColCount - 1; ++c) {

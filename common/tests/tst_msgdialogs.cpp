@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -384,6 +387,124 @@ private slots:
         platform::SetMessageHook(nullptr);
         QVERIFY(thrown);
         QCOMPARE(liveMessageBoxes(), 0);
+    }
+    void realBoxHasCloseButNoMinimiseOrMaximise()
+    {
+        Qt::WindowFlags flags;
+        QString caption;
+        whenBoxShown([&](QMessageBox* box) {
+            flags = box->windowFlags();
+            caption = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        InformAt(QPoint(50, 50), QStringLiteral("Nimbar"), QStringLiteral("Eingabefehler!"));
+        QCOMPARE(caption, QStringLiteral("Nimbar"));
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    }
+
+    void defaultCaptionIsTheProgramTitle()
+    {
+        // The program's title is a property of the application object, so that
+        // the platform appends nothing to the captions of the windows.
+        qApp->setProperty("ApplicationTitle", QStringLiteral("Wetterdaten"));
+        const auto reset = qScopeGuard([] { qApp->setProperty("ApplicationTitle", QVariant()); });
+        TMessageRecorder rec;
+        Error(QStringLiteral("Datei fehlt!"));
+        QCOMPARE(rec.boxes().at(0).caption, QStringLiteral("Wetterdaten"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Wetterdaten"));
+    }
+
+    void captionWidensDialog_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("fixed size") << true;
+        QTest::newRow("resizable") << false;
+    }
+
+    void captionWidensDialog()
+    {
+        QFETCH(bool, fixed);
+        QDialog d;
+        d.resize(120, 60);
+        if (fixed)
+            d.setFixedSize(120, 60);
+        d.setWindowTitle(QStringLiteral("Kurz"));
+        KeepCaptionReadable(d);
+        QCOMPARE(d.width(), 120);  // a short caption changes nothing
+        const QString lang = QStringLiteral("Ausdrucken – ein Titel, der breiter ist als der Dialog");
+        d.setWindowTitle(lang);
+        QVERIFY(d.width() >= CaptionWidth(d, lang));
+        QCOMPARE(d.height(), 60);
+        QFont bold = d.font();
+        bold.setBold(true);
+        QVERIFY(CaptionWidth(d, lang) >= QFontMetrics(bold).horizontalAdvance(lang) + 50);
+    }
+
+    void messagePathStaysWhole_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << QStringLiteral("/home/anna/Wetter/") << false;
+        QTest::newRow("with blank") << QStringLiteral("/home/anna/Eigene Dateien/Wetter-Archiv/") << false;
+        QString lang = QStringLiteral("/home/anna");
+        for (int i = 0; i < 20; ++i)
+            lang += QStringLiteral("/Wetteraufzeichnungen-%1").arg(i);
+        QTest::newRow("wider than the screen") << lang + QLatin1Char('/') << true;
+    }
+
+    void messagePathStaysWhole()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, shortened);
+        const QString marked = MessagePath(path);
+        const QString plain = MessageText(marked);
+        QCOMPARE(plain.contains(QChar(0x2026)), shortened);
+        if (!shortened) {
+            QCOMPARE(plain, path);
+        } else {
+            // Shortened in the middle: both ends stay.
+            QVERIFY(plain.size() < path.size());
+            QVERIFY(plain.startsWith(path.left(6)));
+            QVERIFY(plain.endsWith(path.right(6)));
+        }
+        // The box shows the whole path on one line, and the hook sees plain text.
+        const QString message = QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(marked);
+        QString label;
+        int width = 0;
+        QFont font;
+        whenBoxShown([&](QMessageBox* box) {
+            auto* l = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            label = l ? l->text() : QString();
+            width = l ? l->contentsRect().width() : 0;
+            font = l ? l->font() : QFont();
+            box->button(QMessageBox::Ok)->click();
+        });
+        InformAt(QPoint(20, 20), QStringLiteral("Nimbar"), message);
+        QCOMPARE(MessageText(label), QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(plain));
+        QVERIFY(width > 0);
+        // Lay the label's text out at the label's width as the box does: the
+        // path lies inside one line.
+        QTextLayout layout(label, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        const int start = label.indexOf(marked);
+        bool whole = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            whole = whole || (line.textStart() <= start && line.textStart() + line.textLength() >= start + marked.size());
+        }
+        layout.endLayout();
+        QVERIFY2(whole, qPrintable(label));
+
+        TMessageRecorder rec;
+        InformAt(QPoint(20, 20), QStringLiteral("Nimbar"), message);
+        QCOMPARE(rec.boxes().at(0).text, QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(plain));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -94,6 +95,7 @@ private slots:
     void zeilenZahl_data();
     void zeilenZahl();
     void spalten();
+    void zahlenUntereinander();
     void endeOhneKlick();
     void doppelklickTag12();
     void tastenUndEnter();
@@ -206,12 +208,12 @@ void TestWetliste::spalten()
     liste.ShowList(buf, 2, 2024, tag, feld, edit);
     QVERIFY(bediener.Gezeigt);
     QCOMPARE(koepfe, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
-    // The original widths, wider only where this font needs it for the header.
-    const QList<int> original{40, 60, 60, 60, 60, 60, 20};
+    // The table's fixed widths, wider only where the font at hand needs it for the header.
+    const QList<int> festeBreiten{40, 60, 60, 60, 60, 60, 20};
     int fest = 0;
     for (int c = 0; c < 7; ++c) {
-        QVERIFY2(breiten.at(c) >= original.at(c), qPrintable(QString::number(c)));
-        QVERIFY(breiten.at(c) == original.at(c) || breiten.at(c) < original.at(c) + 40);
+        QVERIFY2(breiten.at(c) >= festeBreiten.at(c), qPrintable(QString::number(c)));
+        QVERIFY(breiten.at(c) == festeBreiten.at(c) || breiten.at(c) < festeBreiten.at(c) + 40);
         QVERIFY(QFontMetrics(liste.StringGrid->horizontalHeader()->font()).horizontalAdvance(koepfe.at(c))
                 < breiten.at(c));
         fest += breiten.at(c);
@@ -222,6 +224,59 @@ void TestWetliste::spalten()
     QCOMPARE(zeile5, (QStringList{"5", "", "", "", "", "", "", ""}));
     QCOMPARE(zeile6, (QStringList{"6", "-1,9", "5,0", "8,3", "1013", "12,5", "S", "Schnee über Nacht"}));
     QCOMPARE(zeile7, (QStringList{"7", "-1,8", "5,0", "8,3", "1013", "0,0", "", "Tag 7"}));
+}
+
+void TestWetliste::zahlenUntereinander()
+{
+    wetsub::TDatBufTyp buf = Beispieljahr();
+    buf(3, 1).TMin = -12.5;
+    buf(3, 2).TMin = 3.0;
+    buf(3, 3).TMin = 10.4;
+    buf(3, 1).Druck = 998;
+    buf(3, 2).Regen = 105.3;
+    TListe liste;
+    QList<QList<int>> ausrichtung;
+    QList<QStringList> spalten;
+    QList<int> kopf;
+    TTabellenBediener bediener([&](TListe& l) {
+        QTableWidget* g = l.StringGrid;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            kopf << int(g->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask);
+            QList<int> a;
+            QStringList texte;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                a << int(g->item(r, c)->textAlignment() & Qt::AlignHorizontal_Mask);
+                texte << g->item(r, c)->text();
+            }
+            ausrichtung << a;
+            spalten << texte;
+        }
+        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
+    });
+    std::uint16_t tag = 1, feld = 0;
+    bool edit = false;
+    liste.ShowList(buf, 3, 2023, tag, feld, edit);
+    QVERIFY(bediener.Gezeigt);
+    QCOMPARE(spalten.size(), int(TListe::ColCount));
+    // Day and values right-aligned, the snow mark centred, the comment left.
+    const int erwartet[TListe::ColCount] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+                                            Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
+    for (int c = 0; c < TListe::ColCount; ++c) {
+        QCOMPARE(kopf.at(c), erwartet[c]);
+        for (int a : ausrichtung.at(c))
+            QCOMPARE(a, erwartet[c]);
+    }
+    QCOMPARE(spalten.at(1).mid(0, 3), (QStringList{"-12,5", "3,0", "10,4"}));
+    QCOMPARE(spalten.at(4).at(0), QStringLiteral("998"));
+    // Right-aligned with the same number of decimals in every row of a column,
+    // the separators stand under one another.
+    for (int c = 1; c <= 5; ++c) {
+        QSet<qsizetype> nachKomma;
+        for (const QString& t : spalten.at(c))
+            if (!t.isEmpty())
+                nachKomma << (t.contains(QLatin1Char(',')) ? t.size() - t.indexOf(QLatin1Char(',')) : 0);
+        QCOMPARE(nachKomma.size(), 1);
+    }
 }
 
 void TestWetliste::endeOhneKlick()
