@@ -23,6 +23,10 @@
 //   units (0.1 mm) --canvas window/viewport--> device pixels.
 // Without a canvas (TPlot() = "Create1") the scale, text-free and number
 // functions work and every drawing call does nothing.
+//
+// Sources: PlotScales.cpp (sheet, mapping, scales), PlotDrawing.cpp (colours,
+// pen, drawing, text), PlotAxes.cpp (axes, time axes), PlotNumbers.cpp (number
+// texts); PlotInternal.h holds what they share.
 #include "platform/Canvas.h"
 
 #include <QImage>
