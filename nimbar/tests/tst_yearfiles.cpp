@@ -109,6 +109,8 @@ class TstYearFiles : public QObject {
         auto f = CreateNimbarWindows(FDat);
         ShowMainWindow(*f);
         QCoreApplication::processEvents();
+        // The first load may wait until the window is on the screen.
+        QTest::qWaitFor([&] { return f->Slot(dsMain).Loaded; }, 5000);
         return f;
     }
 
