@@ -21,7 +21,7 @@ constexpr int kButtonHeight = 25;
 }  // namespace
 
 TStatusWindow::TStatusWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("Status"));
     resize(kClientWidth, kButtonTop + kButtonHeight + 5);
