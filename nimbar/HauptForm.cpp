@@ -1,6 +1,7 @@
 #include "HauptForm.h"
 
 #include "Drucker.h"
+#include "Icons.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
 #include "MonateWahl.h"
@@ -13,6 +14,7 @@
 #include "common/FormPlace.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
+#include "common/ProgramStart.h"
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Application.h"
@@ -44,7 +46,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -54,11 +58,12 @@ using platform::TMsgDlgType;
 
 namespace {
 
-QToolButton* makeTool(QWidget* parent, const QString& name, const QString& text, const QString& hint)
+QToolButton* makeTool(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(text);
+    b->setIcon(ToolIcon(icon));
+    b->setIconSize(QSize(20, 20));
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::TabFocus);
@@ -248,6 +253,24 @@ void THauptForm::BuildMenu()
     itmMinMax = add(mnuAnsicht, QStringLiteral("itmMinMax"), QStringLiteral("&Minima und Maxima ..."), QKeySequence(),
                     &THauptForm::itmMinMaxClick);
     itmMinMax->setCheckable(true);
+    // Month and year steps from the keyboard. They belong to this window only
+    // (the minima and maxima window has fields of its own), and a text field
+    // keeps these keys for itself (eventFilter).
+    mnuAnsicht->addSeparator();
+    const struct {
+        const char* name;
+        const char* text;
+        QKeySequence key;
+        void (THauptForm::*slot)();
+    } schritte[] = {
+        {"itmMonatZur", "ein Monat &zurück", QKeySequence(Qt::Key_PageUp), &THauptForm::MonDecr},
+        {"itmMonatVor", "ein Monat &vor", QKeySequence(Qt::Key_PageDown), &THauptForm::MonIncr},
+        {"itmJahrZur", "ein Jahr zu&rück", QKeySequence(Qt::CTRL | Qt::Key_PageUp), &THauptForm::JahrDecr},
+        {"itmJahrVor", "ein Jahr v&or", QKeySequence(Qt::CTRL | Qt::Key_PageDown), &THauptForm::JahrInc},
+    };
+    for (const auto& s : schritte)
+        add(mnuAnsicht, QString::fromLatin1(s.name), QString::fromUtf8(s.text), s.key, s.slot)
+            ->setShortcutContext(Qt::WindowShortcut);
 
     QMenu* druck = mb->addMenu(QStringLiteral("D&rucken"));
     add(druck, QStringLiteral("itmAktMonat"), QStringLiteral("&akt. Monat"), Qt::Key_F9, &THauptForm::Drucken);
@@ -272,21 +295,16 @@ void THauptForm::BuildTools()
     auto* h = new QHBoxLayout(paTools);
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(2);
-    QStyle* st = style();
 
     auto* paEdit = new QWidget(paTools);
     paEdit->setObjectName(QStringLiteral("paEdit"));
     auto* he = new QHBoxLayout(paEdit);
     he->setContentsMargins(0, 0, 0, 0);
     he->setSpacing(1);
-    DatNeu = makeTool(paEdit, QStringLiteral("DatNeu"), QString(), QStringLiteral("Neues Jahr anlegen"));
-    DatNeu->setIcon(QIcon::fromTheme(QStringLiteral("document-new"), st->standardIcon(QStyle::SP_FileDialogNewFolder)));
-    DatBearb = makeTool(paEdit, QStringLiteral("DatBearb"), QString(), QStringLiteral("Daten bearbeiten"));
-    DatBearb->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
-    DatView = makeTool(paEdit, QStringLiteral("DatView"), QString(), QStringLiteral("Daten ansehen"));
-    DatView->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    DatDruck = makeTool(paEdit, QStringLiteral("DatDruck"), QString(), QStringLiteral("Monatsgrafik drucken"));
-    DatDruck->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton)));
+    DatNeu = makeTool(paEdit, QStringLiteral("DatNeu"), TToolIcon::tiNeu, QStringLiteral("Neues Jahr anlegen"));
+    DatBearb = makeTool(paEdit, QStringLiteral("DatBearb"), TToolIcon::tiBearbeiten, QStringLiteral("Daten bearbeiten"));
+    DatView = makeTool(paEdit, QStringLiteral("DatView"), TToolIcon::tiTabelle, QStringLiteral("Daten ansehen"));
+    DatDruck = makeTool(paEdit, QStringLiteral("DatDruck"), TToolIcon::tiDrucken, QStringLiteral("Monatsgrafik drucken"));
     for (QToolButton* b : {DatNeu, DatBearb, DatView, DatDruck})
         he->addWidget(b);
     connect(DatNeu, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::NeuesJahrClick));
@@ -301,39 +319,43 @@ void THauptForm::BuildTools()
     auto* hs = new QHBoxLayout(paSelect);
     hs->setContentsMargins(0, 0, 0, 0);
     hs->setSpacing(1);
-    Januar = makeTool(paSelect, QStringLiteral("Januar"), QStringLiteral("|◀"), QStringLiteral("auf Januar"));
-    QuartalZur = makeTool(paSelect, QStringLiteral("QuartalZur"), QStringLiteral("◀◀"), QStringLiteral("3 Monate zurück"));
-    MonatZur = makeTool(paSelect, QStringLiteral("MonatZur"), QStringLiteral("◀"), QStringLiteral("ein Monat zurück"));
+    Januar = makeTool(paSelect, QStringLiteral("Januar"), TToolIcon::tiErster, QStringLiteral("auf Januar"));
+    QuartalZur = makeTool(paSelect, QStringLiteral("QuartalZur"), TToolIcon::tiDoppeltZurueck, QStringLiteral("3 Monate zurück"));
+    MonatZur = makeTool(paSelect, QStringLiteral("MonatZur"), TToolIcon::tiZurueck, QStringLiteral("ein Monat zurück"));
     MonatWahl = new QComboBox(paSelect);
     MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
     MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
     for (int m = 1; m <= 12; ++m)
         MonatWahl->addItem(MonthName(m));
     MonatWahl->setMinimumWidth(100);
-    MonatVor = makeTool(paSelect, QStringLiteral("MonatVor"), QStringLiteral("▶"), QStringLiteral("ein Monat vor"));
-    QuartalVor = makeTool(paSelect, QStringLiteral("QuartalVor"), QStringLiteral("▶▶"), QStringLiteral("3 Monate vor"));
-    Dezember = makeTool(paSelect, QStringLiteral("Dezember"), QStringLiteral("▶|"), QStringLiteral("auf Dezember"));
-    JahrZur = makeTool(paSelect, QStringLiteral("JahrZur"), QStringLiteral("−"), QString());
+    MonatVor = makeTool(paSelect, QStringLiteral("MonatVor"), TToolIcon::tiVor, QStringLiteral("ein Monat vor"));
+    QuartalVor = makeTool(paSelect, QStringLiteral("QuartalVor"), TToolIcon::tiDoppeltVor, QStringLiteral("3 Monate vor"));
+    Dezember = makeTool(paSelect, QStringLiteral("Dezember"), TToolIcon::tiLetzter, QStringLiteral("auf Dezember"));
+    JahrZur = makeTool(paSelect, QStringLiteral("JahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("ein Jahr zurück"));
     JahrWahl = new common::THistoryCombo(paSelect);
     JahrWahl->setObjectName(QStringLiteral("JahrWahl"));
     JahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
     JahrWahl->SetIniSection(QStringLiteral("Jahre"));
     JahrWahl->SetMaxItems(15);
     JahrWahl->SetSorted(true);
-    JahrWahl->setMinimumWidth(70);
-    JahrVor = makeTool(paSelect, QStringLiteral("JahrVor"), QStringLiteral("+"), QString());
-    AktMonat = makeTool(paSelect, QStringLiteral("AktMonat"), QStringLiteral("●"), QStringLiteral("aktueller Monat"));
+    // The year combos are as wide as five digits whatever their lists hold, so
+    // that nothing in the tool bar moves when a list changes.
+    JahrWahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    JahrWahl->setMinimumContentsLength(5);
+    JahrVor = makeTool(paSelect, QStringLiteral("JahrVor"), TToolIcon::tiJahrVor, QStringLiteral("ein Jahr vor"));
+    AktMonat = makeTool(paSelect, QStringLiteral("AktMonat"), TToolIcon::tiHeute, QStringLiteral("aktueller Monat"));
     cbCompare = new QCheckBox(QStringLiteral("Vergleichsjahr"), paSelect);
     cbCompare->setObjectName(QStringLiteral("cbCompare"));
-    VJahrZur = makeTool(paSelect, QStringLiteral("VJahrZur"), QStringLiteral("−"), QString());
+    VJahrZur = makeTool(paSelect, QStringLiteral("VJahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("Vergleichsjahr zurück"));
     VJahrWahl = new common::THistoryCombo(paSelect);
     VJahrWahl->setObjectName(QStringLiteral("VJahrWahl"));
     VJahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
     VJahrWahl->SetIniSection(QStringLiteral("VJahre"));
     VJahrWahl->SetMaxItems(15);
     VJahrWahl->SetSorted(true);
-    VJahrWahl->setMinimumWidth(70);
-    VJahrVor = makeTool(paSelect, QStringLiteral("VJahrVor"), QStringLiteral("+"), QString());
+    VJahrWahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    VJahrWahl->setMinimumContentsLength(5);
+    VJahrVor = makeTool(paSelect, QStringLiteral("VJahrVor"), TToolIcon::tiJahrVor, QStringLiteral("Vergleichsjahr vor"));
     for (QWidget* w : std::initializer_list<QWidget*>{Januar, QuartalZur, MonatZur, MonatWahl, MonatVor, QuartalVor, Dezember})
         hs->addWidget(w);
     hs->addSpacing(10);
@@ -364,17 +386,18 @@ void THauptForm::BuildTools()
     connect(VJahrWahl, &common::THistoryCombo::exited, this, platform::Guarded(this, &THauptForm::cbCompareClick));
     JahrWahl->installEventFilter(this);
     VJahrWahl->installEventFilter(this);
+    for (QWidget* feld : {static_cast<QWidget*>(JahrWahl->lineEdit()), static_cast<QWidget*>(VJahrWahl->lineEdit())})
+        if (feld)
+            feld->installEventFilter(this);
     MonatWahl->installEventFilter(this);
 
     auto* paGlobal = new QWidget(paTools);
     paGlobal->setObjectName(QStringLiteral("paGlobal"));
     auto* hg = new QHBoxLayout(paGlobal);
     hg->setContentsMargins(0, 0, 0, 0);
-    MinMaxView = makeTool(paGlobal, QStringLiteral("MinMaxView"), QStringLiteral("Min/Max"), QStringLiteral("Minima und Maxima anzeigen"));
+    MinMaxView = makeTool(paGlobal, QStringLiteral("MinMaxView"), TToolIcon::tiMinMax, QStringLiteral("Minima und Maxima anzeigen"));
     MinMaxView->setCheckable(true);
-    EndeBtn = makeTool(paGlobal, QStringLiteral("EndeBtn"), QString(), QString());
-    EndeBtn->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
-    EndeBtn->setToolTip(QStringLiteral("Programm beenden"));
+    EndeBtn = makeTool(paGlobal, QStringLiteral("EndeBtn"), TToolIcon::tiEnde, QStringLiteral("Programm beenden"));
     hg->addWidget(MinMaxView);
     hg->addWidget(EndeBtn);
     connect(MinMaxView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MinMaxViewClick));
@@ -506,11 +529,6 @@ void THauptForm::FormShow()
     // stored size, both brought inside the work area of a screen that is there.
     common::RestoreFormPlace(this, {FFormLeft, FFormTop, FFormWidth, FFormHeight, FWindowState}, true, MinFormSize);
 
-    PlaceMinMax();
-
-    LoadYear(FDatPath, Jahr, dsMain, false);
-    ShowMonat();
-
     PrPlot = std::make_unique<winplot::TPlot>(&FPrCanvas);
     FDrucker->Select(FPrtNdx);
     FPrtNdx = FDrucker->Index();
@@ -518,6 +536,30 @@ void THauptForm::FormShow()
 
     UpdatePathPanel();
     UpdatePrinterPanel();
+
+    // The first load may show messages, and the minima and maxima window opens
+    // beside this one: both come once this window is on the screen. A window
+    // that starts minimised is never exposed; a timer stands in for that.
+    FStartPending = true;
+    if (QWindow* w = windowHandle(); w && !isMinimized())
+        w->installEventFilter(this);
+    QTimer::singleShot(isMinimized() ? 0 : 2000, this, &THauptForm::FormShowOnScreen);
+}
+
+void THauptForm::FormShowOnScreen()
+{
+    if (!FStartPending)
+        return;
+    FStartPending = false;
+    if (QWindow* w = windowHandle())
+        w->removeEventFilter(this);
+
+    // The minima and maxima window and the first load read the same files.
+    const common::TOnceYearMessages once;
+    PlaceMinMax();
+
+    LoadYear(FDatPath, Jahr, dsMain, false);
+    ShowMonat();
     RepaintChart();
 }
 
@@ -603,7 +645,7 @@ bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool q
     }
     if (!quiet)
         common::InformAt(common::MousePos(), QStringLiteral("Nimbar"),
-                         QStringLiteral("Keine Daten für %1 in %2 gefunden!").arg(year).arg(folder));
+                         QStringLiteral("Keine Daten für %1 in %2 gefunden!").arg(year).arg(common::MessagePath(folder)));
     return false;
 }
 
@@ -1008,9 +1050,24 @@ void THauptForm::VJahrVorClick()
 
 bool THauptForm::eventFilter(QObject* o, QEvent* e)
 {
+    if (FStartPending && o == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // Let the window paint itself first.
+        QTimer::singleShot(0, this, &THauptForm::FormShowOnScreen);
+        return false;
+    }
     if (FGrafikBox && o == FGrafikBox->viewport() && e->type() == QEvent::Resize) {
         SetboxSizes();
         return false;
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Page Up/Down step months and years, except in a year field, which
+        // keeps the keys as a text field does.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+            (o == JahrWahl || o == VJahrWahl || o == JahrWahl->lineEdit() || o == VJahrWahl->lineEdit())) {
+            e->accept();
+            return true;
+        }
     }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -1101,13 +1158,18 @@ void THauptForm::NeuesJahrClick()
     if (neu == 0)
         return;
     bool proceed = true;
-    if (neu == Jahr || LoadYear(FDatPath, neu, dsMain, true)) {
-        Jahr = neu;
+    // The existing year is read into the print slot (loaded afresh before every
+    // print), so that nothing shown changes before the user has answered.
+    if (neu == Jahr || LoadYear(FDatPath, neu, dsPrint, true)) {
+        const bool gelesen = neu != Jahr;
         const auto answer = common::ShowPositionedDialog(
             QStringLiteral("Warnung"), QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"),
             TMsgDlgType::mtConfirmation, common::TDefaultMonitor::dmActiveForm, 0, common::MousePos(), QMessageBox::No,
             QMessageBox::Yes | QMessageBox::No);
         proceed = answer == QMessageBox::Yes;
+        if (gelesen)
+            Daten[dsMain] = Daten[dsPrint];
+        Jahr = neu;
     }
     if (proceed) {
         FLTag = 1;

@@ -155,6 +155,9 @@ public:
     QScrollArea* GrafikBox() const { return FGrafikBox; }
     QWidget* GrafikFeld() const { return FGrafikFeld; }
     QAction* Action(const QString& objectName) const;
+    // The first showing's steps that wait for the window to be on the screen
+    // (first load, minima and maxima window) are still to come.
+    bool StartPending() const { return FStartPending; }
     TDruckerListe& Drucker() { return *FDrucker; }
 
     // Repaints the chart now (the picture kept for the value readout follows).
@@ -172,6 +175,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // The steps of the first showing that wait until the window is on the screen.
+    void FormShowOnScreen();
     void FormClose();
     void LoadSettings();
     void SaveSettings();
@@ -216,6 +221,7 @@ private:
     QPoint FmmPos;
     QPoint FGrSize, FStSize;
     bool FShown = false;
+    bool FStartPending = false;
     bool FClosed = false;
 
     platform::TQtCanvas FGrCanvas;

@@ -1,7 +1,7 @@
 #include "MinMaxDlg.h"
 
 #include "platform/Application.h"
-
+#include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Folders.h"
 
@@ -88,7 +88,9 @@ TLabeledValue::TLabeledValue(const QString& caption, const QString& unit, QWidge
 TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
+    setObjectName(QStringLiteral("MinMaxDialog"));
     setWindowTitle(QStringLiteral("Auswertungen"));
+    common::KeepCaptionReadable(*this);
     setModal(false);
 
     // Zeitraum

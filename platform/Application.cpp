@@ -13,7 +13,9 @@ namespace platform {
 
 TApplication::TApplication(int& argc, char** argv, const QString& title) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(title);
+    // A property, not the display name: the platform would append that to
+    // every window caption. Boxes without a title of their own show it.
+    setProperty("ApplicationTitle", title);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

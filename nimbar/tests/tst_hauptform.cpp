@@ -1,6 +1,7 @@
 // The main window: settings, year slots, loading and saving, navigation and commands.
 #include "Drucker.h"
 #include "HauptForm.h"
+#include "Icons.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
 #include "MonateWahl.h"
@@ -9,6 +10,7 @@
 #include "Wetedit.h"
 #include "Wetliste.h"
 #include "common/HListBox.h"
+#include "common/MsgDialogs.h"
 #include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
@@ -26,7 +28,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 
 using namespace nimbar;
 using wetsub::TDatBufTyp;
@@ -103,6 +107,8 @@ class TstHauptForm : public QObject {
         auto f = CreateNimbarWindows(folder);
         f->show();
         QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return !f->StartPending(); }, 5000))
+            qWarning("the main window never came on the screen");
         return f;
     }
 
@@ -663,6 +669,242 @@ private slots:
         platform::SetDialogHook(nullptr);
         QCOMPARE(caption, QStringLiteral("Wetterdaten für Januar/2023"));
         QCOMPARE(editorDay, 12);
+    }
+    void captionsAndTitleBarButtons_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");  // empty: set by the caller before showing
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("new year") << "Neueingabe" << "Neueingabe" << false;
+        QTest::newRow("print year") << "JahrWahlDialog" << "Ausdrucken" << true;
+        QTest::newRow("print months") << "MonateWahl" << "Ausdrucken" << true;
+        QTest::newRow("progress") << "WetHinweis" << "" << false;
+        QTest::newRow("month table") << "Liste" << "" << false;
+        QTest::newRow("editor") << "WetEditor" << "Daten für 2023" << true;
+        QTest::newRow("minima and maxima") << "MinMaxDialog" << "Auswertungen" << true;
+    }
+
+    void captionsAndTitleBarButtons()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QFETCH(bool, closeBox);
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        auto f = start(FDat);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Wetterdaten anzeigen und bearbeiten (Vers. %1)")
+                                       .arg(f->ProgVersName().section(QStringLiteral("(Vers. "), 1).chopped(1)));
+        QWidget* w = f->findChild<QWidget*>(window);
+        QVERIFY(w);
+        if (window == QLatin1String("WetEditor")) {
+            // Its caption names the year being edited once it is shown.
+            platform::SetDialogHook([&](QDialog& d) {
+                return runShown(d, [&] { static_cast<TWetEditor&>(d).CancelBtn->click(); });
+            });
+            f->DataEdit();
+            platform::SetDialogHook(nullptr);
+        }
+        if (!caption.isEmpty())
+            QCOMPARE(w->windowTitle(), caption);
+        const Qt::WindowFlags fl = w->windowFlags();
+        QVERIFY(!(fl & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(fl & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(bool(fl & Qt::WindowCloseButtonHint), closeBox);
+        // A caption wider than the window widens it when shown.
+        w->setWindowTitle(QStringLiteral("Eine Überschrift, die breiter ist als das kleine Fenster darunter"));
+        w->show();
+        const auto hide = qScopeGuard([w] { w->hide(); });
+        QCoreApplication::processEvents();
+        QVERIFY2(w->width() >= common::CaptionWidth(*w, w->windowTitle()), qPrintable(QString::number(w->width())));
+    }
+
+    void toolButtonsShowWhatTheyDo()
+    {
+        auto f = start(FDat);
+        const QList<QToolButton*> buttons = f->findChildren<QToolButton*>();
+        QVERIFY(buttons.size() >= 17);
+        for (QToolButton* b : buttons) {
+            if (!b->parentWidget() || !b->parentWidget()->objectName().startsWith(QLatin1String("pa")))
+                continue;
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+        }
+        // Printing shows the printer, not the floppy of saving.
+        auto* druck = f->findChild<QToolButton*>(QStringLiteral("DatDruck"));
+        QCOMPARE(druck->icon().pixmap(20).toImage(), ToolIcon(TToolIcon::tiDrucken).pixmap(20).toImage());
+        QCOMPARE(ThemeIconName(TToolIcon::tiDrucken), QStringLiteral("document-print"));
+        QVERIFY(OwnToolIcon(TToolIcon::tiDrucken).pixmap(20).toImage() !=
+                OwnToolIcon(TToolIcon::tiNeu).pixmap(20).toImage());
+    }
+
+    void compareToggleKeepsToolBarLayout()
+    {
+        writeYear(FDat, 2022, 8);
+        writeYear(FDat, 2023, 10);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), QStringLiteral("2022"));
+        auto f = start(FDat);
+        f->resize(1000, 600);
+        QCoreApplication::processEvents();
+        auto places = [&] {
+            QList<QRect> r;
+            for (const char* n : {"Januar", "MonatWahl", "Dezember", "JahrWahl", "AktMonat", "cbCompare", "VJahrWahl",
+                                  "VJahrVor", "MinMaxView"}) {
+                auto* w = f->findChild<QWidget*>(QString::fromLatin1(n));
+                r << QRect(w->mapTo(f.get(), QPoint(0, 0)), w->size());
+            }
+            return r;
+        };
+        const QList<QRect> before = places();
+        QTest::mouseClick(f->CompareBox(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(f->CompareBox()->isChecked());
+        QVERIFY(f->Slot(dsComp).Loaded);
+        QVERIFY(f->CompareVisible());
+        QCOMPARE(places(), before);
+        QTest::mouseClick(f->CompareBox(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!f->CompareVisible());
+        QCOMPARE(places(), before);
+    }
+
+    void pageKeysStepMonthsAndYears_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("monat");
+        QTest::addColumn<int>("jahr");
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << false << "itmMonatVor" << 6 << 2023;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << false << "itmMonatZur" << 4 << 2023;
+        QTest::newRow("ctrl page down") << int(Qt::Key_PageDown) << true << "itmJahrVor" << 5 << 2024;
+        QTest::newRow("ctrl page up") << int(Qt::Key_PageUp) << true << "itmJahrZur" << 5 << 2022;
+    }
+
+    void pageKeysStepMonthsAndYears()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, ctrl);
+        QFETCH(QString, action);
+        QFETCH(int, monat);
+        QFETCH(int, jahr);
+        for (int y : {2022, 2023, 2024})
+            writeYear(FDat, y, y - 2010);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("5"));
+        auto f = start(FDat);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        const Qt::KeyboardModifiers mod = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        // Shown in the menu's shortcut column, next to the function keys.
+        QAction* a = f->Action(action);
+        QVERIFY(a);
+        QCOMPARE(a->shortcut(), QKeySequence(key | mod.toInt()));
+        QVERIFY(!a->text().isEmpty());
+
+        // In a year field the key belongs to the field.
+        f->JahrWahlBox()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mod);
+        QCOMPARE(f->Monat, 5);
+        QCOMPARE(f->Jahr, 2023);
+
+        // Anywhere else it steps.
+        f->MonatWahlBox()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mod);
+        QCOMPARE(f->Monat, monat);
+        QCOMPARE(f->Jahr, jahr);
+        QCOMPARE(f->MonatWahlBox()->currentIndex(), monat - 1);
+        QCOMPARE(f->JahrWahlBox()->currentText(), QString::number(jahr));
+    }
+
+    void missingYearMessageAfterTheWindowIsShown()
+    {
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2031"));
+        writeIni(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("1"));
+        THauptForm* form = nullptr;
+        bool mainOnScreen = false;
+        bool minMaxOpen = true;
+        QStringList texts;
+        platform::SetMessageHook([&](const platform::TMessageRecord& r) {
+            texts << r.text;
+            mainOnScreen = form && form->windowHandle() && form->windowHandle()->isExposed();
+            minMaxOpen = form && form->MinMaxDialog->isVisible();
+            return QMessageBox::Ok;
+        });
+        auto f = CreateNimbarWindows(FDat);
+        form = f.get();
+        f->show();
+        // Showing the window does not yet load: nothing is asked before it is on the screen.
+        QVERIFY(texts.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !f->StartPending(); }, 5000));
+        platform::SetMessageHook(nullptr);
+        QCOMPARE(texts, QStringList{QStringLiteral("Keine Daten für 2031 in %1 gefunden!").arg(FDat)});
+        QVERIFY(mainOnScreen);
+        QVERIFY(minMaxOpen);  // opened beside the main window, after it
+        QVERIFY(f->MinMaxDialog->isVisible());
+    }
+
+    void longFolderShortenedInMessage()
+    {
+        // A folder far wider than any screen.
+        QString deep = FData.path();
+        for (int i = 0; i < 12; ++i)
+            deep += QStringLiteral("/Wetteraufzeichnungen-%1").arg(i);
+        QVERIFY(QDir().mkpath(deep));
+        deep += QLatin1Char('/');
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2031"));
+        platform::TMessageRecorder rec;
+        auto f = start(deep);
+        QCOMPARE(rec.boxes().size(), size_t(1));
+        const QString text = rec.boxes()[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Keine Daten für 2031 in ") + FData.path().left(4)), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("Wetteraufzeichnungen-11/ gefunden!")));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QCOMPARE(text, QStringLiteral("Keine Daten für 2031 in %1 gefunden!").arg(common::MessageText(common::MessagePath(deep))));
+        QVERIFY(rec.boxes()[0].size.width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        QCOMPARE(f->DatPath(), deep);  // the folder itself stays whole
+    }
+
+    void newYearQuestionChangesNothingBeforeTheAnswer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(QMessageBox::No);
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+    }
+
+    void newYearQuestionChangesNothingBeforeTheAnswer()
+    {
+        QFETCH(int, answer);
+        writeYear(FDat, 2023, 10);
+        writeYear(FDat, 2024, 20);
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        auto f = start(FDat);
+        const QString temp = f->YearValueText(0);
+        QCOMPARE(temp, QStringLiteral("10,0 °C"));
+        QStringList seen;
+        platform::SetMessageHook([&](const platform::TMessageRecord& r) {
+            seen << r.text << f->YearValueText(0) << QString::number(f->Jahr) << f->JahrWahlBox()->currentText()
+                 << QString::number(f->Slot(dsMain).DatJahr);
+            return QMessageBox::StandardButton(answer);
+        });
+        platform::SetDialogHook([&](QDialog& d) {
+            if (auto* n = dynamic_cast<TNeueingabe*>(&d))
+                return runShown(d, [&] {
+                    typeInto(n->EditJahr, QStringLiteral("2024"));
+                    n->OKBtn->click();
+                });
+            return int(QDialog::Rejected);  // the editor: cancelled
+        });
+        f->NeuesJahrClick();
+        platform::SetDialogHook(nullptr);
+        platform::SetMessageHook(nullptr);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"),
+                                    temp, QStringLiteral("2023"), QStringLiteral("2023"), QStringLiteral("2023")}));
+        // After the answer the existing year is shown.
+        QCOMPARE(f->Jahr, 2024);
+        QCOMPARE(f->Slot(dsMain).DatJahr, 2024);
+        QCOMPARE(f->YearValueText(0), QStringLiteral("20,0 °C"));
+        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2024"));
     }
 };
 

@@ -90,6 +90,8 @@ class TstPrinting : public QObject {
         auto f = CreateNimbarWindows(FDat);
         f->show();
         QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return !f->StartPending(); }, 5000))
+            qWarning("the main window never came on the screen");
         f->SelectPrinter(f->Drucker().Count() - 1);  // the PDF printer
         f->Drucker().AskPdfFileName = [this](const QString& proposal) {
             ++FAsked;
