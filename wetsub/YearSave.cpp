@@ -49,7 +49,10 @@ QString notRegularText(const struct stat& st)
 
 // Opens a file for reading without ever blocking (a pipe without a writer
 // would block a plain open, a read from it forever) and takes it only when it
-// is a regular file. -1 with errno set, or with errno 0 and *st telling what
+// is a regular file. Links are followed, as the reader follows them: a year
+// file kept as a link to a regular file is a year file; what the link leads
+// to is judged by fstat on the opened file, so a link to a device or a pipe
+// is refused just like the device itself. -1 with errno set, or with errno 0 and *st telling what
 // the name is when it is no regular file.
 int openRegular(const QString& fileName, struct stat* st)
 {
