@@ -112,7 +112,7 @@ bool TEditValDialog::Execute(const QPoint& Pos, const TVarProp& VarProp, double 
     // (a test's hook) is read here.
     const auto v = edtVal->StrToVal(edtVal->currentText());
     if (!v) {
-        platform::RunGuarded([&] { throw EConvertError(edtVal->currentText()); });
+        platform::ReportError(FloatErrorText(edtVal->currentText()));
         return false;
     }
     AVal = *v;
@@ -126,7 +126,7 @@ void TEditValDialog::accept()
     const QString t = edtVal->currentText();
     if (!edtVal->StrToVal(t)) {
         edtVal->setFocus(Qt::OtherFocusReason);
-        platform::RunGuarded([&] { throw EConvertError(t); });
+        platform::ReportError(FloatErrorText(t));
         return;
     }
     QDialog::accept();

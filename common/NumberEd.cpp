@@ -1,6 +1,7 @@
 #include "common/NumberEd.h"
 
 #include "platform/Application.h"
+#include "platform/Modal.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -71,7 +72,13 @@ bool CheckOnExit(QWidget* control, const std::function<void()>& check)
             if (!self)
                 return;
             self->setFocus(Qt::OtherFocusReason);
-            platform::RunGuarded([&] { std::rethrow_exception(error); });
+            platform::RunGuarded([&] {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const ENumEditError& e) {
+                    platform::ReportError(e.Message());  // the German text as it is, in any locale
+                }
+            });
             if (self)
                 self->setFocus(Qt::OtherFocusReason);
         });

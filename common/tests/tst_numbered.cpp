@@ -662,6 +662,28 @@ private slots:
         QCOMPARE(e->Value(), 1.5);
     }
 
+    void comboKeys_data()
+    {
+        QTest::addColumn<TNumFloatFormat>("format");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("prefix letters") << ffPrefix << "4,7kEx" << "4,7k";
+        QTest::newRow("micro and mega") << ffPrefix << QStringLiteral("2µM") << QStringLiteral("2µM");
+        QTest::newRow("exponent, no prefix letters") << ffFixed << "1e3kM" << "1e3";
+        QTest::newRow("blank always") << ffFixed << "1 2" << "1 2";
+    }
+    void comboKeys()
+    {
+        QFETCH(TNumFloatFormat, format);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        TFloatComboBox c;
+        c.SetFloatFormat(format);
+        c.lineEdit()->clear();
+        QTest::keyClicks(&c, keys);
+        QCOMPARE(c.currentText(), shown);
+    }
+
     void comboAddValue()
     {
         TFloatComboBox c;
