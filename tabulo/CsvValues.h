@@ -1,0 +1,34 @@
+#pragma once
+// The dates and numbers of a delimited text file with daily values.
+// Pure functions: the current date and time, which fill in missing parts of a
+// date, are passed in (the overloads without them take the clock's local time).
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+
+namespace tabulo {
+
+// A date with an optional time of day, as a date-time value (days since
+// 30 December 1899, the fraction the time of day).
+// - ISO order when the text holds a hyphen: year-month-day;
+// - German order when it holds a full stop ahead of any colon: day.month.year;
+// - otherwise the date is today and the whole text is a time.
+// Missing parts are the current ones (24.12 is this year's Christmas Eve,
+// 18:30 today evening). Years are taken as they stand (23 is the year 23).
+// The time hour:minute:second follows the date after a blank; hours above 23
+// run into the next days, a fraction after the second's full stop is ignored;
+// a pure number is that many hours after today's midnight.
+// False for an empty or blank text, an impossible date (31.02.2023, month 13,
+// day 0), a part that is no integer (Datum, 12/24/2023) and a result outside
+// the years 1..9999; result is then today's date.
+bool ReadDateTime(const QString& text, double& result, const QDateTime& now);
+bool ReadDateTime(const QString& text, double& result);
+
+// The number in text with decSeparator as its decimal separator: optional
+// sign, digits with at most one separator, optional exponent (e or E, with
+// sign and digits), blanks around it allowed; no thousands separators, no
+// infinities, no NaN, no value beyond the range of a double. False, and
+// value untouched, when the whole text is not such a number.
+bool TryImportFloat(const QString& text, QChar decSeparator, double& value);
+
+}  // namespace tabulo
