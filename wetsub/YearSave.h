@@ -66,8 +66,9 @@ QString NoBackupQuestion(const QString& backupName, const QString& reason);
 // then renamed over the old backup in one step, so that there is always a
 // backup and it is never a partial one). When the copy cannot be made the old
 // backup stays, nothing is left behind, and askSaveWithoutBackup is asked
-// with NoBackupQuestion's text: false ends the save without writing and the
-// result is false. A year file that is no regular file (a pipe, a device, a
+// with NoBackupQuestion's text: false (or no question given) ends the save
+// without writing and the result is false. Every program names its backup
+// "W<year>.BAK", so that programs that keep one share it. A year file that is no regular file (a pipe, a device, a
 // folder swapped in under its name) is never opened for long and ends the save
 // with platform::EInOutError, as does every failure of the write itself (the
 // year file then stays as it was). Result true: the year was written.
