@@ -14,6 +14,7 @@
 #include "common/FormPlace.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "common/ProgramStart.h"
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
@@ -71,15 +72,8 @@ QToolButton* makeTool(QWidget* parent, const QString& name, TToolIcon icon, cons
     return b;
 }
 
-bool parseYear(const QString& text, int& year)
-{
-    bool ok = false;
-    const int y = text.trimmed().toInt(&ok, 10);
-    if (!ok || y < 0 || y > 65535)
-        return false;
-    year = y;
-    return true;
-}
+// A year typed into a year combo: any 16-bit year.
+bool parseYear(const QString& text, int& year) { return common::ParseInteger(text, 0, 65535, year); }
 
 }  // namespace
 
@@ -758,15 +752,15 @@ void THauptForm::ShowYearValues(TDataSet slot)
         }
     if (wetsub::ValueDiffers(-1.0, d.FirstNextDay.Regen))
         rsum += d.FirstNextDay.Regen;
-    const QString mean = tcount > 0 ? ListenWert(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
+    const QString mean = tcount > 0 ? common::FormatNumber(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
     if (slot == dsMain) {
         laTemp->setText(mean);
-        laRain->setText(ListenWert(rsum, 0) + QStringLiteral(" mm"));
+        laRain->setText(common::FormatNumber(rsum, 0) + QStringLiteral(" mm"));
     } else if (slot == dsComp) {
         QString t = QString::number(d.DatJahr) + QStringLiteral(": ");
         if (tcount > 0)
             t += mean + QStringLiteral(" / ");
-        t += ListenWert(rsum, 0) + QStringLiteral(" mm");
+        t += common::FormatNumber(rsum, 0) + QStringLiteral(" mm");
         laVJahr->setText(t);
     }
 }
@@ -1114,39 +1108,28 @@ void THauptForm::ResetChecked(QMenu* menu)
         itmMinMax->setChecked(MinMaxView->isChecked());
 }
 
-void THauptForm::Anpassen1Click()
+void THauptForm::Zoom(QAction* item, QPoint size)
 {
-    FGrSize = FStSize;
+    FGrSize = size;
     ResetChecked(mnuAnsicht);
-    Anpassen1->setChecked(true);
+    item->setChecked(true);
     RepaintChart();
 }
 
-void THauptForm::N111Click()
-{
-    const QPoint w = WindowFieldSize();
-    FGrSize = w;
-    ResetChecked(mnuAnsicht);
-    N111->setChecked(true);
-    RepaintChart();
-}
+void THauptForm::Anpassen1Click() { Zoom(Anpassen1, FStSize); }
+
+void THauptForm::N111Click() { Zoom(N111, WindowFieldSize()); }
 
 void THauptForm::N121Click()
 {
     const QPoint w = WindowFieldSize();
-    FGrSize = QPoint(w.x() / 2, w.y() / 2);
-    ResetChecked(mnuAnsicht);
-    N121->setChecked(true);
-    RepaintChart();
+    Zoom(N121, QPoint(w.x() / 2, w.y() / 2));
 }
 
 void THauptForm::N141Click()
 {
     const QPoint w = WindowFieldSize();
-    FGrSize = QPoint(w.x() / 4, w.y() / 4);
-    ResetChecked(mnuAnsicht);
-    N141->setChecked(true);
-    RepaintChart();
+    Zoom(N141, QPoint(w.x() / 4, w.y() / 4));
 }
 
 // ---------------------------------------------------------------------------

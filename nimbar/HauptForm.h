@@ -196,6 +196,8 @@ private:
     // bound to `painter`; false when the user cancelled (PDF file name).
     bool BeginPrintJob(const QString& title, QPainter& painter);
     QPoint WindowFieldSize() const;
+    // Draws the chart at `size` pixels and marks `item` as the one zoom chosen.
+    void Zoom(QAction* item, QPoint size);
     void PlaceMinMax();
     void PrintMonthsTo(QPrinter& printer, TJahresDaten& data, int year, int m1, int m2, bool withProgress);
     // Other programs' changes of the shown and the comparison year's files.

@@ -2,10 +2,12 @@
 
 #include "Icons.h"
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
 #include <QDate>
+#include <limits>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,8 +46,8 @@ QValidator::State TJahrSpin::validate(QString& input, int& /*pos*/) const
 
 void TJahrSpin::fixup(QString& input) const
 {
-    bool ok = false;
-    const int v = input.trimmed().toInt(&ok);
+    int v = 0;
+    const bool ok = common::ParseInteger(input, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
     input = QString::number(ok ? std::clamp(v, minimum(), maximum()) : minimum());
 }
 

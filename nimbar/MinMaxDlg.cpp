@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "common/WinUtils.h"
 #include "platform/Folders.h"
 
@@ -324,14 +325,14 @@ void TMinMaxDialog::ScanPeriod()
 
 void TMinMaxDialog::ShowResults()
 {
-    leRain->Edit->setText(FormatValue(FResult.Summe, 1));
-    leTagMinT->Edit->setText(FormatValue(FResult.dmint.Wert, 1));
-    leTagMaxT->Edit->setText(FormatValue(FResult.dmaxt.Wert, 1));
-    leTagMinP->Edit->setText(FormatValue(FResult.dminp.Wert, 0));
-    leTagMaxP->Edit->setText(FormatValue(FResult.dmaxp.Wert, 0));
-    leTagN->Edit->setText(FormatValue(FResult.dmaxn.Wert, 1));
-    leMonN->Edit->setText(FormatValue(FResult.mmaxn.Wert, 1));
-    leJahrN->Edit->setText(FormatValue(FResult.ymaxn.Wert, 1));
+    leRain->Edit->setText(common::FormatFixedNumber(FResult.Summe, 1));
+    leTagMinT->Edit->setText(common::FormatFixedNumber(FResult.dmint.Wert, 1));
+    leTagMaxT->Edit->setText(common::FormatFixedNumber(FResult.dmaxt.Wert, 1));
+    leTagMinP->Edit->setText(common::FormatFixedNumber(FResult.dminp.Wert, 0));
+    leTagMaxP->Edit->setText(common::FormatFixedNumber(FResult.dmaxp.Wert, 0));
+    leTagN->Edit->setText(common::FormatFixedNumber(FResult.dmaxn.Wert, 1));
+    leMonN->Edit->setText(common::FormatFixedNumber(FResult.mmaxn.Wert, 1));
+    leJahrN->Edit->setText(common::FormatFixedNumber(FResult.ymaxn.Wert, 1));
 
     for (const TResultView& r : ResultViews()) {
         const TMValue& v = FResult.*r.Value;

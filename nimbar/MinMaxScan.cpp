@@ -201,13 +201,6 @@ QString MValueDateText(const TMValue& v)
     return s + QString::number(v.Jahr);
 }
 
-QString FormatValue(double v, int decimals)
-{
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(v, 'f', decimals);
-}
-
 QString FailedYearsNote(const QList<int>& years)
 {
     if (years.isEmpty())

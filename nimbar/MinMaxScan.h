@@ -58,9 +58,7 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period);
 
 // "31.12.2022", "3.2023" (monthly), "2022" (yearly), "" when not found.
 QString MValueDateText(const TMValue& v);
-// Fixed-point with the given decimals and the locale's decimal separator, no
-// thousands separators: -100,0  1500.
-QString FormatValue(double v, int decimals);
+// The values are shown with common::FormatFixedNumber: -100,0  1500.
 // The note about unreadable years: "Fehler beim Laden der Daten für:" and, in a
 // second line, the years joined by ","; empty when every year was read.
 QString FailedYearsNote(const QList<int>& years);

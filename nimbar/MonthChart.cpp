@@ -1,5 +1,6 @@
 #include "MonthChart.h"
 
+#include "common/Numbers.h"
 #include "wetsub/WetSub.h"
 
 #include <QDate>
@@ -536,13 +537,13 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
     // 3. The value.
     const TDatRecTyp& rec = mainSlot.DatenBuffer(monat, day);
     switch (curve) {
-    case 1: return TempPresent(rec.TMax) ? ListenWert(rec.TMax, 1) : QString();
-    case 2: return TempPresent(rec.T) ? ListenWert(rec.T, 1) : QString();
-    case 3: return TempPresent(rec.TMin) ? ListenWert(rec.TMin, 1) : QString();
-    case 4: return DruckPresent(rec.Druck) ? ListenWert(rec.Druck, 0) : QString();
+    case 1: return TempPresent(rec.TMax) ? common::FormatNumber(rec.TMax, 1) : QString();
+    case 2: return TempPresent(rec.T) ? common::FormatNumber(rec.T, 1) : QString();
+    case 3: return TempPresent(rec.TMin) ? common::FormatNumber(rec.TMin, 1) : QString();
+    case 4: return DruckPresent(rec.Druck) ? common::FormatNumber(rec.Druck, 0) : QString();
     default: {
         const TDatRecTyp& next = day < N ? mainSlot.DatenBuffer(monat, day + 1) : NextDay(mainSlot, monat);
-        return RegenPresent(next.Regen) ? ListenWert(next.Regen, 1) : QString();
+        return RegenPresent(next.Regen) ? common::FormatNumber(next.Regen, 1) : QString();
     }
     }
 }

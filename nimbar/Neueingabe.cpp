@@ -2,6 +2,7 @@
 
 #include "Wetedit.h"
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
@@ -69,9 +70,9 @@ TNeueingabe::TNeueingabe(QWidget* parent)
 
 bool TNeueingabe::ParseJahr(const QString& text, std::uint16_t& jahr)
 {
-    bool ok = false;
-    const int y = text.trimmed().toInt(&ok, 10);
-    if (!ok || y < 1 || y > 65535)
+    // 0 stands for "cancelled", so a new year is 1..65535.
+    int y = 0;
+    if (!common::ParseInteger(text, 1, 65535, y))
         return false;
     jahr = static_cast<std::uint16_t>(y);
     return true;

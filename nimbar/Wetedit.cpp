@@ -4,6 +4,7 @@
 #include "Wetliste.h"
 #include "YearData.h"
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
@@ -30,36 +31,11 @@ namespace nimbar {
 
 // ---- helpers ----------------------------------------------------------------
 
-QString WertText(double v, int decimals) { return ListenWert(v, decimals); }
-
-bool ParseWert(const QString& text, double& v)
-{
-    QString s = text.trimmed();
-    if (s.isEmpty())
-        return false;
-    const QString dp = QLocale().decimalPoint();
-    if (!dp.isEmpty() && dp != QLatin1String(".") && dp != QLatin1String(","))
-        s.replace(dp, QLatin1String("."));
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (s.count(QLatin1Char('.')) > 1)
-        return false;
-    for (QChar c : s)
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') ||
-              c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return false;
-    bool ok = false;
-    const double r = QLocale::c().toDouble(s, &ok);
-    if (!ok || !std::isfinite(r))
-        return false;
-    v = r;
-    return true;
-}
-
 QString FeldText(double v, double missing, int decimals)
 {
     if (!wetsub::ValueDiffers(missing, v))
         return QString();
-    return WertText(v, decimals);
+    return common::FormatNumber(v, decimals);
 }
 
 int KlemmeTag(int tag, int monat, int jahr)
@@ -479,7 +455,7 @@ bool TWetEditor::WertExit(TFeldEdit* feld)
         double v = 0.0;
         if (text.isEmpty())
             *wert = leer;
-        else if (ParseWert(text, v))
+        else if (common::ParseNumber(text, v))
             *wert = v;
         else
             ok = false;

@@ -18,13 +18,7 @@ namespace nimbar {
 
 // ---- window-free helpers of the editor ------------------------------------
 
-// A value as the editor shows it: the same text as in the month table
-// (locale's decimal separator, at most 5 significant digits).
-QString WertText(double v, int decimals);
-// Reads a typed number. The locale's decimal separator, ',' and '.' are all
-// taken as the decimal separator (one at most); there are no group separators.
-// Leading and trailing blanks are ignored; infinities and NaN are refused.
-bool ParseWert(const QString& text, double& v);
+// Values are shown with common::FormatNumber and read with common::ParseNumber.
 // The text a value field shows for a stored value: empty when it is missing.
 QString FeldText(double v, double missing, int decimals);
 

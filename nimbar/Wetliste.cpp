@@ -1,6 +1,7 @@
 #include "Wetliste.h"
 
 #include "common/MsgDialogs.h"
+#include "common/Numbers.h"
 #include "platform/Modal.h"
 
 #include <QFontMetrics>
@@ -38,7 +39,7 @@ Qt::Alignment ColumnAlignment(int column)
 
 QString ListenZelle(double v, double missing, int decimals)
 {
-    return wetsub::ValueDiffers(v, missing) ? ListenWert(v, decimals) : QString();
+    return wetsub::ValueDiffers(v, missing) ? common::FormatNumber(v, decimals) : QString();
 }
 
 QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec)

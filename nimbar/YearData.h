@@ -24,12 +24,6 @@ struct TJahresDaten {
 
 using TData = std::array<TJahresDaten, 3>;
 
-// Every number shown to the user: fixed-point text in the user's locale with
-// `decimals` places and at most 5 significant digits (places beyond them are
-// zeros; halves away from zero); numbers of more than 5 integer digits in
-// exponent form. No group separators.
-QString ListenWert(double v, int decimals);
-
 // "Januar" .. "Dezember"; month 1..12.
 QString MonthName(int month);
 

@@ -411,9 +411,15 @@ private slots:
         QCOMPARE(f->ChartImage().size(), QSize(full.x(), full.y()));
         QVERIFY(f->Action(QStringLiteral("N111"))->isChecked());
         QVERIFY(!f->Action(QStringLiteral("Anpassen1"))->isChecked());
+        QTest::keyClick(f.get(), Qt::Key_F7);
+        QCOMPARE(f->GrSize(), QPoint(full.x() / 2, full.y() / 2));
+        QVERIFY(f->Action(QStringLiteral("N121"))->isChecked());
+        QVERIFY(!f->Action(QStringLiteral("N111"))->isChecked());
         QTest::keyClick(f.get(), Qt::Key_F8);
         QCOMPARE(f->GrSize(), QPoint(full.x() / 4, full.y() / 4));
+        QVERIFY(f->Action(QStringLiteral("N141"))->isChecked());
         QTest::keyClick(f.get(), Qt::Key_F5);
+        QVERIFY(f->Action(QStringLiteral("Anpassen1"))->isChecked());
         QCOMPARE(f->GrSize(), f->StSize());
         QCOMPARE(f->ChartImage().size(), QSize(f->StSize().x(), f->StSize().y()));
     }

@@ -1,6 +1,7 @@
 // The period evaluation over year files and the "Auswertungen" window.
 #include "MinMaxDlg.h"
 #include "MinMaxScan.h"
+#include "common/Numbers.h"
 #include "platform/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
@@ -388,10 +389,10 @@ void TestMinMax::dateAndNumberTexts()
 void TestMinMax::numberTexts()
 {
     // Locale decimal comma, no thousands separator.
-    QCOMPARE(FormatValue(-100.0, 1), QStringLiteral("-100,0"));
-    QCOMPARE(FormatValue(1500.0, 0), QStringLiteral("1500"));
-    QCOMPARE(FormatValue(1013.4, 0), QStringLiteral("1013"));
-    QCOMPARE(FormatValue(54321.26, 1), QStringLiteral("54321,3"));
+    QCOMPARE(common::FormatFixedNumber(-100.0, 1), QStringLiteral("-100,0"));
+    QCOMPARE(common::FormatFixedNumber(1500.0, 0), QStringLiteral("1500"));
+    QCOMPARE(common::FormatFixedNumber(1013.4, 0), QStringLiteral("1013"));
+    QCOMPARE(common::FormatFixedNumber(54321.26, 1), QStringLiteral("54321,3"));
 }
 
 void TestMinMax::startPlacement_data()
@@ -587,7 +588,7 @@ void TestMinMax::periodChangeRules()
     QCOMPARE(dlg.leJahrN->EditLabel->text(), label);
     // The shown results belong to the shown period.
     CompareResults(dlg.Ergebnis(), ScanPeriod(a.Path(), period));
-    QCOMPARE(dlg.leRain->Edit->text(), FormatValue(ScanPeriod(a.Path(), period).Summe, 1));
+    QCOMPARE(dlg.leRain->Edit->text(), common::FormatFixedNumber(ScanPeriod(a.Path(), period).Summe, 1));
     // The note: an inverted period, or the years without a file (2021).
     const QString note = mdiff < 1 ? QStringLiteral("Der Beginn des Zeitraums liegt nach seinem Ende.")
                                    : FailedYearsNote(ScanPeriod(a.Path(), period).FehlerJahre);

@@ -1,4 +1,5 @@
 #include "Wetliste.h"
+#include "common/Numbers.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
 
@@ -125,7 +126,7 @@ void TestWetliste::wertText()
     QFETCH(double, wert);
     QFETCH(int, stellen);
     QFETCH(QString, text);
-    QCOMPARE(nimbar::ListenWert(wert, stellen), text);
+    QCOMPARE(common::FormatNumber(wert, stellen), text);
 }
 
 void TestWetliste::zeilen()
