@@ -321,7 +321,7 @@ void TFloatEdit::SetThSeparator(QChar v)
     Reformat();
 }
 
-bool TFloatEdit::IsValidChar(QChar c) { return c.unicode() < 33 || isFloatChar(c); }
+bool TFloatEdit::IsValidChar(QChar c) { return IsControlChar(c) || isFloatChar(c); }
 
 void TFloatEdit::IncrementValue(int delta) { SetValue(FValue + delta * FMult); }
 
@@ -390,7 +390,7 @@ void TCustomFloatComboBox::SetFloatFormat(TNumFloatFormat v)
 
 bool TCustomFloatComboBox::IsValidChar(QChar c)
 {
-    if (c.unicode() < 33)
+    if (IsControlChar(c))
         return true;
     const ushort u = c.unicode();
     if (c == QLatin1Char('+') || c == QLatin1Char('-') || (u >= '0' && u <= '9') || isDecimalSeparator(c))

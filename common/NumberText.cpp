@@ -302,9 +302,11 @@ TNumMode TypingMode(const QString& text, bool wholeSelected, QChar typed, bool p
     return (m == nmDecimal && numMode == nmZeroDec) ? nmZeroDec : m;
 }
 
+bool IsControlChar(QChar c) { return c.unicode() < 33 || c.category() == QChar::Other_Control; }
+
 bool IsNumModeChar(QChar c, TNumMode mode)
 {
-    if (c.unicode() < 33)
+    if (IsControlChar(c))
         return true;
     const ushort u = c.unicode();
     switch (mode) {

@@ -58,8 +58,10 @@ TNumberRead ParseNumber(const QString& text, bool prefix, TNumMode mode);
 // character of the trimmed text, or of the typed character when the text is
 // empty or wholly selected; without `prefix` always `numMode`.
 TNumMode TypingMode(const QString& text, bool wholeSelected, QChar typed, bool prefix, TNumMode numMode);
-// Whether a character may be typed in a mode (characters below 33 always may).
+// Whether a character may be typed in a mode (control characters and blanks always may).
 bool IsNumModeChar(QChar c, TNumMode mode);
+// Characters below 33 and the other control characters (such as the delete key's).
+bool IsControlChar(QChar c);
 
 // A limit as the range message writes it: in the mode's base, with the mode's
 // prefix character in the non-decimal modes.

@@ -204,6 +204,7 @@ private slots:
         QTest::newRow("8 in octal") << "%1" << false << "8" << true << nmDecimal << false;
         QTest::newRow("2 in binary") << "!1" << false << "2" << true << nmDecimal << false;
         QTest::newRow("blank always") << "!1" << false << " " << true << nmDecimal << true;
+        QTest::newRow("delete key's character always") << "!1" << false << "\x7f" << true << nmDecimal << true;
         QTest::newRow("minus in decimal") << "" << false << "-" << true << nmDecimal << true;
         QTest::newRow("letter in decimal") << "" << false << "x" << true << nmDecimal << false;
     }
@@ -401,6 +402,27 @@ private slots:
         f.other->setFocus(Qt::TabFocusReason);
         QCOMPARE(e->text(), normalised);
         QCOMPARE(e->Value(), value);
+    }
+
+    void editingKeysPass()
+    {
+        TForm f;
+        auto* e = new TNumberEdit(&f.w);
+        auto* x = new TFloatEdit(&f.w);
+        e->SetValue(1234);
+        x->SetValue(56.78);
+        QVERIFY(f.show());
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(e), static_cast<QLineEdit*>(x)}) {
+            const QString before = edit->text();
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QCOMPARE(edit->text(), before.mid(1, before.size() - 2));
+        }
+        QCOMPARE(e->Value(), qint64(23));
+        QCOMPARE(x->Value(), 6.7);
     }
 
     void numberEditConvertErrorOnLeaving()
@@ -623,9 +645,10 @@ private slots:
         e->SetValue(0.36);
         QVERIFY(f.show());
         e->setFocus(Qt::TabFocusReason);
-        if (typed.isEmpty())
+        if (typed.isEmpty()) {
             QTest::keyClick(e, Qt::Key_Delete);
-        else
+            QCOMPARE(e->text(), QString());
+        } else
             QTest::keyClicks(e, typed);
         f.other->setFocus(Qt::TabFocusReason);
         QCOMPARE(e->text(), after);
