@@ -1,0 +1,316 @@
+#include "tabulo/ExtStreams.h"
+
+#include "wetsub/WetSub.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tabulo {
+
+namespace {
+
+constexpr std::uint32_t MaxBufSize = 1u << 30;  // FBufPos is a signed 32-bit index
+
+constexpr char16_t CR = 13, LF = 10, FF = 12, Tab = 9;
+
+QString nativeName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+[[noreturn]] void throwOpenError(const QString& fileName, const QString& reason)
+{
+    throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Öffnen"), fileName, reason));
+}
+
+QString openReason(int err)
+{
+    switch (err) {
+    case ENOENT: return QStringLiteral("Die Datei wurde nicht gefunden");
+    case EWOULDBLOCK: return QStringLiteral("Die Datei wird von einem anderen Programm verwendet");
+    default: return platform::ErrnoText(err);
+    }
+}
+
+}  // namespace
+
+ELineTooLong::ELineTooLong(const QString& fileName, qint64 lineNo, qint64 limit)
+    : platform::EInOutError(QStringLiteral("Die Zeile %1 der Datei \"%2\" ist länger als %3 Zeichen. "
+                                           "So lange Zeilen enthält keine Textdatei mit Tageswerten; "
+                                           "die Datei wird nicht gelesen.")
+                                .arg(QLocale().toString(lineNo), nativeName(fileName), QLocale().toString(limit))),
+      FLineNo(lineNo)
+{
+}
+
+// ---------------------------------------------------------------- TExtFileStream
+
+TExtFileStream::TExtFileStream(const QString& fileName, TShareMode share, std::uint32_t ABufSize)
+    : FBufSize(std::clamp<std::uint32_t>(ABufSize, 1, MaxBufSize)), FFileName(fileName)
+{
+    // Non-blocking first, so that a pipe without writer cannot hang the open.
+    const QByteArray name = QFile::encodeName(fileName);
+    FFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (FFd < 0)
+        throwOpenError(fileName, openReason(errno));
+    struct stat st {};
+    if (::fstat(FFd, &st) != 0) {
+        const int err = errno;
+        ::close(FFd);
+        throwOpenError(fileName, platform::ErrnoText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(FFd);
+        throwOpenError(fileName, S_ISDIR(st.st_mode) ? platform::ErrnoText(EISDIR)
+                                                     : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
+    }
+    ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+    if (share != smDenyNone && ::flock(FFd, (share == smExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(FFd);
+        throwOpenError(fileName, openReason(err));
+    }
+    FBuffer = std::make_unique<std::uint8_t[]>(FBufSize);
+}
+
+TExtFileStream::~TExtFileStream()
+{
+    if (FFd >= 0)
+        ::close(FFd);  // also releases the lock
+}
+
+void TExtFileStream::SetNewPosition(qint64 position)
+{
+    if (::lseek(FFd, off_t(std::max<qint64>(position, 0)), SEEK_SET) < 0)
+        throw platform::EInOutError(
+            platform::IoErrorText(QStringLiteral("Positionieren"), FFileName, platform::ErrnoText(errno)));
+    FBufPos = -1;
+}
+
+qint64 TExtFileStream::Size() const
+{
+    struct stat st {};
+    return ::fstat(FFd, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+std::uint32_t TExtFileStream::ReadBlock(std::uint8_t* data, std::uint32_t count)
+{
+    ++FBlockReads;
+    // A regular file delivers a whole block in one call; only a signal or a
+    // file that is just being written may make it come in pieces.
+    std::uint32_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(FFd, data + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw platform::EInOutError(
+                platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
+        }
+        if (n == 0)
+            break;
+        got += std::uint32_t(n);
+    }
+    return got;
+}
+
+std::uint32_t TExtFileStream::ReadAt(qint64 offset, std::uint8_t* data, std::uint32_t count) const
+{
+    std::uint32_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(FFd, data + got, count - got, off_t(offset + got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw platform::EInOutError(
+                platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
+        }
+        if (n == 0)
+            break;
+        got += std::uint32_t(n);
+    }
+    return got;
+}
+
+// ---------------------------------------------------------------- TReadFileStream
+
+TReadFileStream::TReadFileStream(const QString& fileName, TShareMode share, std::uint32_t ABufSize)
+    : TExtFileStream(fileName, share, ABufSize), FBufRead(FBufSize)
+{
+}
+
+void TReadFileStream::Reset()
+{
+    SetNewPosition(0);
+    FBufRead = FBufSize;
+    FDelim = 0;
+    FLineNo = 0;
+}
+
+void TReadFileStream::Fill()
+{
+    FBufRead = ReadBlock(FBuffer.get(), FBufSize);
+    FBufPos = 0;
+}
+
+char16_t TReadFileStream::ReadChar()
+{
+    const std::uint8_t lo = ReadByte();
+    return char16_t(lo | ReadByte() << 8);
+}
+
+std::uint16_t TReadFileStream::ReadWord() { return std::uint16_t(ReadChar()); }
+
+std::int32_t TReadFileStream::ReadInteger()
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(ReadByte()) << (8 * i);
+    return std::int32_t(v);
+}
+
+std::int64_t TReadFileStream::ReadInt64()
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= std::uint64_t(ReadByte()) << (8 * i);
+    return std::int64_t(v);
+}
+
+std::uint32_t TReadFileStream::ReadRecord(void* buffer, std::uint32_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        if (FBufPos == -1)
+            Fill();
+        if (std::uint32_t(FBufPos) >= FBufRead)
+            break;  // the end: the rest is zero
+        // Whole runs from the buffer, with the same state as byte by byte.
+        const std::uint32_t n = std::min(count - done, FBufRead - std::uint32_t(FBufPos));
+        std::memcpy(out + done, FBuffer.get() + FBufPos, n);
+        done += n;
+        FBufPos += std::int32_t(n);
+        if (std::uint32_t(FBufPos) == FBufRead && FBufRead == FBufSize)
+            FBufPos = -1;
+    }
+    std::memset(out + done, 0, count - done);
+    return done;
+}
+
+void TReadFileStream::TooLong() const { throw ELineTooLong(FileName(), FLineNo, FMaxLineLength); }
+
+QByteArray TReadFileStream::ReadAnsiString()
+{
+    ++FLineNo;
+    QByteArray line;
+    while (!Eof()) {
+        std::uint8_t u = ReadByte();
+        while (u == LF && FDelim == CR)
+            u = ReadByte();
+        FDelim = 0;
+        if (u == 0 || u == LF || u == FF || u == CR) {
+            FDelim = u;
+            return line;
+        }
+        if (u < 32 && u != Tab)
+            continue;
+        if (line.size() >= FMaxLineLength)
+            TooLong();
+        line.append(char(u));
+        // The printable bytes that follow in the buffer in one go: the same
+        // as one by one, since Eof cannot become true before the buffer's end.
+        if (FBufPos != -1) {
+            const std::uint8_t* p = FBuffer.get() + FBufPos;
+            const std::uint8_t* e = FBuffer.get() + FBufRead;
+            const std::uint8_t* q = p;
+            while (q < e && *q >= 32)
+                ++q;
+            const qsizetype n = q - p;
+            if (n) {
+                if (line.size() + n > FMaxLineLength)
+                    TooLong();
+                line.append(reinterpret_cast<const char*>(p), n);
+                FBufPos += std::int32_t(n);
+                if (std::uint32_t(FBufPos) == FBufRead && FBufRead == FBufSize)
+                    FBufPos = -1;
+            }
+        }
+    }
+    FDelim = 0;
+    return line;
+}
+
+QString TReadFileStream::ReadWideString()
+{
+    ++FLineNo;
+    QString line;
+    while (!Eof()) {
+        char16_t u = ReadChar();
+        while (u == LF && FDelim == CR)
+            u = ReadChar();
+        FDelim = 0;
+        if (u == 0 || u == LF || u == FF || u == CR) {
+            FDelim = u;
+            return line;
+        }
+        if (u < 32 && u != Tab)
+            continue;
+        if (line.size() >= FMaxLineLength)
+            TooLong();
+        line.append(QChar(u));
+    }
+    FDelim = 0;
+    return line;
+}
+
+// ---------------------------------------------------------------- TReadTextFile
+
+TReadTextFile::TReadTextFile(const QString& fileName, TShareMode share, std::uint32_t ABufSize)
+    : TReadFileStream(fileName, share, ABufSize)
+{
+    std::uint8_t mark[4] = {};
+    const std::uint32_t n = ReadAt(0, mark, 4);
+    if (n >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+        FTxtFmt = tfUnicode;
+        FBomLen = 2;
+    } else if (n >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+        FTxtFmt = tfUtf8;
+        FBomLen = 3;
+    }
+    FHasBom = FBomLen > 0;
+    FIsUnicode = FTxtFmt == tfUnicode;
+    Reset();
+}
+
+void TReadTextFile::Reset()
+{
+    TReadFileStream::Reset();
+    if (FBomLen)
+        SetNewPosition(FBomLen);
+}
+
+void TReadTextFile::SetTextFormat(TTextFormat fmt)
+{
+    FTxtFmt = fmt;
+    FIsUnicode = fmt == tfUnicode;
+}
+
+QString TReadTextFile::ReadString()
+{
+    switch (FTxtFmt) {
+    case tfUnicode: return ReadWideString();
+    case tfUtf8: return QString::fromUtf8(ReadAnsiString());
+    case tfAnsi: break;
+    }
+    return wetsub::AnsiToString(ReadAnsiString());
+}
+
+}  // namespace tabulo
