@@ -73,7 +73,11 @@ class TestExtStreams : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(FDir.isValid()); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // numbers in messages
+        QVERIFY(FDir.isValid());
+    }
 
     void lines_data()
     {
