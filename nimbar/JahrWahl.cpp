@@ -1,6 +1,7 @@
 #include "JahrWahl.h"
 
 #include "Icons.h"
+#include "common/ButtonRow.h"
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
@@ -75,12 +76,9 @@ void TJahrWahlDialog::FormCreate()
     sbAktJahr->setIcon(ToolIcon(TToolIcon::tiHeute));
     sbAktJahr->setIconSize(QSize(16, 16));
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
+    const common::TOkAbbruchRow buttons = common::OkAbbruchRow(this, QStringLiteral("OK"), common::TOkRole::okDefault);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Abbruch;
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -89,11 +87,7 @@ void TJahrWahlDialog::FormCreate()
     grid->addWidget(label, 0, 0);
     grid->addWidget(seJahr, 0, 1);
     grid->addWidget(sbAktJahr, 0, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addLayout(buttons.Layout, 1, 0, 1, 3);
     setFixedSize(sizeHint());
     common::KeepCaptionReadable(*this);
 

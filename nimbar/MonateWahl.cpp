@@ -1,6 +1,7 @@
 #include "MonateWahl.h"
 
 #include "YearData.h"
+#include "common/ButtonRow.h"
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
@@ -48,22 +49,15 @@ TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent, common::DialogFlags(
     g->addWidget(l2, 1, 0);
     g->addWidget(Monat2Wahl, 1, 1);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
+    const common::TOkAbbruchRow buttons = common::OkAbbruchRow(this, QStringLiteral("OK"), common::TOkRole::okDefault);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Abbruch;
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(12);
     v->addWidget(gbJahr);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    v->addLayout(buttons);
+    v->addLayout(buttons.Layout);
     setFixedSize(sizeHint());
     common::KeepCaptionReadable(*this);
 

@@ -1,6 +1,7 @@
 #include "Neueingabe.h"
 
 #include "Wetedit.h"
+#include "common/ButtonRow.h"
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
@@ -30,14 +31,12 @@ TNeueingabe::TNeueingabe(QWidget* parent)
     EditJahr = edit;
     label->setBuddy(EditJahr);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     // A click must not pull the focus out of the edit field: the buttons read
     // the field themselves, and "Abbruch" must not complain about its text.
-    OKBtn->setFocusPolicy(Qt::TabFocus);
-    CancelBtn->setFocusPolicy(Qt::TabFocus);
+    const common::TOkAbbruchRow buttons =
+        common::OkAbbruchRow(this, QStringLiteral("OK"), common::TOkRole::okFieldsKeepEnter);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Abbruch;
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -45,11 +44,7 @@ TNeueingabe::TNeueingabe(QWidget* parent)
     grid->setVerticalSpacing(14);
     grid->addWidget(label, 0, 0);
     grid->addWidget(EditJahr, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->addLayout(buttons.Layout, 1, 0, 1, 2);
     setFixedSize(sizeHint());
     common::KeepCaptionReadable(*this);
 

@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "Wetliste.h"
 #include "YearData.h"
+#include "common/ButtonRow.h"
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
@@ -221,22 +222,22 @@ void TWetEditor::FormCreate()
     QuartalVor = SpeedButton(this, "QuartalVor", "3 Monate vor", TToolIcon::tiDoppeltVor);
     Dezember = SpeedButton(this, "Dezember", "auf Dezember", TToolIcon::tiLetzter);
 
-    OKBtn = new QPushButton(QStringLiteral("Ende"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    // No default button: Enter belongs to the fields; a focused button takes
+    // it through eventFilter. A click leaves the focus in the field; the
+    // button commits it itself.
+    const common::TOkAbbruchRow knoepfe =
+        common::OkAbbruchRow(this, QStringLiteral("Ende"), common::TOkRole::okFieldsKeepEnter);
+    OKBtn = knoepfe.OK;
+    CancelBtn = knoepfe.Abbruch;
     TabBtn = new QPushButton(QStringLiteral("Tabelle"), this);
     TabBtn->setObjectName(QStringLiteral("TabBtn"));
     OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     TabBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    TabBtn->setFocusPolicy(Qt::TabFocus);
     for (QPushButton* b : {OKBtn, CancelBtn, TabBtn}) {
-        // A click leaves the focus in the field; the button commits it itself.
-        b->setFocusPolicy(Qt::TabFocus);
-        b->setMinimumWidth(84);
-        // No default button: Enter belongs to the fields; a focused button
-        // takes it itself (see eventFilter).
         b->setAutoDefault(false);
+        b->setMinimumWidth(84);
     }
 
     // Layout: the values on the left, day and month navigation on the right,
@@ -290,11 +291,7 @@ void TWetEditor::FormCreate()
     komm->addWidget(kommLabel);
     komm->addWidget(XKomm, 1);
 
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addWidget(TabBtn);
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
+    knoepfe.Layout->insertWidget(0, TabBtn);
 
     auto* haupt = new QVBoxLayout(this);
     haupt->setContentsMargins(12, 12, 12, 10);
@@ -302,7 +299,7 @@ void TWetEditor::FormCreate()
     haupt->addLayout(oben);
     haupt->addLayout(komm);
     haupt->addSpacing(4);
-    haupt->addLayout(knoepfe);
+    haupt->addLayout(knoepfe.Layout);
     // The comment label lines up with the value labels.
     kommLabel->setMinimumWidth(werte->itemAtPosition(4, 0)->widget()->sizeHint().width());
     setFixedSize(sizeHint());
