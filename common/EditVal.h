@@ -1,8 +1,8 @@
 #pragma once
-// One measured quantity's display and validity properties, and the dialog in
-// which the user corrects one interval value while seeing the values of the
-// records before and after it.
+// The dialog in which the user corrects one interval value while seeing the
+// values of the records before and after it.
 #include "common/NumberEd.h"
+#include "common/VarProp.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -13,16 +13,6 @@ class QPushButton;
 class QToolButton;
 
 namespace common {
-
-struct TVarProp {
-    QString Name;      // "Luftdruck"
-    QString VUnit;     // "hPa"
-    qint32 Digits = 0;   // significant digits shown
-    qint32 Decimal = 0;  // decimals shown
-    double Min = 0;    // smallest valid value
-    double Max = 0;    // largest valid value
-    double Delta = 0;  // largest plausible change between neighbouring records
-};
 
 // A neighbour value at or below this does not exist (deleted or absent record).
 inline constexpr double kNoNeighbour = -1000000.0;
