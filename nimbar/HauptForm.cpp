@@ -2,6 +2,7 @@
 
 #include "Drucker.h"
 #include "Icons.h"
+#include "MonatsLeiste.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
 #include "MonateWahl.h"
@@ -61,15 +62,7 @@ namespace {
 
 QToolButton* makeTool(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(ToolIcon(icon));
-    b->setIconSize(QSize(20, 20));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setMinimumSize(26, 26);
-    return b;
+    return NavKnopf(parent, name, icon, hint, TLeistenArt::laWerkzeug);
 }
 
 // A year typed into a year combo: any 16-bit year.
@@ -313,18 +306,14 @@ void THauptForm::BuildTools()
     auto* hs = new QHBoxLayout(paSelect);
     hs->setContentsMargins(0, 0, 0, 0);
     hs->setSpacing(1);
-    Januar = makeTool(paSelect, QStringLiteral("Januar"), TToolIcon::tiErster, QStringLiteral("auf Januar"));
-    QuartalZur = makeTool(paSelect, QStringLiteral("QuartalZur"), TToolIcon::tiDoppeltZurueck, QStringLiteral("3 Monate zurück"));
-    MonatZur = makeTool(paSelect, QStringLiteral("MonatZur"), TToolIcon::tiZurueck, QStringLiteral("ein Monat zurück"));
-    MonatWahl = new QComboBox(paSelect);
-    MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
-    MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
-    for (int m = 1; m <= 12; ++m)
-        MonatWahl->addItem(MonthName(m));
-    MonatWahl->setMinimumWidth(100);
-    MonatVor = makeTool(paSelect, QStringLiteral("MonatVor"), TToolIcon::tiVor, QStringLiteral("ein Monat vor"));
-    QuartalVor = makeTool(paSelect, QStringLiteral("QuartalVor"), TToolIcon::tiDoppeltVor, QStringLiteral("3 Monate vor"));
-    Dezember = makeTool(paSelect, QStringLiteral("Dezember"), TToolIcon::tiLetzter, QStringLiteral("auf Dezember"));
+    const TMonatsLeiste monate = MonatsLeiste(paSelect, TLeistenArt::laWerkzeug);
+    Januar = monate.Januar;
+    QuartalZur = monate.QuartalZur;
+    MonatZur = monate.MonatZur;
+    MonatWahl = monate.MonatWahl;
+    MonatVor = monate.MonatVor;
+    QuartalVor = monate.QuartalVor;
+    Dezember = monate.Dezember;
     JahrZur = makeTool(paSelect, QStringLiteral("JahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("ein Jahr zurück"));
     JahrWahl = new common::THistoryCombo(paSelect);
     JahrWahl->setObjectName(QStringLiteral("JahrWahl"));
@@ -350,8 +339,7 @@ void THauptForm::BuildTools()
     VJahrWahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     VJahrWahl->setMinimumContentsLength(5);
     VJahrVor = makeTool(paSelect, QStringLiteral("VJahrVor"), TToolIcon::tiJahrVor, QStringLiteral("Vergleichsjahr vor"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Januar, QuartalZur, MonatZur, MonatWahl, MonatVor, QuartalVor, Dezember})
-        hs->addWidget(w);
+    hs->addLayout(monate.Layout);
     hs->addSpacing(10);
     for (QWidget* w : std::initializer_list<QWidget*>{JahrZur, JahrWahl, JahrVor, AktMonat})
         hs->addWidget(w);

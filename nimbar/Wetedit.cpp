@@ -1,6 +1,7 @@
 #include "Wetedit.h"
 
 #include "Icons.h"
+#include "MonatsLeiste.h"
 #include "Wetliste.h"
 #include "YearData.h"
 #include "common/ButtonRow.h"
@@ -135,18 +136,10 @@ void TFeldEdit::keyPressEvent(QKeyEvent* e)
 
 namespace {
 
+// Speed buttons never take the focus: the field being edited keeps it.
 QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, TToolIcon icon)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(ToolIcon(icon));
-    b->setIconSize(QSize(16, 16));
-    b->setAutoRaise(true);
-    // Speed buttons never take the focus: the field being edited keeps it.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(24, 24);
-    return b;
+    return NavKnopf(parent, QString::fromLatin1(name), icon, QString::fromUtf8(hint), TLeistenArt::laEditor);
 }
 
 QString LinksOhneLeer(const QString& s)
@@ -201,13 +194,14 @@ void TWetEditor::FormCreate()
     cbSchnee = new QCheckBox(QStringLiteral("Schnee"), this);
     cbSchnee->setObjectName(QStringLiteral("cbSchnee"));
 
-    MonatWahl = new QComboBox(this);
-    MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
-    MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
-    for (int m = 1; m <= 12; ++m)
-        MonatWahl->addItem(MonthName(m));
-    MonatWahl->setMaxVisibleItems(12);
-    MonatWahl->setMinimumWidth(100);
+    const TMonatsLeiste monate = MonatsLeiste(this, TLeistenArt::laEditor);
+    Januar = monate.Januar;
+    QuartalZur = monate.QuartalZur;
+    MonatZur = monate.MonatZur;
+    MonatWahl = monate.MonatWahl;
+    MonatVor = monate.MonatVor;
+    QuartalVor = monate.QuartalVor;
+    Dezember = monate.Dezember;
 
     ErsterTag = SpeedButton(this, "ErsterTag", "1. Tag", TToolIcon::tiErster);
     SpeedButton2 = SpeedButton(this, "SpeedButton2", "5 Tage zurück", TToolIcon::tiDoppeltZurueck);
@@ -215,12 +209,6 @@ void TWetEditor::FormCreate()
     SpeedButton3 = SpeedButton(this, "SpeedButton3", "ein Tag vor", TToolIcon::tiVor);
     SpeedButton4 = SpeedButton(this, "SpeedButton4", "5 Tage vor", TToolIcon::tiDoppeltVor);
     LetzterTag = SpeedButton(this, "LetzterTag", "letzter Tag", TToolIcon::tiLetzter);
-    Januar = SpeedButton(this, "Januar", "auf Januar", TToolIcon::tiErster);
-    QuartalZur = SpeedButton(this, "QuartalZur", "3 Monate zurück", TToolIcon::tiDoppeltZurueck);
-    MonatZur = SpeedButton(this, "MonatZur", "ein Monat zurück", TToolIcon::tiZurueck);
-    MonatVor = SpeedButton(this, "MonatVor", "ein Monat vor", TToolIcon::tiVor);
-    QuartalVor = SpeedButton(this, "QuartalVor", "3 Monate vor", TToolIcon::tiDoppeltVor);
-    Dezember = SpeedButton(this, "Dezember", "auf Dezember", TToolIcon::tiLetzter);
 
     // No default button: Enter belongs to the fields; a focused button takes
     // it through eventFilter. A click leaves the focus in the field; the
@@ -277,7 +265,8 @@ void TWetEditor::FormCreate()
     nav->addLayout(navZeile({ErsterTag, SpeedButton2, SpeedButton1, XTag, SpeedButton3, SpeedButton4, LetzterTag}));
     nav->addSpacing(8);
     nav->addWidget(label(QStringLiteral("Monat:"), MonatWahl));
-    nav->addLayout(navZeile({Januar, QuartalZur, MonatZur, MonatWahl, MonatVor, QuartalVor, Dezember}));
+    monate.Layout->addStretch(1);
+    nav->addLayout(monate.Layout);
     nav->addStretch(1);
 
     auto* oben = new QHBoxLayout;
