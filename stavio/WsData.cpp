@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace stavio {
+
+static_assert(std::endian::native == std::endian::little, "6-byte reals are read with wide loads");
 
 using wetsub::GetU16;
 using wetsub::GetU32;
@@ -38,6 +41,76 @@ struct TFd {
             ::close(Fd);
     }
 };
+
+// The day of a packed stamp's date half, remembered: the records of one
+// day share it, and building a date is the costly part of a stamp.
+struct TStampCache {
+    std::uint32_t Date = 0xFFFFFFFF;
+    double Day = 0;
+    bool Valid = false;
+};
+
+// What DosToDateTime gives, faster for a run of stamps.
+inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
+{
+    const std::uint32_t date = packed >> 16;
+    if (date != c.Date) {
+        c.Date = date;
+        const int year = 1980 + int(date >> 9), month = int(date >> 5 & 15), day = int(date & 31);
+        c.Valid = wetsub::ValidDate(year, month, day);
+        c.Day = c.Valid ? wetsub::EncodeDate(year, month, day) : 0;
+    }
+    const int hour = int(packed >> 11 & 31), minute = int(packed >> 5 & 63), sec2 = int(packed & 31);
+    if (!c.Valid || hour > 23 || minute > 59 || sec2 > 29)
+        return 0;
+    return c.Day + double(((hour * 60 + minute) * 60 + sec2 * 2) * 1000) / 86400000.0;
+}
+
+// Real48ToDouble from one 8-byte load; the two bytes after the value must be
+// readable (they are ignored).
+inline double real48Wide(const std::uint8_t* b)
+{
+    std::uint64_t v;
+    std::memcpy(&v, b, 8);
+    const std::uint64_t e = v & 0xFF, frac = v >> 8 & 0x7FFFFFFFFF, sign = v >> 47 & 1;
+    const std::uint64_t bits = sign << 63 | (e + (1023 - 129)) << 52 | frac << 13;
+    return std::bit_cast<double>(bits & (std::uint64_t(0) - std::uint64_t(e != 0)));
+}
+
+inline void convertOld(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
+{
+    r.DateTime = stampToDateTime(GetU32(rec), c);
+    for (int k = 0; k < MeasurementCount - 1; ++k)
+        r.V[k] = real48Wide(rec + 4 + 6 * k);
+    r.V[MeasurementCount - 1] = wetsub::Real48ToDouble(rec + 4 + 6 * (MeasurementCount - 1));
+}
+
+// Every temperature field's value / 10, exactly as the division gives it:
+// sixteen divisions per record would cost more than the rest of a load.
+const double* tenthsTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(65536);
+        for (int bits = 0; bits < 65536; ++bits)
+            t[std::size_t(bits)] = std::int16_t(std::uint16_t(bits)) / 10.0;
+        return t;
+    }();
+    return table.data();
+}
+
+inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
+{
+    static const double* const tenths = tenthsTable();
+    r.DateTime = stampToDateTime(GetU32(rec), c);
+    for (int k = 0; k < 16; ++k)
+        r.V[k] = tenths[GetU16(rec + 4 + 2 * k)];
+    for (int k = 0; k < 16; ++k)
+        r.V[16 + k] = rec[36 + k];
+    r.Prs() = GetU16(rec + 52);
+    r.Rain() = GetU16(rec + 54) / 1000.0;
+    r.WSpeed() = GetU16(rec + 56) / 10.0;
+    r.WDir() = GetU16(rec + 58);
+}
 
 // Opens a station file for reading while others may write it. A pipe in its
 // place neither blocks nor counts as a file. -1 with errno (EISDIR, ENODEV
@@ -158,57 +231,6 @@ bool lastRecord4(const QString& fileName, TDataRecord& out)
     return true;
 }
 
-// Reads the whole file into buf (reused); len is what was actually read.
-bool readWhole(int fd, std::vector<std::uint8_t>& buf, std::size_t& len)
-{
-    struct stat st {};
-    const std::size_t hint = ::fstat(fd, &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
-    if (buf.size() < hint + 1)
-        buf.resize(hint + 1);  // one more byte to see the end without another call
-    len = 0;
-    for (;;) {
-        if (len == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + len, buf.size() - len);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        len += std::size_t(n);
-    }
-}
-
-// Drops every record that is earlier than the one kept before it or later
-// than the start of the month after that one's month. Record 1 stays.
-int cleanUp(TDataArray& data, int count)
-{
-    if (count < 2)
-        return count;
-    double t = data[1].DateTime;
-    double monthStart = 0, bound = 0;
-    const auto setMonth = [&] {
-        bound = NextMonthStart(t);
-        wetsub::TDateTimeParts p;
-        monthStart = wetsub::DecodeDateTime(t, p) ? wetsub::EncodeDate(p.Year, p.Month, 1) : t;
-    };
-    setMonth();
-    int w = 2;
-    for (int i = 2; i <= count; ++i) {
-        const double dt = data[std::size_t(i)].DateTime;
-        if (dt >= t && dt <= bound) {
-            if (w != i)
-                data[std::size_t(w)] = data[std::size_t(i)];
-            ++w;
-            t = dt;
-            if (!(t >= monthStart && t < bound))
-                setMonth();
-        }
-    }
-    return w - 1;
-}
-
 }  // namespace
 
 const common::TVarProp& TVarProps::operator[](TDataIndex i) const
@@ -250,24 +272,16 @@ TDataFormat DetectFormat(const THeader& header)
 TDataRecord ConvertOldRecord(const std::uint8_t* rec)
 {
     TDataRecord r;
-    r.DateTime = wetsub::DosToDateTime(GetU32(rec));
-    for (int k = 0; k < MeasurementCount; ++k)
-        r.V[k] = wetsub::Real48ToDouble(rec + 4 + 6 * k);
+    TStampCache c;
+    convertOld(rec, r, c);
     return r;
 }
 
 TDataRecord ConvertRecord4(const std::uint8_t* rec)
 {
     TDataRecord r;
-    r.DateTime = wetsub::DosToDateTime(GetU32(rec));
-    for (int k = 0; k < 16; ++k) {
-        r.V[k] = std::int16_t(GetU16(rec + 4 + 2 * k)) / 10.0;
-        r.V[16 + k] = rec[36 + k];
-    }
-    r.Prs() = GetU16(rec + 52);
-    r.Rain() = GetU16(rec + 54) / 1000.0;
-    r.WSpeed() = GetU16(rec + 56) / 10.0;
-    r.WDir() = GetU16(rec + 58);
+    TStampCache c;
+    convert4(rec, r, c);
     return r;
 }
 
@@ -321,42 +335,70 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         return fail(TLoadStatus::CannotOpen,
                     QStringLiteral("Datei: ") + name + QStringLiteral("\r\nkann nicht geöffnet werden!"));
     }
-    std::size_t len = 0;
-    if (!readWhole(fd.Fd, m.Buf, len)) {
+    const auto readError = [&] {
         const int e = errno;
         return fail(TLoadStatus::ReadError, platform::IoErrorText(QStringLiteral("Lesen"), name, wetsub::SystemReason(e)));
-    }
+    };
 
-    m.DataName = name;
+    // The file is read in pieces of 1 MiB, each converted while it is in the
+    // cache; nothing of the window's month changes before the end is read.
+    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    std::vector<std::uint8_t>& buf = m.Buf;
+    if (buf.size() < Chunk)
+        buf.resize(Chunk);
+    std::size_t have = 0, pos = 0;
+    bool eof = false;
+    const auto fill = [&] {
+        for (;;) {
+            const ssize_t n = ::read(fd.Fd, buf.data() + have, buf.size() - have);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            eof = n == 0;
+            have += std::size_t(n);
+            return true;
+        }
+    };
+    while (have < std::size_t(HeaderSize) && !eof)
+        if (!fill())
+            return readError();
     THeader header{};
-    std::memcpy(header.data(), m.Buf.data(), std::min<std::size_t>(len, HeaderSize));
-    m.Header = header;
-    m.DataFmt = len >= std::size_t(HeaderSize) ? DetectFormat(header) : dfUnknown;
+    std::memcpy(header.data(), buf.data(), std::min<std::size_t>(have, HeaderSize));
+    const TDataFormat fmt = have >= std::size_t(HeaderSize) ? DetectFormat(header) : dfUnknown;
     const auto countText = [&] {
         res.SetCount = true;
         res.CountText = QString::number(m.MonCount) + QStringLiteral(" Datensätze");
     };
-    if (m.DataFmt == dfUnknown) {
+    if (fmt == dfUnknown) {
+        m.DataName = name;
+        m.Header = header;
+        m.DataFmt = dfUnknown;
+        m.DataLoaded = false;
         res.SetFormat = true;
         res.FormatText.clear();
-        m.DataLoaded = false;
         countText();
         return fail(TLoadStatus::UnknownFormat, QStringLiteral("UnbekanntesFormat!"));
     }
-
-    const bool old = m.DataFmt == dfWS0;
+    const bool old = fmt == dfWS0;
     const std::size_t recSize = old ? OldRecordSize : Record4Size;
-    const std::size_t count = (len - HeaderSize) / recSize;
-    TDataArray& data = m.Spare;
-    data.resize(count + 1);
-    const std::uint8_t* p = m.Buf.data() + HeaderSize;
-    for (std::size_t i = 1; i <= count; ++i, p += recSize)
-        data[i] = old ? ConvertOldRecord(p) : ConvertRecord4(p);
-    data[0] = count > 0 ? data[1] : TDataRecord();
+    pos = HeaderSize;
 
+    // Room for the records the file's size promises (at most 4 million to
+    // begin with); more are taken as they come.
+    TDataArray& data = m.Spare;
+    struct stat st {};
+    const std::size_t promised = ::fstat(fd.Fd, &st) == 0 && st.st_size > HeaderSize
+                                     ? std::size_t(st.st_size - HeaderSize) / recSize
+                                     : 0;
+    data.resize(std::min<std::size_t>(promised, std::size_t(1) << 22) + 2);
+
+    // The carry-over record: the previous month's last one; in the old
+    // format taken from its "alt" copy when that month was saved in format
+    // 4 since.
+    TDataRecord carry;
+    bool haveCarry = false;
     if (old) {
-        // The carry-over comes from the previous month's file, or from its
-        // "alt" copy when that month has been saved in format 4 since.
         QString source;
         if (fileExists(prevName)) {
             if (formatOfFile(prevName) == dfWS0)
@@ -365,41 +407,92 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
                      fileExists(alt) && formatOfFile(alt) == dfWS0)
                 source = alt;
         }
-        TDataRecord carry;
-        if (!source.isEmpty() && wetsub::ValidDate(prevYear, prevMonth, 1) &&
-            findOldCarryOver(source,
-                             wetsub::EncodeDate(prevYear, prevMonth, wetsub::CalendarDaysInMonth(prevYear, prevMonth)),
-                             carry))
-            data[0] = carry;
-        // The gauge counter to millimetres. It counts up to 4095 and then
-        // starts again at 0; a larger drop means the station was restarted.
-        double prev = data[0].Rain();
-        data[0].Rain() = 0;
-        for (std::size_t i = 1; i <= count; ++i) {
-            const double r = data[i].Rain();
-            const double d = r - prev;
-            if (d >= 0)
-                data[i].Rain() = d * m.RCal;
-            else if (prev > 4080 && d > -4096 && d < -4000)
-                data[i].Rain() = (d + 4096) * m.RCal;
-            else
-                data[i].Rain() = r * m.RCal;
-            prev = r;
-        }
-        res.FormatText = QStringLiteral(" WS (alt)");
+        haveCarry = !source.isEmpty() && wetsub::ValidDate(prevYear, prevMonth, 1) &&
+                    findOldCarryOver(
+                        source, wetsub::EncodeDate(prevYear, prevMonth, wetsub::CalendarDaysInMonth(prevYear, prevMonth)),
+                        carry);
     } else {
-        TDataRecord carry;
-        if (fileExists(prevName) && lastRecord4(prevName, carry))
-            data[0] = carry;
-        res.FormatText = QStringLiteral(" WS 4");
+        haveCarry = fileExists(prevName) && lastRecord4(prevName, carry);
     }
-    res.SetFormat = true;
+
+    // One pass converts the records, turns the gauge counter into
+    // millimetres (old format; over every record read, in file order) and
+    // drops the records out of time order: each is kept only when it is not
+    // earlier than the record kept before it and not later than the start of
+    // the month after that one's. Record 1 always stays.
+    TStampCache stamps;
+    const double rcal = m.RCal;
+    double prevRaw = 0, t = 0, monthStart = 0, bound = 0;
+    const auto rainOf = [&](double raw) {
+        // The counter counts up to 4095 and starts again at 0; a larger drop
+        // means the station was restarted.
+        const double d = raw - prevRaw;
+        const double mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
+        prevRaw = raw;
+        return mm;
+    };
+    const auto setMonth = [&] {
+        bound = NextMonthStart(t);
+        wetsub::TDateTimeParts parts;
+        monthStart = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
+    };
+    std::size_t count = 0, w = 1;
+    data[0] = haveCarry ? carry : TDataRecord();
+    for (;;) {
+        while (have - pos >= recSize) {
+            const std::uint8_t* p = buf.data() + pos;
+            pos += recSize;
+            ++count;
+            if (count + 1 >= data.size())
+                data.resize(data.size() * 2);
+            TDataRecord& r = data[w];  // a record that is dropped is overwritten by the next
+            if (old)
+                convertOld(p, r, stamps);
+            else
+                convert4(p, r, stamps);
+            if (count == 1) {
+                if (!haveCarry)
+                    data[0] = r;
+                if (old) {
+                    prevRaw = data[0].Rain();
+                    data[0].Rain() = 0;
+                    r.Rain() = rainOf(r.Rain());
+                }
+                t = r.DateTime;
+                setMonth();
+                w = 2;
+                continue;
+            }
+            if (old)
+                r.Rain() = rainOf(r.Rain());
+            const double dt = r.DateTime;
+            if (dt >= t && dt <= bound) {
+                ++w;
+                t = dt;
+                if (!(t >= monthStart && t < bound))
+                    setMonth();
+            }
+        }
+        if (eof)
+            break;
+        std::memmove(buf.data(), buf.data() + pos, have - pos);
+        have -= pos;
+        pos = 0;
+        if (!fill())
+            return readError();
+    }
+    data.resize(count + 1);
 
     std::swap(m.MonData, m.Spare);
+    m.DataName = name;
+    m.Header = header;
+    m.DataFmt = fmt;
     m.MonCount = int(count);
     m.DataLoaded = true;
-    countText();
-    m.MonCount = cleanUp(m.MonData, m.MonCount);
+    countText();  // the number read, before the clean-up
+    m.MonCount = int(w - 1);
+    res.SetFormat = true;
+    res.FormatText = old ? QStringLiteral(" WS (alt)") : QStringLiteral(" WS 4");
     res.Ok = true;
     return res;
 }

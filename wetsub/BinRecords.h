@@ -163,13 +163,12 @@ inline float ToSingle(double v)
 // double.
 inline double Real48ToDouble(const std::uint8_t* b)
 {
-    if (b[0] == 0)
-        return 0.0;
+    // Without a branch: old-format files hold long runs of such values.
     const std::uint64_t frac = std::uint64_t(b[1]) | std::uint64_t(b[2]) << 8 | std::uint64_t(b[3]) << 16 |
                                std::uint64_t(b[4]) << 24 | std::uint64_t(b[5] & 0x7F) << 32;
     const std::uint64_t bits = std::uint64_t(b[5] & 0x80) << 56 | std::uint64_t(b[0] + (1023 - 129)) << 52 |
                                frac << 13;
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(bits & (std::uint64_t(0) - std::uint64_t(b[0] != 0)));
 }
 // The 6-byte real nearest to v (fraction rounded half to even). Values too
 // small for it become 0; false (b untouched) for NaN, infinities and

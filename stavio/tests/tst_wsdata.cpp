@@ -189,6 +189,7 @@ private slots:
     void carryOverFormat4_data();
     void carryOverFormat4();
     void cleanUp();
+    void loadedStampsAsSingleStamps();
     void loadedMonthNotReread();
     void headerOnlyFile();
     void trailingPartialRecordIgnored();
@@ -619,6 +620,38 @@ void TestWsData::cleanUp()
     QCOMPARE(m.MonData[2].TempI(), 2.0);
     QCOMPARE(m.MonData[3].TempI(), 4.0);
     QVERIFY(!m.Changed);
+}
+
+void TestWsData::loadedStampsAsSingleStamps()
+{
+    // Records of many days at odd times, in time order so that all stay:
+    // each loaded time stamp is the one the single conversion gives.
+    std::vector<TRec> recs;
+    std::vector<std::uint32_t> stamps;
+    int day = 1, minute = 0, sec = 0;
+    std::uint32_t seed = 7;
+    while (day <= 31) {
+        seed = seed * 1103515245u + 12345u;
+        sec = int(seed >> 16) % 60;
+        minute += 1 + int(seed >> 20) % 200;
+        day += minute / 1440;
+        minute %= 1440;
+        if (day > 31)
+            break;
+        TRec r;
+        r.Stamp = pack(2023, 3, day, minute / 60, minute % 60, sec);
+        recs.push_back(r);
+        stamps.push_back(r.Stamp);
+    }
+    QVERIFY(recs.size() > 300);
+    for (const bool old : {false, true}) {
+        writeFile(name(), old ? oldFile(recs) : file4(recs));
+        TStationMonth m;
+        QVERIFY(load(m).Ok);
+        QCOMPARE(m.MonCount, int(recs.size()));
+        for (int i = 1; i <= m.MonCount; ++i)
+            QCOMPARE(m.MonData[std::size_t(i)].DateTime, wetsub::DosToDateTime(stamps[std::size_t(i - 1)]));
+    }
 }
 
 void TestWsData::loadedMonthNotReread()
