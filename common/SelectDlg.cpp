@@ -1,5 +1,6 @@
 #include "common/SelectDlg.h"
 
+#include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 
 #include <QApplication>
@@ -40,8 +41,7 @@ QString wrapText(const QString& text, const QFontMetrics& fm, int width)
 }  // namespace
 
 TSelectDialog::TSelectDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, DialogFlags() | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     lbCaption = new QLabel(this);
@@ -102,7 +102,8 @@ int TSelectDialog::Execute(const QPoint& APos, const QString& ATitle, const QStr
     const int labelTop = 10;
     const int labelHeight = static_cast<int>(std::lround(lines * 1.2 * fontHeight));
     lbCaption->setGeometry(L, labelTop, std::max(tw, minLabel), labelHeight);
-    const int clientWidth = tw < minLabel ? c70 + 3 * bw : L + tw + c10;
+    // Wide enough for the caption too, so that the title bar shows all of it.
+    const int clientWidth = std::max(tw < minLabel ? c70 + 3 * bw : L + tw + c10, CaptionWidth(*this, ATitle));
     const int h = static_cast<int>(std::lround(2.4 * fontHeight));
     const int labelBottom = labelTop + labelHeight;
 

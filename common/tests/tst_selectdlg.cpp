@@ -1,3 +1,4 @@
+#include "common/MsgDialogs.h"
 #include "common/SelectDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
@@ -280,6 +281,36 @@ private slots:
                  1);
         QVERIFY(centred);
         QCOMPARE(title, QStringLiteral("Verzeichnis löschen"));
+    }
+
+    void longTitleWidensDialog()
+    {
+        const QString titel = QStringLiteral("Eine sehr lange Überschrift, die über drei Knöpfe hinausreicht, "
+                                             "und noch ein gutes Stück weiter");
+        TLayout l;
+        Qt::WindowFlags flags;
+        THookGuard g([&](TSelectDialog& d) {
+            l = layoutOf(d);
+            flags = d.windowFlags();
+            return 0;
+        });
+        TSelectDialog dlg;
+        const QStringList knoepfe{QStringLiteral("Ja"), QStringLiteral("Nein")};
+        dlg.Execute(QPoint(100, 100), QStringLiteral("Wahl"), QStringLiteral("Kurz"), TMsgDlgType::mtConfirmation, {},
+                    knoepfe);
+        const TLayout kurz = l;
+        dlg.Execute(QPoint(100, 100), titel, QStringLiteral("Kurz"), TMsgDlgType::mtConfirmation, {}, knoepfe);
+        QCOMPARE(kurz.client.width(), 70 + 3 * 105);
+        QCOMPARE(l.client.width(), CaptionWidth(dlg, titel));
+        QVERIFY(l.client.width() > kurz.client.width());
+        // The buttons keep their distance from the right edge of the wider dialog.
+        const int mehr = l.client.width() - kurz.client.width();
+        QCOMPARE(l.rects.size(), kurz.rects.size());
+        for (size_t i = 0; i < l.rects.size(); ++i)
+            QCOMPARE(l.rects[i], kurz.rects[i].translated(mehr, 0));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
     }
 
     void newDialogCaption() { QCOMPARE(TSelectDialog().windowTitle(), QStringLiteral("Dialog")); }
