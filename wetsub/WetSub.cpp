@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <QStringList>
 
 #include <algorithm>
 #include <bit>
@@ -15,15 +17,15 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <filesystem>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace wetsub {
@@ -53,6 +55,21 @@ char encodeChar(char32_t c)
             return char(0x80 + i);
     return '?';
 }
+
+// The value fields of a day line, in their order: where they go, their
+// missing value and how they are written. Reader and writer both go by it.
+struct TValueRule {
+    double TDatRecTyp::*Member;
+    double Missing;
+    int Decimals;
+    int Width;
+    bool Snow;  // the snow mark stands in front of the value
+};
+constexpr TValueRule DayValues[] = {
+    {&TDatRecTyp::TMin, MissingTemp, 1, 5, false},   {&TDatRecTyp::T, MissingTemp, 1, 5, false},
+    {&TDatRecTyp::TMax, MissingTemp, 1, 5, false},   {&TDatRecTyp::Regen, MissingRegen, 1, 5, true},
+    {&TDatRecTyp::Druck, MissingDruck, 0, 4, false},
+};
 
 // ---------------------------------------------------------------- writing
 
@@ -99,13 +116,17 @@ int writeScaled(char* out, bool neg, std::uint64_t n, int decimals)
     return len;
 }
 
-// Writes the fixed-point text of v into out (at least 400 bytes), returns its length.
+// Writes the fixed-point text of v into out (at least 400 bytes), returns its
+// length: the shortest decimal that reads back as v, rounded at the last
+// written decimal with halves away from zero.
 int formatFixed(char* out, double v, int decimals)
 {
     const bool neg = std::signbit(v);
     const double a = std::fabs(v);
-    // Quick way: unless the scaled value lies within the error of a 15-digit
-    // decimal from a half, rounding it directly gives the same digits.
+    // Quick way. The shortest decimal lies within an ulp of the value, and it
+    // can only round otherwise than the value itself when it is exactly a
+    // half: unless the scaled value lies that close to a half, rounding it
+    // directly gives the same digits.
     static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     if (a < MaxFieldValue && decimals <= 6) {
         const double x = a * Scale[decimals];
@@ -114,15 +135,17 @@ int formatFixed(char* out, double v, int decimals)
         if (std::fabs(frac - 0.5) > 1e-13 * (x + 1))
             return writeScaled(out, neg, std::uint64_t(r) + (frac > 0.5 ? 1 : 0), decimals);
     }
-    // d.dddddddddddddde±XX: 15 significant digits.
+    // d[.ddd]e±XX: the shortest form, up to 17 significant digits.
     char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
-    const char* ep = static_cast<const char*>(std::memchr(sci, 'e', res.ptr - sci));
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    const char* ep = static_cast<const char*>(std::memchr(sci, 'e', size_t(res.ptr - sci)));
     int exp10 = 0;
     std::from_chars(ep[1] == '+' ? ep + 2 : ep + 1, res.ptr, exp10);
-    char mant[15];
-    mant[0] = sci[0];
-    std::memcpy(mant + 1, sci + 2, 14);
+    char mant[20];
+    int mantLen = 0;
+    for (const char* c = sci; c < ep; ++c)
+        if (*c != '.')
+            mant[mantLen++] = *c;
 
     // Digits of round(a * 10^decimals), most significant first.
     char digits[400];
@@ -133,11 +156,11 @@ int formatFixed(char* out, double v, int decimals)
     } else if (keep == 0) {
         digits[n++] = mant[0] >= '5' ? '1' : '0';
     } else {
-        const int k = std::min(keep, 15);
+        const int k = std::min(keep, mantLen);
         digits[n++] = '0';  // room for a carry
-        std::memcpy(digits + n, mant, k);
+        std::memcpy(digits + n, mant, size_t(k));
         n += k;
-        if (k < 15 && mant[k] >= '5') {
+        if (k < mantLen && mant[k] >= '5') {
             int i = n - 1;
             while (digits[i] == '9')
                 digits[i--] = '0';
@@ -165,12 +188,17 @@ int formatFixed(char* out, double v, int decimals)
     return len;
 }
 
-int putValue(char* out, double v, double missing, int decimals, int width)
+// A value that is not finite, or whose text would reach MaxFieldValue, is
+// written as missing: the reader would refuse it.
+int putValue(char* out, double v, const TValueRule& f)
 {
-    if (!std::isfinite(v))
-        v = missing;
     char buf[420];
-    return putPadded(out, buf, formatFixed(buf, v, decimals), width);
+    int len = std::isfinite(v) ? formatFixed(buf, v, f.Decimals) : 0;
+    const int intDigits = len - (buf[0] == '-') - (f.Decimals > 0 ? f.Decimals + 1 : 0);
+    static_assert(MaxFieldValue == 1e9);
+    if (len == 0 || intDigits > 9)
+        len = formatFixed(buf, f.Missing, f.Decimals);
+    return putPadded(out, buf, len, f.Width);
 }
 
 void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
@@ -179,17 +207,12 @@ void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
     char num[16];
     const auto res = std::to_chars(num, num + sizeof num, day);
     int n = putPadded(line, num, int(res.ptr - num), 2);
-    line[n++] = ',';
-    n += putValue(line + n, r.TMin, MissingTemp, 1, 5);
-    line[n++] = ',';
-    n += putValue(line + n, r.T, MissingTemp, 1, 5);
-    line[n++] = ',';
-    n += putValue(line + n, r.TMax, MissingTemp, 1, 5);
-    line[n++] = ',';
-    line[n++] = r.Schnee ? 'S' : ' ';
-    n += putValue(line + n, r.Regen, MissingRegen, 1, 5);
-    line[n++] = ',';
-    n += putValue(line + n, r.Druck, MissingDruck, 0, 4);
+    for (const TValueRule& f : DayValues) {
+        line[n++] = ',';
+        if (f.Snow)
+            line[n++] = r.Schnee ? 'S' : ' ';
+        n += putValue(line + n, r.*f.Member, f);
+    }
     line[n++] = ',';
     const int len = std::min<int>(r.Komm.Len, TKomm::MaxLen);
     for (int i = 0; i < len; ++i) {
@@ -201,142 +224,77 @@ void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
 
 // ---------------------------------------------------------------- reading
 
+// One line of the file without its line end, at most the line limit long.
 struct TLine {
     const char* p = nullptr;
     qsizetype n = 0;
-    bool truncated = false;     // longer than the limit: only the first bytes
-    bool unterminated = false;  // the file's last line, without a line end
+    bool truncated = false;  // longer than the limit: only its first bytes
 };
 
-// Where the bytes of a year come from: fills out with up to max bytes, 0 at
-// the end, -1 on a failure.
-struct TByteSource {
-    qint64 (*Read)(void* ctx, char* out, qint64 max);
-    void* Ctx;
-};
-
-qint64 readDevice(void* ctx, char* out, qint64 max) { return static_cast<QIODevice*>(ctx)->read(out, max); }
-
-// A regular file read by descriptor. A short read that brings the bytes up
-// to the size the file had when opened is its end: the read that would only
-// say so is saved.
-struct TFileSource {
-    int Fd;
-    qint64 Size;
-    qint64 Done = 0;
-    bool AtEnd = false;
-};
-
-qint64 readFile(void* ctx, char* out, qint64 max)
-{
-    auto& f = *static_cast<TFileSource*>(ctx);
-    if (f.AtEnd)
-        return 0;
-    for (;;) {
-        const ssize_t n = ::read(f.Fd, out, size_t(max));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n > 0) {
-            f.Done += n;
-            f.AtEnd = n < max && f.Done >= f.Size;
-        }
-        return n;
-    }
-}
-
-// The line buffer of the previous read, kept for the next one: a minima and
-// maxima scan reads a hundred files in a row. A read that starts while another
-// one holds it (a message box's event loop can start one) takes its own.
-class TBufferLease {
-public:
-    explicit TBufferLease(qsizetype size)
-    {
-        TCache& c = cache();
-        if (!c.InUse && size <= MaxCached) {
-            if (c.Size < size) {
-                c.Buf.reset(new char[size]);
-                c.Size = size;
-            }
-            c.InUse = true;
-            FCached = true;
-            FBuf = c.Buf.get();
-        } else {
-            FOwn.reset(new char[size]);
-            FBuf = FOwn.get();
-        }
-    }
-    ~TBufferLease()
-    {
-        if (FCached)
-            cache().InUse = false;
-    }
-    TBufferLease(const TBufferLease&) = delete;
-    TBufferLease& operator=(const TBufferLease&) = delete;
-    char* Get() const { return FBuf; }
-
-private:
-    static constexpr qsizetype MaxCached = 256 * 1024;
-    struct TCache {
-        std::unique_ptr<char[]> Buf;
-        qsizetype Size = 0;
-        bool InUse = false;
-    };
-    static TCache& cache()
-    {
-        thread_local TCache c;
-        return c;
-    }
-    std::unique_ptr<char[]> FOwn;
-    char* FBuf = nullptr;
-    bool FCached = false;
-};
-
-// Splits a byte source into lines (LF or CR LF) with a fixed buffer; a line
-// longer than the limit is handed out by its first `limit` bytes.
+// Splits bytes into lines. The bytes lie in one window: all of them for text
+// in memory (read in place), or a buffer that a device refills. Either way a
+// line is handed out whole when it fits the limit and by its first `limit`
+// bytes otherwise, wherever it starts: before deciding, the window always
+// holds limit + 2 bytes of the line (its bytes and a CR LF) or its end.
 class TLineSource {
 public:
-    TLineSource(TByteSource src, qsizetype limit)
-        : FSrc(src), FLimit(std::max<qsizetype>(limit, 64)), FSize(FLimit + 16384), FLease(FSize),
-          FBuf(FLease.Get())
+    // Bytes in memory.
+    TLineSource(const char* data, qsizetype size, qsizetype limit)
+        : FLimit(clampLimit(limit)), FBuf(data), FEnd(size), FEof(true)
+    {
+    }
+    // A device, read in chunks. A file smaller than the window is read into
+    // a buffer of its size (a year file is about 16 KB).
+    TLineSource(QIODevice& dev, qsizetype limit)
+        : FDev(&dev), FLimit(clampLimit(limit)), FFull(FLimit + 2 + 16384),
+          FSize(dev.isSequential() ? FFull : std::clamp<qsizetype>(dev.size() - dev.pos() + 1, 4096, FFull)),
+          FOwn(new char[size_t(FSize)]), FBuf(FOwn.get())
     {
     }
     bool Next(TLine& line);
     bool Failed() const { return FFailed; }
-    // The bytes not yet handed out, for a look ahead; false inside the
-    // unread rest of an over-long line.
-    bool Peek(const char*& b, qsizetype& avail) const
-    {
-        b = FBuf + FBegin;
-        avail = FEnd - FBegin;
-        return !FSkip;
-    }
-    // Hands out n of them (a whole line with its line end) without Next.
-    void Skip(qsizetype n) { FBegin += n; }
 
 private:
+    // Fields and a whole comment must fit into a line.
+    static qsizetype clampLimit(qsizetype limit) { return std::max<qsizetype>(limit, 64); }
     bool fill();
-    const TByteSource FSrc;
+
+    QIODevice* const FDev = nullptr;
     const qsizetype FLimit;
-    const qsizetype FSize;
-    TBufferLease FLease;
-    char* const FBuf;
+    const qsizetype FFull = 0;  // the window: the limit's reach and a chunk
+    qsizetype FSize = 0;
+    std::unique_ptr<char[]> FOwn;
+    const char* FBuf;
     qsizetype FBegin = 0;
     qsizetype FEnd = 0;
     bool FEof = false;
     bool FFailed = false;
-    bool FSkip = false;  // inside the unread rest of an over-long line
+    bool FSkip = false;  // inside the rest of an over-long line
 };
 
+// Moves the bytes not yet handed out to the front and reads more behind them.
 bool TLineSource::fill()
 {
+    if (FEof || !FDev)
+        return false;
     if (FBegin > 0) {
-        std::memmove(FBuf, FBuf + FBegin, FEnd - FBegin);
+        std::memmove(FOwn.get(), FOwn.get() + FBegin, size_t(FEnd - FBegin));
         FEnd -= FBegin;
         FBegin = 0;
     }
-    const qint64 r = FSrc.Read(FSrc.Ctx, FBuf + FEnd, FSize - FEnd);
+    if (FEnd == FSize) {
+        // The file grew after its size was taken: the whole window.
+        std::unique_ptr<char[]> bigger(new char[size_t(FFull)]);
+        std::memcpy(bigger.get(), FOwn.get(), size_t(FEnd));
+        FOwn = std::move(bigger);
+        FBuf = FOwn.get();
+        FSize = FFull;
+    }
+    char* buf = FOwn.get();
+    const qint64 r = FDev->read(buf + FEnd, FSize - FEnd);
     if (r < 0) {
         FFailed = true;
+        FEof = true;
         return false;
     }
     if (r == 0)
@@ -345,114 +303,107 @@ bool TLineSource::fill()
     return true;
 }
 
-// memchr for the short lines of a year file, without the call.
-inline const char* findLineFeed(const char* b, qsizetype n)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    qsizetype i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
-        if (m)
-            return b + i + __builtin_ctz(m);
-    }
-    for (; i < n; ++i)
-        if (b[i] == '\n')
-            return b + i;
-    return nullptr;
-#else
-    return static_cast<const char*>(std::memchr(b, '\n', size_t(n)));
-#endif
-}
-
-inline bool TLineSource::Next(TLine& line)
+bool TLineSource::Next(TLine& line)
 {
     for (;;) {
         const char* b = FBuf + FBegin;
         const qsizetype avail = FEnd - FBegin;
-        const char* lf = findLineFeed(b, avail);
         if (FSkip) {
-            if (lf) {
+            if (const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(avail)))) {
                 FBegin += lf - b + 1;
                 FSkip = false;
                 continue;
             }
-            FBegin = FEnd = 0;
-            if (FEof || !fill())
+            FBegin = FEnd;
+            if (!fill() && FEof)
                 return false;
             continue;
         }
-        if (lf) {
+        // A line end within the limit's reach ends the line.
+        const qsizetype look = std::min(avail, FLimit + 2);
+        if (const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(look)))) {
             qsizetype n = lf - b;
             FBegin += n + 1;
             if (n > 0 && b[n - 1] == '\r')
                 --n;
-            line = {b, n, false, false};
+            if (n <= FLimit) {
+                line = {b, n, false};
+                return true;
+            }
+            line = {b, FLimit, true};  // limit + 1 bytes and LF
             return true;
         }
-        if (avail >= FLimit) {
-            line = {b, FLimit, true, false};
-            FBegin += FLimit;
-            FSkip = true;
-            return true;
-        }
-        if (!FEof) {
-            if (!fill())
+        if (avail < FLimit + 2 && !FEof) {
+            if (!fill() && FFailed)
                 return false;
             continue;
         }
         if (avail == 0)
             return false;
-        FBegin = FEnd;
+        if (avail >= FLimit + 2) {
+            // No line end within reach: longer than the limit.
+            line = {b, FLimit, true};
+            FBegin += FLimit;
+            FSkip = true;
+            return true;
+        }
+        // The last line, without a line end: a whole line.
         qsizetype n = avail;
+        FBegin = FEnd;
         if (b[n - 1] == '\r')
             --n;
-        line = {b, n, false, true};
+        line = {b, std::min(n, FLimit), n > FLimit};
         return true;
     }
 }
 
-// Field parsing consumes the rest of the line [p, e) from the left.
+// Field parsing consumes the rest of the line [p, e) from the left. Only
+// blanks are trimmed.
 
-const char* fieldEnd(const char* p, const char* e)
+inline void skipBlanks(const char*& p, const char* e)
+{
+    while (p < e && *p == ' ')
+        ++p;
+}
+
+// The end of the field starting at p: the next comma or the line's end.
+inline const char* fieldEnd(const char* p, const char* e)
 {
     while (p < e && *p != ',')
         ++p;
     return p;
 }
 
-void consume(const char*& p, const char* e, const char* fe) { p = fe < e ? fe + 1 : e; }
+// Removes the field ending at fe and its comma.
+inline void consume(const char*& p, const char* e, const char* fe) { p = fe < e ? fe + 1 : e; }
 
-void trim(const char*& b, const char*& e)
+inline void trimBlanks(const char*& b, const char*& e)
 {
-    while (b < e && static_cast<unsigned char>(*b) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(e[-1]) <= ' ')
+    skipBlanks(b, e);
+    while (e > b && e[-1] == ' ')
         --e;
 }
 
+// Day and month numbers: [+-]digits up to the comma. An empty rest is 0
+// without an error.
 int readIntField(const char*& p, const char* e, bool& err)
 {
-    while (p < e && *p == ' ')
-        ++p;
+    skipBlanks(p, e);
     if (p == e)
         return 0;
     const char* fe = fieldEnd(p, e);
     const char* q = p;
     consume(p, e, fe);
     bool neg = false;
-    if (q < fe && (*q == '+' || *q == '-')) {
-        neg = *q == '-';
-        ++q;
-    }
+    if (q < fe && (*q == '+' || *q == '-'))
+        neg = *q++ == '-';
     if (q == fe) {
         err = true;
         return 0;
     }
     long long v = 0;
     for (; q < fe; ++q) {
-        if (*q < '0' || *q > '9' || v > INT_MAX / 10) {
+        if (unsigned(*q - '0') > 9 || v > INT_MAX / 10) {
             err = true;
             return 0;
         }
@@ -468,19 +419,20 @@ int readIntField(const char*& p, const char* e, bool& err)
 constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], point as decimal
-// separator whatever the locale; finite and below MaxFieldValue.
+// The whole of [b, e) as a number: [+-] (digits [. digits] | . digits)
+// [(e|E) [+-] digits], point as decimal separator whatever the locale, read
+// to the nearest double; finite and below MaxFieldValue.
 bool parseNumber(const char* b, const char* e, double& out)
 {
     const char* q = b;
     bool neg = false;
     if (q < e && (*q == '+' || *q == '-'))
         neg = *q++ == '-';
-    // Up to 19 significant digits are gathered for the quick conversion below.
+    // Up to 19 significant digits are gathered for the exact conversion below.
     std::uint64_t mant = 0;
     int sigDigits = 0, fracDigits = 0, digits = 0;
     bool tooLong = false;
-    auto digit = [&](char c, bool frac) {
+    const auto digit = [&](char c, bool frac) {
         ++digits;
         if (mant == 0 && c == '0') {  // a leading zero
             fracDigits += frac;
@@ -494,11 +446,11 @@ bool parseNumber(const char* b, const char* e, double& out)
         mant = mant * 10 + std::uint64_t(c - '0');
         fracDigits += frac;
     };
-    while (q < e && *q >= '0' && *q <= '9')
+    while (q < e && unsigned(*q - '0') <= 9)
         digit(*q++, false);
     if (q < e && *q == '.') {
         ++q;
-        while (q < e && *q >= '0' && *q <= '9')
+        while (q < e && unsigned(*q - '0') <= 9)
             digit(*q++, true);
     }
     if (digits == 0)
@@ -510,7 +462,7 @@ bool parseNumber(const char* b, const char* e, double& out)
         if (q < e && (*q == '+' || *q == '-'))
             expNeg = *q++ == '-';
         const char* expStart = q;
-        while (q < e && *q >= '0' && *q <= '9') {
+        while (q < e && unsigned(*q - '0') <= 9) {
             if (exp < 100000)
                 exp = exp * 10 + (*q - '0');
             ++q;
@@ -528,66 +480,28 @@ bool parseNumber(const char* b, const char* e, double& out)
     if (!tooLong && mant <= (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
         // Exact mantissa and power of ten: one correctly rounded operation.
         v = exp10 < 0 ? double(mant) / Pow10[-exp10] : double(mant) * Pow10[exp10];
+        if (neg)
+            v = -v;
     } else {
         const char* num = *b == '+' ? b + 1 : b;  // from_chars takes no '+'
         const auto res = std::from_chars(num, e, v, std::chars_format::general);
         if (res.ec != std::errc() || res.ptr != e)
             return false;
-        neg = false;
     }
-    if (neg)
-        v = -v;
     if (!std::isfinite(v) || std::fabs(v) >= MaxFieldValue)
         return false;
     out = v;
     return true;
 }
 
-// The writer's own form, [-]digits[.digits] with blanks up to the comma, read
-// in one pass; anything else is left to the full rules. Same result.
-bool quickValue(const char*& p, const char* e, double& v)
-{
-    const char* q = p;
-    const bool neg = q < e && *q == '-';
-    q += neg;
-    std::uint64_t m = 0;
-    int intDigits = 0, fracDigits = 0;
-    while (q < e && unsigned(*q - '0') < 10) {
-        m = m * 10 + unsigned(*q++ - '0');
-        ++intDigits;
-    }
-    if (q < e && *q == '.') {
-        ++q;
-        while (q < e && unsigned(*q - '0') < 10) {
-            m = m * 10 + unsigned(*q++ - '0');
-            ++fracDigits;
-        }
-    }
-    if (intDigits + fracDigits == 0 || intDigits > 9 || intDigits + fracDigits > 15)
-        return false;
-    while (q < e && *q == ' ')
-        ++q;
-    if (q < e && *q != ',')
-        return false;
-    // At most nine integer digits: below MaxFieldValue without looking.
-    static_assert(MaxFieldValue >= 1e9);
-    const double x = double(m) / Pow10[fracDigits];
-    v = neg ? -x : x;
-    p = q < e ? q + 1 : e;
-    return true;
-}
-
+// TMin, T, TMax, Druck: an empty field is missing without an error.
 double readValueField(const char*& p, const char* e, double missing, bool& err)
 {
-    while (p < e && *p == ' ')
-        ++p;
-    double quick;
-    if (quickValue(p, e, quick))
-        return quick;
-    const char* fe = fieldEnd(p, e);
+    skipBlanks(p, e);
     const char* b = p;
+    const char* fe = fieldEnd(p, e);
     consume(p, e, fe);
-    trim(b, fe);
+    trimBlanks(b, fe);
     if (b == fe)
         return missing;
     double v;
@@ -598,34 +512,20 @@ double readValueField(const char*& p, const char* e, double missing, bool& err)
     return v;
 }
 
+// Snow mark and amount. An empty field or one of blanks only is no
+// observation and no error; a lone "S" is snow without an amount, an error.
 double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
 {
-    {
-        const char* q = p;
-        while (q < e && *q == ' ')
-            ++q;
-        const bool snow = q < e && *q == 'S';
-        if (snow)
-            for (++q; q < e && *q == ' ';)
-                ++q;
-        double quick;
-        if (quickValue(q, e, quick)) {
-            p = q;
-            schnee = snow;
-            return quick;
-        }
-    }
-    const char* fe = fieldEnd(p, e);
     const char* b = p;
+    const char* fe = fieldEnd(p, e);
     consume(p, e, fe);
-    schnee = false;
-    trim(b, fe);
-    if (b == fe)  // empty or only blanks: no observation, not an error
+    trimBlanks(b, fe);
+    schnee = b < fe && *b == 'S';
+    if (!schnee && b == fe)
         return MissingRegen;
-    if (*b == 'S') {
-        schnee = true;
+    if (schnee) {
         ++b;
-        trim(b, fe);
+        trimBlanks(b, fe);
     }
     double v;
     if (b == fe || !parseNumber(b, fe, v)) {
@@ -635,255 +535,215 @@ double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
     return v;
 }
 
-// m / 10 for the four digits of a written value, so that a line needs no division.
-struct TTenths {
-    double Value[10000];
-    constexpr TTenths() : Value()
-    {
-        for (int m = 0; m < 10000; ++m)
-            Value[m] = m / 10.0;
-    }
-    double operator[](unsigned m) const { return Value[m]; }
-    std::uint64_t Bits(unsigned m) const { return std::bit_cast<std::uint64_t>(Value[m]); }
+// The quick way for lines in the writer's own layout, which is derived from
+// DayValues: day number in 2 characters, then for each value a comma, the
+// snow mark where it has one and the value right-aligned in its width, then
+// a comma and the comment. Such a line reads as the rules above read it (the
+// same digits give the same double: mantissa over a power of ten); any other
+// line, a wider value too, goes by the rules.
+struct TLayout {
+    int Start[std::size(DayValues)];  // first character of each value
+    int Snow;                         // the snow mark
+    int Comment;                      // first character of the comment
 };
-constexpr TTenths Tenths;
-
-bool QuickDayLines = true;
-
-// The year being read. Days are set to missing values only where no line
-// gave them, and only when the buffer is looked at (before a message, at the
-// end, on a failure): most days come from a line, and clearing them first
-// would write the whole year twice.
-class TYearSink {
-public:
-    TYearSink(std::uint16_t year, TDatBufTyp& buf) : FYear(year), FBuf(buf) {}
-    ~TYearSink() { FillMissing(); }
-    TYearSink(const TYearSink&) = delete;
-    TYearSink& operator=(const TYearSink&) = delete;
-
-    TDatRecTyp& Day(int month, int day)
-    {
-        FGiven[month - 1] |= std::uint32_t(1) << (day - 1);
-        return FBuf(month, day);
-    }
-    // What ClearYear followed by the lines read so far would have left.
-    void FillMissing()
-    {
-        static const TDatRecTyp Missing;
-        for (int m = 1; m <= 12; ++m) {
-            const int n = DaysOfMonth(m, FYear);
-            const std::uint32_t all = (std::uint32_t(1) << n) - 1;
-            for (std::uint32_t open = all & ~FGiven[m - 1]; open != 0; open &= open - 1)
-                FBuf(m, std::countr_zero(open) + 1) = Missing;
-            FGiven[m - 1] |= all;
-        }
-    }
-
-private:
-    const std::uint16_t FYear;
-    TDatBufTyp& FBuf;
-    std::uint32_t FGiven[12] = {};
-};
-
-// The line exactly as the writer lays it out, values within their widths:
-// " 5, -2.3,  1.5,  4.0,S  2.5,1013,Glatteis". Gives what the full rules
-// give for such a line; false leaves the line to them.
-#if defined(__SSE2__)
-
-// TKomm::SetBytes for len >= 0, with the clearing of fixed size.
-inline void setComment(TKomm& k, const char* data, qsizetype len)
+constexpr TLayout makeLayout()
 {
-    const auto n = std::uint8_t(std::min<qsizetype>(len, TKomm::MaxLen));
-    k.Len = n;
-    std::memset(k.Chars, 0, TKomm::MaxLen);
-    if (n)
-        std::memcpy(k.Chars, data, n);
+    TLayout l{};
+    int pos = 2;
+    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
+        ++pos;  // the comma
+        if (DayValues[i].Snow)
+            l.Snow = pos++;
+        l.Start[i] = pos;
+        pos += DayValues[i].Width;
+    }
+    l.Comment = pos + 1;
+    return l;
 }
+constexpr TLayout Layout = makeLayout();
 
-// The layout of the line's first 32 bytes, one bit per byte.
-constexpr std::uint32_t bitsAt(std::initializer_list<int> pos)
+// The check of that layout, eight bytes at a time in plain 64-bit words.
+// Bytes are flagged by their high bit; the masks below say, from DayValues
+// and the layout, what each of the fields' first 32 bytes must be.
+constexpr int QuickBytes = 32;  // before the comment's comma
+static_assert(Layout.Comment == QuickBytes + 1, "the quick check covers all fields");
+using TWords = std::uint64_t[QuickBytes / 8];
+
+struct TQuickMasks {
+    TWords Run{};       // the integers right-aligned in their fields: blanks, an optional minus, digits
+    TWords RunStart{};  // the first byte of each
+    TWords Digit{};     // where a digit must stand: the last place of each integer, the decimals
+    TWords FixedMask{}; // the commas and decimal points ...
+    TWords Fixed{};     // ... and what they are
+    TWords FieldRun[std::size(DayValues)]{};  // each value's integer, for its sign
+    // Each value's digits, most significant first, and the decimal point's place.
+    int DigitPos[std::size(DayValues)][8]{};
+    int DigitCount[std::size(DayValues)]{};
+};
+constexpr TQuickMasks makeQuickMasks()
 {
-    std::uint32_t m = 0;
-    for (int i : pos)
-        m |= std::uint32_t(1) << i;
+    TQuickMasks m;
+    const auto set = [](TWords& w, int pos, std::uint64_t byte) { w[pos / 8] |= byte << (pos % 8 * 8); };
+    const auto run = [&](int start, int n) {
+        set(m.RunStart, start, 0x80);
+        for (int i = start; i < start + n; ++i)
+            set(m.Run, i, 0x80);
+        set(m.Digit, start + n - 1, 0x80);
+    };
+    const auto fixed = [&](int pos, char c) {
+        set(m.FixedMask, pos, 0xFF);
+        set(m.Fixed, pos, static_cast<unsigned char>(c));
+    };
+    run(0, 2);  // the day
+    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
+        const TValueRule& f = DayValues[i];
+        const int start = Layout.Start[i];
+        const int intWidth = f.Width - (f.Decimals > 0 ? f.Decimals + 1 : 0);
+        fixed(start - 1 - (f.Snow ? 1 : 0), ',');
+        run(start, intWidth);
+        for (int k = start; k < start + intWidth; ++k)
+            set(m.FieldRun[i], k, 0x80);
+        if (f.Decimals > 0) {
+            fixed(start + intWidth, '.');
+            for (int k = start + intWidth + 1; k < start + f.Width; ++k)
+                set(m.Digit, k, 0x80);
+        }
+        for (int k = start; k < start + f.Width; ++k)
+            if (k != start + intWidth)
+                m.DigitPos[i][m.DigitCount[i]++] = k;
+    }
     return m;
 }
-// The integers right-aligned in their fields: day, the integer parts of the
-// four values, pressure. Blanks, an optional minus, digits.
-constexpr std::uint32_t RunBits = bitsAt({0, 1, 3, 4, 5, 9, 10, 11, 15, 16, 17, 22, 23, 24, 28, 29, 30, 31});
-constexpr std::uint32_t RunStarts = bitsAt({0, 3, 9, 15, 22, 28});
-// The last place of each integer and the decimals.
-constexpr std::uint32_t DigitBits = bitsAt({1, 5, 11, 17, 24, 31, 7, 13, 19, 26});
-constexpr std::uint32_t CommaBits = bitsAt({2, 8, 14, 20, 27});
-constexpr std::uint32_t PointBits = bitsAt({6, 12, 18, 25});
+constexpr TQuickMasks Quick = makeQuickMasks();
 
-// Checks all fields at once, sixteen bytes per comparison. The first 33
-// bytes at l are read; length() is asked for the line's length (without its
-// line end) only once they fit, and may answer -1: not a whole line.
-template <class TLength>
-inline bool quickFields(const char* l, int month, TYearSink& buf, TLength length)
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t High = 0x8080808080808080u;
+// High bit of each byte that is zero.
+constexpr std::uint64_t zeroBytes(std::uint64_t y) { return ~(((y & Low7) + Low7) | y) & High; }
+constexpr std::uint64_t equalBytes(std::uint64_t x, unsigned char c) { return zeroBytes(x ^ (Ones * c)); }
+
+inline std::uint64_t loadWord(const char* p)
 {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 16));
-    const auto mask = [](__m128i a, __m128i b) {
-        return std::uint32_t(_mm_movemask_epi8(a)) | std::uint32_t(_mm_movemask_epi8(b)) << 16;
-    };
-    const auto equal = [&](char c) {
-        const __m128i v = _mm_set1_epi8(c);
-        return mask(_mm_cmpeq_epi8(lo, v), _mm_cmpeq_epi8(hi, v));
-    };
-    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    const __m128i dlo = _mm_sub_epi8(lo, zero), dhi = _mm_sub_epi8(hi, zero);
-    const __m128i isDigitLo = _mm_cmpeq_epi8(_mm_min_epu8(dlo, nine), dlo);
-    const __m128i isDigitHi = _mm_cmpeq_epi8(_mm_min_epu8(dhi, nine), dhi);
-    const std::uint32_t digit = mask(isDigitLo, isDigitHi);
-    const std::uint32_t blank = equal(' ') & RunBits;
-    const std::uint32_t minus = equal('-') & RunBits;
-    // The commas and decimal points in one comparison against the layout.
-    const std::uint32_t marks = mask(_mm_cmpeq_epi8(lo, _mm_setr_epi8(0, 0, ',', 0, 0, 0, '.', 0, ',', 0, 0, 0, '.', 0, ',', 0)),
-                                     _mm_cmpeq_epi8(hi, _mm_setr_epi8(0, 0, '.', 0, ',', 0, 0, 0, 0, '.', 0, ',', 0, 0, 0, 0)));
-    // Blanks lead each integer when adding its first bit carries through them;
-    // the carry marks the first place after them, the only one for a minus.
-    const std::uint32_t afterBlanks = blank + RunStarts;
-    const bool ok = ((marks & (CommaBits | PointBits)) == (CommaBits | PointBits))
-                    & ((digit & DigitBits) == DigitBits) & ((blank | minus | (digit & RunBits)) == RunBits)
-                    & ((afterBlanks & blank) == 0) & ((minus & ~afterBlanks) == 0) & (l[32] == ',')
-                    & ((l[21] == ' ') | (l[21] == 'S'));
-    if (!ok)
-        return false;
-    const qsizetype n = length();
-    if (n < 33)
-        return false;
-    // The digits' values, 0 for the blanks and minus signs in front of them,
-    // times their places; neighbouring places are summed by the multiply.
-    const __m128i z = _mm_setzero_si128();
-    const __m128i vlo = _mm_and_si128(dlo, isDigitLo), vhi = _mm_and_si128(dhi, isDigitHi);
-    const auto places = [](__m128i digits16, short a, short b, short c, short d, short e, short f, short g, short h) {
-        return _mm_madd_epi16(digits16, _mm_setr_epi16(a, b, c, d, e, f, g, h));
-    };
-    // The sixteen pair sums P0..P15 of bytes (0,1), (2,3), ... as 16-bit lanes.
-    const __m128i x = _mm_packs_epi32(places(_mm_unpacklo_epi8(vlo, z), 10, 1, 0, 1000, 100, 10, 0, 1),
-                                      places(_mm_unpackhi_epi8(vlo, z), 0, 1000, 100, 10, 0, 1, 0, 1000));
-    const __m128i y = _mm_packs_epi32(places(_mm_unpacklo_epi8(vhi, z), 100, 10, 0, 1, 0, 0, 1000, 100),
-                                      places(_mm_unpackhi_epi8(vhi, z), 10, 0, 1, 0, 1000, 100, 10, 1));
-    // Three neighbouring pairs make a value: lanes 1, 4, 7 of s the first three,
-    // lane 3 of t the fourth; lane 6 of t (two pairs) the pressure.
-    const __m128i s = _mm_add_epi16(_mm_add_epi16(x, _mm_or_si128(_mm_srli_si128(x, 2), _mm_slli_si128(y, 14))),
-                                    _mm_or_si128(_mm_srli_si128(x, 4), _mm_slli_si128(y, 12)));
-    const __m128i t = _mm_add_epi16(_mm_add_epi16(y, _mm_srli_si128(y, 2)), _mm_srli_si128(y, 4));
-    const unsigned day = unsigned(_mm_extract_epi16(x, 0));
-    if ((minus & 3) || day < 1 || day > 31)
-        return true;  // ignored, as the full rules ignore it
-    // The values go in as bit patterns, a minus sign flips the sign bit: no
-    // branch, no trip through the floating-point registers.
-    const auto put = [](double& field, std::uint64_t bits, unsigned minusBits) {
-        bits ^= std::uint64_t(minusBits != 0) << 63;
-        std::memcpy(&field, &bits, sizeof bits);
-    };
-    TDatRecTyp& r = buf.Day(month, int(day));
-    put(r.TMin, Tenths.Bits(unsigned(_mm_extract_epi16(s, 1))), minus & (7u << 3));
-    put(r.T, Tenths.Bits(unsigned(_mm_extract_epi16(s, 4))), minus & (7u << 9));
-    put(r.TMax, Tenths.Bits(unsigned(_mm_extract_epi16(s, 7))), minus & (7u << 15));
-    put(r.Regen, Tenths.Bits(unsigned(_mm_extract_epi16(t, 3))), minus & (7u << 22));
-    r.Schnee = l[21] == 'S';
-    put(r.Druck, std::bit_cast<std::uint64_t>(double(_mm_extract_epi16(t, 6))), minus >> 28);
-    setComment(r.Komm, l + 33, n - 33);
-    return true;
-}
-
-bool quickDayLine(const TLine& line, int month, TYearSink& buf)
-{
-    if (line.n < 33 || line.truncated)
-        return false;
-    return quickFields(line.p, month, buf, [&] { return line.n; });
-}
-
-// The next line straight from the source's buffer when its fields are in the
-// written layout: no line feed can lie among them, so the search for it
-// starts behind them. False leaves the line to TLineSource::Next.
-bool quickNextLine(TLineSource& src, int month, TYearSink& buf)
-{
-    const char* b;
-    qsizetype avail;
-    if (!src.Peek(b, avail) || avail < 34)
-        return false;
-    qsizetype used = 0;
-    const bool done = quickFields(b, month, buf, [&]() -> qsizetype {
-        const char* lf = findLineFeed(b + 33, avail - 33);
-        if (!lf)
-            return -1;  // the rest is not in the buffer yet
-        used = lf - b + 1;
-        return lf[-1] == '\r' ? lf - b - 1 : lf - b;
-    });
-    if (done)
-        src.Skip(used);
-    return done;
-}
-
-#else
-
-// Blanks, an optional minus, digits: the right-aligned integer the writer puts
-// into a field of W characters. Branch-free, for the quick line below.
-template <int W>
-bool intRun(const char* f, unsigned& value, bool& minus)
-{
-    bool ok = true, lead = true, neg = false;
-    unsigned v = 0;
-    for (int i = 0; i < W; ++i) {
-        const unsigned d = unsigned(f[i] - '0');
-        const bool digit = d < 10, blank = f[i] == ' ', dash = f[i] == '-';
-        ok &= digit | ((blank | dash) & lead);
-        lead = blank;
-        neg |= dash;
-        v = digit ? v * 10 + d : v;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t r = 0;
+        for (int i = 0; i < 8; ++i)
+            r |= ((w >> (i * 8)) & 0xFF) << ((7 - i) * 8);
+        w = r;
     }
-    value = v;
-    minus = neg;
-    return ok & (unsigned(f[W - 1] - '0') < 10);
+    return w;
 }
 
-// A value field of five characters with one decimal, as written.
-inline bool field5(const char* f, double& out)
+// The digit values of a line in the layout (0 where no digit stands).
+struct TQuickLine {
+    TWords Digits;
+    TWords Minus;
+    template <int Pos>
+    unsigned Byte() const
+    {
+        return unsigned(Digits[Pos / 8] >> (Pos % 8 * 8)) & 0xFF;
+    }
+};
+
+// Word K of the fields' bytes at l: adds to bad what is out of the layout.
+// The masks are constants here, so that the words need no loop.
+template <int K>
+inline void quickWord(const char* l, TQuickLine& q, std::uint64_t& bad, std::uint64_t& blankBefore)
 {
-    unsigned v;
-    bool neg;
-    const unsigned d4 = unsigned(f[4] - '0');
-    if (!(intRun<3>(f, v, neg) & (f[3] == '.') & (d4 < 10)))
-        return false;
-    const double x = Tenths[v * 10 + d4];
-    out = neg ? -x : x;
-    return true;
+    constexpr std::uint64_t run = Quick.Run[K], runStart = Quick.RunStart[K];
+    const std::uint64_t x = loadWord(l + 8 * K);
+    const std::uint64_t t = x ^ (Ones * '0');
+    const std::uint64_t digit = ~(((t & Low7) + Ones * 0x76) | t) & High;  // t < 10
+    const std::uint64_t blank = equalBytes(x, ' ') & run;
+    const std::uint64_t minus = equalBytes(x, '-') & run;
+    // The previous byte's blank flag, into this byte.
+    const std::uint64_t prevBlank = blank << 8 | blankBefore >> 56;
+    blankBefore = blank;
+    bad |= (x ^ Quick.Fixed[K]) & Quick.FixedMask[K];
+    bad |= Quick.Digit[K] & ~digit;
+    bad |= run & ~(digit | blank | minus);
+    // Blanks only in front, a minus only right after them.
+    bad |= (blank | minus) & ~(prevBlank | runStart);
+    q.Digits[K] = t & ((digit >> 7) * 0xFF);
+    q.Minus[K] = minus;
 }
 
-bool quickDayLine(const TLine& line, int month, TYearSink& buf)
+// True when the fields' bytes at l are in the layout.
+template <std::size_t... K>
+inline bool quickCheck(const char* l, TQuickLine& q, std::index_sequence<K...>)
+{
+    std::uint64_t bad = 0, blankBefore = 0;
+    (quickWord<int(K)>(l, q, bad, blankBefore), ...);
+    return bad == 0;
+}
+
+template <std::size_t I, std::size_t... K>
+inline bool quickNegative(const TQuickLine& q, std::index_sequence<K...>)
+{
+    return ((q.Minus[K] & Quick.FieldRun[I][K]) | ...) != 0;
+}
+constexpr auto AllWords = std::make_index_sequence<QuickBytes / 8>();
+
+// The digits of value I, most significant first; positions known at compile time.
+template <std::size_t I, std::size_t... K>
+inline unsigned quickDigits(const TQuickLine& q, std::index_sequence<K...>)
+{
+    unsigned v = 0;
+    ((v = v * 10 + q.Byte<Quick.DigitPos[I][K]>()), ...);
+    return v;
+}
+
+template <std::size_t I>
+inline double quickValue(const TQuickLine& q)
+{
+    constexpr TValueRule rule = DayValues[I];
+    const unsigned v = quickDigits<I>(q, std::make_index_sequence<std::size_t(Quick.DigitCount[I])>());
+    // The sign by its bit: negative and positive values alternate unpredictably.
+    const double x = double(v) / Pow10[rule.Decimals];
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(quickNegative<I>(q, AllWords)) << 63);
+}
+
+template <std::size_t... I>
+inline void quickValues(const TQuickLine& q, double* values, std::index_sequence<I...>)
+{
+    ((values[I] = quickValue<I>(q)), ...);
+}
+
+// Stores a day field by field: a whole record built aside and copied over
+// costs more than reading the line.
+template <std::size_t... I>
+inline void storeDay(TDatRecTyp& cell, const double* values, bool schnee, const char* komm, qsizetype len,
+                     std::index_sequence<I...>)
+{
+    ((cell.*DayValues[I].Member = values[I]), ...);
+    cell.Schnee = schnee;
+    cell.Komm.SetBytes(komm, len);
+}
+constexpr auto AllValues = std::make_index_sequence<std::size(DayValues)>();
+
+bool quickDayLine(const TLine& line, TDatRecTyp* month)
 {
     const char* l = line.p;
-    if (line.n < 33 || line.truncated || l[2] != ',' || l[8] != ',' || l[14] != ',' || l[20] != ','
-        || l[27] != ',' || l[32] != ',' || (l[21] != ' ' && l[21] != 'S'))
+    if (line.truncated || line.n < Layout.Comment || l[QuickBytes] != ',')
         return false;
-    unsigned day, druck;
-    bool dayNeg, druckNeg;
-    TDatRecTyp r;
-    // Every field is converted, no short cut: & on int, not &&.
-    if (!(int(intRun<2>(l, day, dayNeg)) & int(field5(l + 3, r.TMin)) & int(field5(l + 9, r.T))
-          & int(field5(l + 15, r.TMax)) & int(field5(l + 22, r.Regen)) & int(intRun<4>(l + 28, druck, druckNeg))))
+    const char snow = l[Layout.Snow];
+    TQuickLine q;
+    if (!(quickCheck(l, q, AllWords) & ((snow == ' ') | (snow == 'S'))))
         return false;
-    if (dayNeg || day < 1 || day > 31)
-        return true;  // ignored, as the full rules ignore it
-    r.Schnee = l[21] == 'S';
-    r.Druck = druckNeg ? -double(druck) : double(druck);
-    r.Komm.SetBytes(l + 33, line.n - 33);
-    buf.Day(month, int(day)) = r;
+    const unsigned day = q.Byte<0>() * 10 + q.Byte<1>();
+    if ((q.Minus[0] & 0xFFFF) || day < 1 || day > 31)
+        return true;  // ignored, as the rules ignore it
+    double values[std::size(DayValues)];
+    quickValues(q, values, AllValues);
+    storeDay(month[day - 1], values, snow == 'S', l + Layout.Comment, line.n - Layout.Comment, AllValues);
     return true;
 }
 
-bool quickNextLine(TLineSource&, int, TYearSink&) { return false; }
-
-#endif
-
-void readDayLine(const TLine& line, int month, TYearSink& buf, bool& err)
+void readDayLine(const TLine& line, TDatRecTyp* month, bool& err)
 {
-    if (QuickDayLines && quickDayLine(line, month, buf))
+    if (quickDayLine(line, month))
         return;
     const char* p = line.p;
     const char* e = line.p + line.n;
@@ -893,30 +753,99 @@ void readDayLine(const TLine& line, int month, TYearSink& buf, bool& err)
         err = err || lineErr;
         return;
     }
-    TDatRecTyp r;
-    r.TMin = readValueField(p, e, MissingTemp, lineErr);
-    r.T = readValueField(p, e, MissingTemp, lineErr);
-    r.TMax = readValueField(p, e, MissingTemp, lineErr);
-    r.Regen = readRegenField(p, e, r.Schnee, lineErr);
-    const bool closed = fieldEnd(p, e) != e;
-    r.Druck = readValueField(p, e, MissingDruck, lineErr);
+    double values[std::size(DayValues)];
+    bool schnee = false;
+    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
+        const TValueRule& f = DayValues[i];
+        values[i] = f.Snow ? readRegenField(p, e, schnee, lineErr) : readValueField(p, e, f.Missing, lineErr);
+    }
     if (line.truncated && (p - line.p) + TKomm::MaxLen > line.n) {
         // The cut went through the fields, not only through the comment.
         err = true;
         return;
     }
-    if (line.unterminated && !closed) {
-        // A file that ends inside the fields of its last line was cut off
-        // (a write that failed half-way): "1." of "1.5" must not pass for 1.0.
-        err = true;
-        return;
-    }
-    r.Komm.SetBytes(p, e - p);
-    buf.Day(month, day) = r;
+    storeDay(month[day - 1], values, schnee, p, e - p, AllValues);
     err = err || lineErr;
 }
 
 bool isHeader(const TLine& l) { return l.n > 0 && l.p[0] == '#'; }
+
+// The messages of one read: one each for the first flagged months, then one
+// that collects the rest.
+class TFaultReport {
+public:
+    explicit TFaultReport(std::uint16_t year) : FYear(year) {}
+    static constexpr int Single = 3;  // months with a message of their own
+    static constexpr int Listed = 5;  // months named in the last message before the count
+    void Month(int month)
+    {
+        const TWetMessageProc& proc = messageProc();
+        if (!proc)
+            return;
+        if (FCount++ < Single)
+            proc(QStringLiteral("Fehler in Daten für %1!").arg(monthText(month)));
+        else if (FRest.size() <= Listed)
+            FRest << monthText(month);  // one more than listed: shown when it is the last one
+    }
+    // The collected months, once the read is over.
+    void Finish()
+    {
+        const int rest = FCount - Single;
+        if (rest <= 0 || !messageProc())
+            return;
+        QString text;
+        if (rest <= Listed + 1)
+            text = QStringLiteral("Fehler in Daten für %1!").arg(FRest.join(QStringLiteral(", ")));
+        else
+            text = QStringLiteral("Fehler in Daten für %1 und %2 weitere Monate!")
+                       .arg(QStringList(FRest.mid(0, Listed)).join(QStringLiteral(", ")))
+                       .arg(rest - Listed);
+        FCount = 0;
+        messageProc()(text);
+    }
+
+private:
+    QString monthText(int month) const { return QStringLiteral("%1/%2").arg(month).arg(FYear); }
+    const std::uint16_t FYear;
+    int FCount = 0;
+    QStringList FRest;
+};
+
+bool readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
+{
+    TLine line;
+    bool header = false;
+    while (!header && src.Next(line))
+        header = isHeader(line);
+    if (src.Failed())
+        return false;
+    ClearYear(year, buf);
+    TFaultReport report(year);
+    bool ok = true;
+    while (header) {
+        bool err = false;
+        const char* p = line.p + 1;
+        const int month = readIntField(p, line.p + line.n, err);
+        const bool known = month >= 1 && month <= 12;
+        header = false;
+        while (src.Next(line)) {
+            if (isHeader(line)) {
+                header = true;
+                break;
+            }
+            if (known && line.n > 0)
+                readDayLine(line, &buf(month, 1), err);
+        }
+        if (src.Failed()) {
+            ok = false;
+            break;
+        }
+        if (err && month != 0)
+            report.Month(month);
+    }
+    report.Finish();
+    return ok;
+}
 
 // ---------------------------------------------------------------- saving
 
@@ -987,10 +916,11 @@ void ClearDay(TDatRecTyp& day) { day = TDatRecTyp(); }
 
 void ClearYear(int year, TDatBufTyp& buf)
 {
-    static const TDatRecTyp Missing;
+    // A month of missing days copied as one block: every read starts so.
+    static const TDatBufTyp Missing;
+    static_assert(std::is_trivially_copyable_v<TDatRecTyp>);
     for (int m = 1; m <= 12; ++m)
-        for (int d = 1, n = DaysOfMonth(m, year); d <= n; ++d)
-            buf(m, d) = Missing;
+        std::memcpy(static_cast<void*>(&buf(m, 1)), &Missing(m, 1), size_t(DaysOfMonth(m, year)) * sizeof(TDatRecTyp));
 }
 
 QString YearFileName(std::uint16_t year)
@@ -1064,93 +994,49 @@ QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
     return out;
 }
 
-namespace {
-
-bool readYear(TByteSource bytes, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
-{
-    TLineSource src(bytes, lineLimit);
-    TLine line;
-    bool header = false;
-    while (!header && src.Next(line))
-        header = isHeader(line);
-    if (src.Failed())
-        return false;
-    TYearSink sink(year, buf);
-    while (header) {
-        bool err = false;
-        const char* p = line.p + 1;
-        const int month = readIntField(p, line.p + line.n, err);
-        const bool known = month >= 1 && month <= 12;
-        header = false;
-        for (;;) {
-            if (known && QuickDayLines && quickNextLine(src, month, sink))
-                continue;
-            if (!src.Next(line))
-                break;
-            if (isHeader(line)) {
-                header = true;
-                break;
-            }
-            if (known && line.n > 0)
-                readDayLine(line, month, sink, err);
-        }
-        if (src.Failed())
-            return false;
-        if (err && month != 0 && messageProc()) {
-            sink.FillMissing();
-            messageProc()(QStringLiteral("Fehler in Daten für %1/%2!").arg(month).arg(year));
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
 {
-    return readYear({readDevice, &dev}, year, buf, lineLimit);
+    TLineSource src(dev, lineLimit);
+    return readYear(src, year, buf);
 }
 
-namespace {
-
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd;
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
-
-}  // namespace
+bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
+{
+    TLineSource src(text.data(), text.size(), lineLimit);
+    return readYear(src, year, buf);
+}
 
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
-    if (fileName.isEmpty())
+    // Names of Qt resources (":/...") never gave a file with a handle.
+    if (fileName.isEmpty() || fileName.startsWith(QLatin1Char(':')))
         return false;
-    // Plain system calls: a scan opens a hundred files, and QFile's engine
-    // costs more than reading one. O_NONBLOCK keeps a pipe without a writer
-    // from blocking the open; it is refused right after.
-    // Names of Qt resources (":/...") never gave a file with a handle, and a
-    // NUL would cut the name short: neither is a year file.
+    QFile f;
+#if defined(Q_OS_UNIX)
+    // O_NONBLOCK keeps a pipe without a writer from blocking the open; it is
+    // refused right after, with anything else that is no regular file. A NUL
+    // would cut the name short.
     const QByteArray name = QFile::encodeName(fileName);
-    if (fileName.startsWith(QLatin1Char(':')) || name.contains('\0'))
+    if (name.contains('\0'))
         return false;
-    TFd fd{::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (fd.Fd < 0)
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    // A folder, a pipe or a device under the name is no year file.
     struct stat st;
-    if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return false;
-    TFileSource file{fd.Fd, qint64(st.st_size)};
-    return readYear({readFile, &file}, year, buf, 65536);
+    }
+#else
+    f.setFileName(fileName);
+    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+#endif
+    return ReadYearDevice(f, year, buf);
 }
 
 namespace detail {
-
-void SetQuickDayLines(bool on) { QuickDayLines = on; }
 
 void WriteAll(int fd, const QByteArray& data, const QString& fileName)
 {
@@ -1171,42 +1057,83 @@ void WriteAll(int fd, const QByteArray& data, const QString& fileName)
 
 }  // namespace detail
 
+namespace {
+
+std::filesystem::path fsPath(const QString& name)
+{
+#if defined(Q_OS_WIN)
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+}  // namespace
+
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
 {
     const QByteArray text = YearFileText(year, buf);
 
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile())
+    // A link is followed: the file it names is replaced, the link stays.
+    QFileInfo target(fileName);
+    QString finalName = target.absoluteFilePath();
+    if (target.isSymLink()) {
+        const QString resolved = target.canonicalFilePath();  // empty for a dangling link
+        finalName = resolved.isEmpty() ? target.symLinkTarget() : resolved;
+        target = QFileInfo(finalName);
+    }
+    const bool exists = target.exists();
+    if (exists && !target.isFile())
         throwWriteError(fileName, target.isDir() ? errnoText(EISDIR)
                                                  : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
     if (!target.absoluteDir().exists())
         throwWriteError(fileName, errnoText(ENOENT));
-    if (target.exists() && !target.isWritable())
+    // Read-only means read-only for everybody: root could write it, but the
+    // owner took the write permission away on purpose.
+    if (exists && (!(target.permissions() & QFileDevice::WriteOwner) || !target.isWritable()))
         throwWriteError(fileName, QStringLiteral("Die Datei ist schreibgeschützt"));
 
     // The new text goes into a temporary file next to the target, which replaces
     // the target only once every byte is on the disk: a failure on the way leaves
-    // the previous file as it was.
-    QSaveFile f(fileName);
+    // the previous file as it was. The temporary file goes with the object
+    // unless the rename took it.
+    QTemporaryFile tmp(finalName + QStringLiteral(".XXXXXX"));
     errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!tmp.open()) {
         const int e = errno;
-        throwWriteError(fileName, e ? errnoText(e) : f.errorString());
+        throwWriteError(fileName, e ? errnoText(e) : tmp.errorString());
     }
-    try {
-        detail::WriteAll(f.handle(), text, fileName);
-    } catch (...) {
-        f.cancelWriting();
-        throw;
+#if defined(Q_OS_UNIX)
+    // The old file's mode (and owner, which only root can give away); a new
+    // file gets what creating it would give. File systems without modes (a
+    // FAT stick) refuse both: the save goes on.
+    struct stat st;
+    mode_t mode;
+    if (exists && ::stat(QFile::encodeName(finalName).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
+            (void)!::fchown(tmp.handle(), st.st_uid, st.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
-    errno = 0;
-    if (!f.commit()) {
-        const int e = errno;
-        throwWriteError(fileName, e ? errnoText(e) : f.errorString());
-    }
+    (void)!::fchmod(tmp.handle(), mode);
+#else
+    if (exists)
+        tmp.setPermissions(target.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
+#endif
+    detail::WriteAll(int(tmp.handle()), text, fileName);
+    tmp.close();
+    std::error_code ec;
+    std::filesystem::rename(fsPath(tmp.fileName()), fsPath(finalName), ec);
+    if (ec)
+        throwWriteError(fileName, errnoText(ec.value()));
+    tmp.setAutoRemove(false);
+
+#if defined(Q_OS_UNIX)
     // Make the rename itself durable.
-    const QFileInfo written(target.isSymLink() ? target.canonicalFilePath() : target.absoluteFilePath());
-    const QByteArray dir = QFile::encodeName(written.absolutePath());
+    const QByteArray dir = QFile::encodeName(QFileInfo(finalName).absolutePath());
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         const int rc = ::fsync(dfd);
@@ -1215,6 +1142,7 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
         if (rc != 0 && e == EIO)
             throwWriteError(fileName, errnoText(e));
     }
+#endif
 }
 
 void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& day)

@@ -1,6 +1,7 @@
 #pragma once
 // The archive data store: one day, one year, and the year file "W<year>.WDT".
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <cmath>
@@ -57,41 +58,69 @@ void ClearDay(TDatRecTyp& day);
 void ClearYear(int year, TDatBufTyp& buf);
 QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 
-// Reads a year file; false when it cannot be opened or reading fails (a
-// folder, device or pipe under the name is no year file either). Faulty
-// fields take their missing value and flag the month: one message per flagged
-// month goes to the installed message procedure. A file that breaks off
-// inside the fields of its last line (a cut-off write) flags its month and
-// leaves that day missing.
+// Reading a year file. One set of rules, whatever the bytes come from:
+// - A line ends with LF or CR LF; the file's last line may lack its line end
+//   and is a whole line all the same (hand-edited files often do).
+// - A line is at most lineLimit bytes long, its line end not counted. A longer
+//   line is read by its first lineLimit bytes, wherever it lies in the file:
+//   its fields must lie there with room for a whole comment (29 bytes), or the
+//   line is ignored and its month flagged. What follows can only be comment,
+//   which is cut to 29 anyway. Header lines are read the same way.
+// - Only blanks (' ') are trimmed around fields; a tab, NUL or any other byte
+//   in a value field makes it faulty.
+// - A faulty field takes its missing value and flags its month. The first
+//   three flagged month blocks of one read each get their message
+//   "Fehler in Daten für <m>/<year>!" right after the block. The further ones
+//   are collected (each flagged block counts, in file order) into one more
+//   message at the end of the read: up to six are listed,
+//   "Fehler in Daten für 4/2024, 5/2024!"; beyond six the first five are
+//   listed, then the count of the rest,
+//   "Fehler in Daten für 4/2024, ..., 8/2024 und 998 weitere Monate!".
+//   So one read shows at most four messages.
+// ReadYearFile is false when the file cannot be opened or reading fails (a
+// folder, device or pipe under the name is no year file either; a pipe is
+// refused without blocking).
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
-// The same from an open device (a file, bytes in memory). A line longer than
-// lineLimit is read by its first lineLimit bytes (the fields; what follows can
-// only be comment, which is cut to 29 anyway); when its fields do not fit
-// there, the line is ignored and its month flagged.
+// The same from an open device (a file, bytes in memory).
 bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
+// The same from bytes in memory, read in place. Always true.
+bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
 // A value field that is not finite or whose magnitude reaches this bound is
-// faulty: no sane observation looks like that, and it could not be written
-// back in the field's form.
+// faulty: no sane observation looks like that. The writer writes such a value
+// (as every value that is not finite) as its field's missing value, so
+// whatever the writer writes reads back without a message.
 inline constexpr double MaxFieldValue = 1e9;
 
-// Writes all twelve months. The text goes into a temporary file in the same
-// folder, which replaces the target (keeping its permissions) only when every
-// byte was written and synced; a failure throws platform::EInOutError with a
-// German text and leaves the old file. The old file is replaced, not
-// overwritten: a hard link to it keeps the previous year. A target that is a
-// folder or no regular file is refused.
+// Writes all twelve months. The text goes into a temporary file named
+// "<fileName>.XXXXXX" (six random characters) in the same folder, which
+// replaces the target only when every byte was written and synced; a failure
+// throws platform::EInOutError with a German text, removes the temporary
+// file and leaves the old file. A save killed on the way can leave such a
+// temporary file behind; its name pattern is fixed so that it can be found
+// and removed. (Where the system has unnamed temporary files, as Linux does,
+// the file gets its name only right before the rename, so that a kill
+// mostly leaves nothing.) The old file is replaced, not overwritten: a hard link to it
+// keeps the previous year. The new file gets the old file's mode (and, when
+// the save runs as root, its owner). Refused with an error, the old file
+// untouched: a target that is a folder or no regular file, and a read-only
+// year file (no write permission for its owner, or not writable for this
+// user), for every user, root included: "Die Datei ist schreibgeschützt".
+// A symbolic link is followed: the file it names is replaced.
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf);
 // The text of a whole year file, as WriteYearFile writes it.
 QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf);
-// One day line without its line end. A value that is not finite is written as
-// its field's missing value; CR and LF in the comment become blanks so that a
-// comment can never break the line structure.
+// One day line without its line end. A value that is not finite or whose
+// written text would reach MaxFieldValue is written as its field's missing
+// value; CR and LF in the comment become blanks so that a comment can never
+// break the line structure.
 QByteArray DayLineText(int day, const TDatRecTyp& rec);
-// Fixed-point text of a value as the year file writes it: 15 significant
-// digits (the value as it was typed or meant, not its binary expansion), then
-// rounded at the last written decimal with halves away from zero, a negative
-// value keeping its sign ("-0.0"), left-padded with blanks to width. Empty
-// for a value that is not finite.
+// Fixed-point text of a value as the year file writes it. Rounded once: the
+// shortest decimal that reads back as the same double (the value as it was
+// typed or meant, std::to_chars' shortest form) is rounded at the last written
+// decimal with halves away from zero, so 0.15 gives "0.2", 2.4999999999999996
+// with no decimals "2" and 18802037518309.473 "18802037518309". A negative
+// value keeps its sign ("-0.0"); left-padded with blanks to width. Empty for
+// a value that is not finite.
 QByteArray FormatFixed(double value, int decimals, int width);
 
 // folder ends with the path delimiter.
@@ -101,16 +130,16 @@ void ReadFirstNextDay(const QString& folder, std::uint16_t year, TDatRecTyp& day
 // True when |b - a| > 0.1: the presence test against a missing value.
 // Inline: scans test every value of many years.
 inline bool ValueDiffers(double a, double b) { return std::fabs(b - a) > 0.1; }
+// Whether a value is an observation and not its field's missing value.
+inline bool TempPresent(double t) { return ValueDiffers(MissingTemp, t); }    // TMin, T, TMax
+inline bool RegenPresent(double r) { return ValueDiffers(MissingRegen, r); }  // 0.0 (a dry day) is present
+inline bool DruckPresent(double p) { return ValueDiffers(MissingDruck, p); }
 
 // The modal "Fehler in Daten für ..." messages. Default: none is shown.
 using TWetMessageProc = std::function<void(const QString& text)>;
 void SetWetMessageProc(TWetMessageProc proc);
 
 namespace detail {
-// Lines in the writer's exact layout take a quicker way through the reader,
-// with the same result; false sends every line through the full rules, so
-// that tests can compare the two.
-void SetQuickDayLines(bool on);
 // Writes every byte to fd and syncs it to the disk; a failure throws
 // platform::EInOutError naming fileName with the system's reason in German.
 void WriteAll(int fd, const QByteArray& data, const QString& fileName);

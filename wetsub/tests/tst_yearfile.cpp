@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace wetsub;
@@ -189,6 +192,36 @@ private slots:
         QCOMPARE(ValueDiffers(a, b), differs);
     }
 
+    void presentTests_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("temperature missing") << "T" << 99.0 << false;
+        QTest::newRow("temperature 98.9 counts as missing") << "T" << 98.9 << false;
+        QTest::newRow("temperature 98.85") << "T" << 98.85 << true;
+        QTest::newRow("temperature 0") << "T" << 0.0 << true;
+        QTest::newRow("precipitation missing") << "R" << -1.0 << false;
+        QTest::newRow("dry day") << "R" << 0.0 << true;
+        QTest::newRow("precipitation -0.95") << "R" << -0.95 << false;
+        QTest::newRow("pressure missing") << "D" << 0.0 << false;
+        QTest::newRow("pressure 0.1") << "D" << 0.1 << false;
+        QTest::newRow("pressure 1013") << "D" << 1013.0 << true;
+        QTest::newRow("pressure -5") << "D" << -5.0 << true;
+    }
+    void presentTests()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, value);
+        QFETCH(bool, present);
+        const bool got = kind == QLatin1String("T") ? TempPresent(value)
+                         : kind == QLatin1String("R") ? RegenPresent(value)
+                                                      : DruckPresent(value);
+        QCOMPARE(got, present);
+        // The missing day has none of them.
+        QVERIFY(!TempPresent(Missing.TMin) && !RegenPresent(Missing.Regen) && !DruckPresent(Missing.Druck));
+    }
+
     void clearDayAndYear()
     {
         TDatRecTyp r = sentinelDay();
@@ -271,7 +304,14 @@ private slots:
         QTest::newRow("1.15 as typed, not 1.1499..") << 1.15 << 1 << QByteArray("  1.2");
         QTest::newRow("9.95") << 9.95 << 1 << QByteArray(" 10.0");
         QTest::newRow("sum 0.1+0.2") << 0.1 + 0.2 << 1 << QByteArray("  0.3");
-        QTest::newRow("mean 3.45 computed") << 1.15 * 3 << 1 << QByteArray("  3.5");
+        QTest::newRow("0.15 as typed") << 0.15 << 1 << QByteArray("  0.2");
+        QTest::newRow("computed 3.4499999999999997 is below the half") << 1.15 * 3 << 1 << QByteArray("  3.4");
+        QTest::newRow("2.4999999999999996 rounds once") << 2.4999999999999996 << 0 << QByteArray("   2");
+        QTest::newRow("2.4999999999999996 to one decimal") << 2.4999999999999996 << 1 << QByteArray("  2.5");
+        QTest::newRow("large value exact") << 18802037518309.473 << 0 << QByteArray("18802037518309");
+        QTest::newRow("large value, one decimal") << 18802037518309.473 << 1 << QByteArray("18802037518309.5");
+        QTest::newRow("half of a large value") << 4503599627370495.5 << 0 << QByteArray("4503599627370496");
+        QTest::newRow("1e23 as typed") << 1e23 << 0 << QByteArray("100000000000000000000000");
         QTest::newRow("0.04 down") << 0.04 << 1 << QByteArray("  0.0");
         QTest::newRow("-0.04 keeps sign") << -0.04 << 1 << QByteArray(" -0.0");
         QTest::newRow("-0.05") << -0.05 << 1 << QByteArray(" -0.1");
@@ -294,25 +334,32 @@ private slots:
         QCOMPARE(FormatFixed(value, decimals, decimals ? 5 : 4), text);
     }
 
-    // Against a plain reference: the value's 15-digit decimal, rounded in integers.
+    // Against a plain reference: the value's shortest decimal (Qt's own
+    // conversion), rounded in integers.
     void formatFixedMatchesDecimalRounding()
     {
         auto reference = [](double v, int decimals) {
-            const QByteArray sci = QByteArray::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde±XX
+            // d.ddde±XX
+            const QByteArray sci = QByteArray::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
             const qsizetype e = sci.indexOf('e');
-            const qint64 mant = QByteArray(sci.left(1) + sci.mid(2, e - 2)).toLongLong();
-            const int k = sci.mid(e + 1).toInt() - 14 + decimals;  // below 0 for values under 1e9
+            const QByteArray digits = sci.left(e).replace('.', "");
+            const qint64 mant = digits.toLongLong();
+            const int k = sci.mid(e + 1).toInt() - int(digits.size() - 1) + decimals;
             quint64 q = 0;
-            if (k >= -18) {
+            if (k >= 0) {
+                q = quint64(mant);
+                for (int i = 0; i < k; ++i)
+                    q *= 10;
+            } else if (k >= -18) {
                 quint64 p = 1;
                 for (int i = 0; i < -k; ++i)
                     p *= 10;
                 q = quint64(mant) / p + (2 * (quint64(mant) % p) >= p ? 1 : 0);
             }
-            QByteArray digits = QByteArray::number(q).rightJustified(decimals + 1, '0');
+            QByteArray text = QByteArray::number(q).rightJustified(decimals + 1, '0');
             if (decimals)
-                digits.insert(digits.size() - decimals, '.');
-            return (std::signbit(v) ? "-" : "") + digits;
+                text.insert(text.size() - decimals, '.');
+            return (std::signbit(v) ? "-" : "") + text;
         };
         QRandomGenerator rnd(20240229);
         for (int i = 0; i < 200000; ++i) {
@@ -469,15 +516,13 @@ private slots:
             }
         // What was read is written again byte for byte.
         QCOMPARE(YearFileText(2024, *back), fileBytes(name));
-        // The full rules read the writer's lines just as the quick way does.
-        detail::SetQuickDayLines(false);
-        auto slow = newBuf();
-        const bool ok = ReadYearFile(name, 2024, *slow);
-        detail::SetQuickDayLines(true);
-        QVERIFY(ok);
+        // Bytes in memory read as the file does.
+        auto inMemory = newBuf();
+        const QByteArray text = fileBytes(name);
+        QVERIFY(ReadYearText(text, 2024, *inMemory));
         for (int m = 1; m <= 12; ++m)
             for (int d = 1; d <= 31; ++d)
-                QVERIFY(sameDay((*slow)(m, d), (*back)(m, d)));
+                QVERIFY(sameDay((*inMemory)(m, d), (*back)(m, d)));
     }
 
     // ------------------------------------------------------------ reading day lines
@@ -533,7 +578,18 @@ private slots:
                                                         << day(1, 2, 3, 0, false, 1000, " a,b, c ") << false;
         QTest::newRow("comment of 35 keeps 29") << QByteArray("14,,,,,,12345678901234567890123456789ABCDEF") << 14
                                                 << day(99, 99, 99, -1, false, 0, "12345678901234567890123456789") << false;
-        QTest::newRow("tab around a value") << QByteArray("15,\t2.5\t, 3.0") << 15 << day(2.5, 3, 99, -1, false, 0) << false;
+        // Only blanks are trimmed: any other byte in a value field makes it faulty.
+        QTest::newRow("tab before a value") << QByteArray("15,\t2.5, 3.0") << 15 << day(99, 3, 99, -1, false, 0) << true;
+        QTest::newRow("tab after a value") << QByteArray("15, 2.5\t, 3.0") << 15 << day(99, 3, 99, -1, false, 0) << true;
+        QTest::newRow("tab alone") << QByteArray("15, 2.5,\t, 3.0") << 15 << day(2.5, 99, 3, -1, false, 0) << true;
+        QTest::newRow("NUL after a value") << QByteArray("15, 2.5\0, 3.0", 13) << 15 << day(99, 3, 99, -1, false, 0)
+                                           << true;
+        QTest::newRow("tab in the precipitation") << QByteArray("15, 1.0, 2.0, 3.0,S\t2.0,1000,") << 15
+                                                  << day(1, 2, 3, -1, true, 1000) << true;
+        QTest::newRow("tab after the pressure") << QByteArray("15, 1.0, 2.0, 3.0,   0.0,1000\t,x") << 15
+                                                << day(1, 2, 3, 0, false, 0, "x") << true;
+        QTest::newRow("blanks around a value") << QByteArray("15,   2.5   , 3.0") << 15 << day(2.5, 3, 99, -1, false, 0)
+                                               << false;
         QTest::newRow("NUL inside a value") << QByteArray("15, 2\0.5, 3.0", 13) << 15 << day(99, 3, 99, -1, false, 0)
                                             << true;
         QTest::newRow("NUL in a comment") << QByteArray("15,,,,,,a\0b", 11) << 15
@@ -556,13 +612,11 @@ private slots:
         QFETCH(int, dayNo);
         QFETCH(TDatRecTyp, expected);
         QFETCH(bool, flagged);
-        for (bool quick : {true, false}) {
-            detail::SetQuickDayLines(quick);
+        // As a line with a line end and as the file's last line without one.
+        for (const QByteArray& end : {QByteArray("\r\n"), QByteArray()}) {
             FMessages.clear();
             auto buf = newBuf();
-            const bool ok = readText("#3,2023\r\n" + line + "\r\n", *buf);
-            detail::SetQuickDayLines(true);
-            QVERIFY(ok);
+            QVERIFY(readText("#3,2023\r\n" + line + end, *buf));
             QCOMPARE(dayText((*buf)(3, dayNo)), dayText(expected));
             QVERIFY(sameDay((*buf)(3, dayNo), expected));
             QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
@@ -634,13 +688,10 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(bool, flagged);
-        for (bool quick : {true, false}) {
-            detail::SetQuickDayLines(quick);
+        for (const QByteArray& end : {QByteArray("\r\n"), QByteArray()}) {
             FMessages.clear();
             auto buf = newBuf();
-            const bool ok = readText("#3,2023\r\n" + line + "\r\n", *buf);
-            detail::SetQuickDayLines(true);
-            QVERIFY(ok);
+            QVERIFY(readText("#3,2023\r\n" + line + end, *buf));
             for (int d = 1; d <= 31; ++d)
                 QVERIFY(sameDay((*buf)(3, d), Missing));
             QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 3/2023!")} : QStringList());
@@ -755,23 +806,182 @@ private slots:
         QVERIFY(FMessages.isEmpty());
     }
 
-    // A file that breaks off inside its last day line (a write that failed half
-    // way) must not turn "1.5" into 1.0.
-    void truncatedFile()
+    // The last line is a whole line with or without its line end: hand-edited
+    // files often lack it.
+    void lastLineWithoutLineEnd_data()
     {
-        const QByteArray full = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
-        const qsizetype at = full.indexOf(" 5, -2.3,  1.5") + 12;  // " 5, -2.3,  1"
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("CR alone") << QByteArray("\r");
+    }
+    void lastLineWithoutLineEnd()
+    {
+        QFETCH(QByteArray, end);
         auto buf = newBuf();
-        QVERIFY(readText(full.left(at), *buf, 2024));
-        QVERIFY(sameDay((*buf)(3, 5), Missing));
-        QVERIFY(sameDay((*buf)(3, 4), Missing));
-        QVERIFY(sameDay((*buf)(1, 1), day(-0.0, 0.1, 2.3, 0.0, false, 1013, "Nebel, sp\xe4ter Sonne")));
-        QCOMPARE(FMessages, QStringList{QStringLiteral("Fehler in Daten für 3/2024!")});
-        // A cut inside the comment loses only the comment's end.
-        FMessages.clear();
-        QVERIFY(readText(full.left(full.indexOf("Glatteis") + 4), *buf, 2024));
-        QVERIFY(sameDay((*buf)(3, 5), day(-2.3, 1.5, 4.0, 2.5, true, 1013, "Glat")));
+        QVERIFY(readText("#12,2023\r\n31, 1.0" + end, *buf));
+        QVERIFY(sameDay((*buf)(12, 31), day(1, 99, 99, -1, false, 0)));
         QVERIFY(FMessages.isEmpty());
+        // A later line for the same day overwrites the earlier one, also as the last line.
+        QVERIFY(readText("#3,2023\r\n 5, 1.0, 2.0, 3.0,   0.0,1000,alt\r\n 6, 4.0\r\n 5, 7.0" + end, *buf));
+        QVERIFY(sameDay((*buf)(3, 5), day(7, 99, 99, -1, false, 0)));
+        QVERIFY(sameDay((*buf)(3, 6), day(4, 99, 99, -1, false, 0)));
+        QVERIFY(FMessages.isEmpty());
+        // A file cut in the middle of a line reads that line as it stands.
+        const QByteArray full = fileBytes(QStringLiteral(QW_TEST_DATA "/W2024.WDT"));
+        QVERIFY(readText(full.left(full.indexOf(" 5, -2.3,  1.5") + 12) + end, *buf, 2024));  // " 5, -2.3,  1"
+        QVERIFY(sameDay((*buf)(3, 5), day(-2.3, 1, 99, -1, false, 0)));
+        QVERIFY(sameDay((*buf)(1, 1), day(-0.0, 0.1, 2.3, 0.0, false, 1013, "Nebel, sp\xe4ter Sonne")));
+        QVERIFY(FMessages.isEmpty());
+        // The neighbour's 31 December is not lost for it.
+        const QString folder = FDir.path() + QLatin1Char('/');
+        QVERIFY(writeBytes(folder + YearFileName(2022), "#12,2022\r\n31, -3.0, -1.0, 1.0,S  0.5,1020,Silvester" + end));
+        TDatRecTyp r = sentinelDay();
+        ReadLastPreviousDay(folder, 2023, r);
+        QVERIFY(sameDay(r, day(-3, -1, 1, 0.5, true, 1020, "Silvester")));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // A line longer than the limit is read by its first bytes wherever it
+    // lies in the file, and whatever the device hands out at a time.
+    void longLineAtAnyPosition_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<TDatRecTyp>("expected");
+        QTest::addColumn<bool>("flagged");
+        const QByteArray fields = " 2, 1.0, 2.0, 3.0,   0.5,1000,";
+        QTest::newRow("long comment") << fields + QByteArray(75000 - fields.size(), 'k')
+                                      << day(1, 2, 3, 0.5, false, 1000, QByteArray(29, 'k')) << false;
+        QTest::newRow("fields beyond the limit")
+            << QByteArray(" 2,") + QByteArray(74990, ' ') + "1.0, 2.0,,"
+            << Missing << true;
+        QTest::newRow("fields just fit")
+            << QByteArray(" 2,") + QByteArray(65536 - 3 - 8 - 29, ' ') + "1.0,,,,," + QByteArray(75000, 'k')
+            << day(1, 99, 99, -1, false, 0, QByteArray(29, 'k')) << false;
+        QTest::newRow("exactly the limit, fields and a comment")
+            << fields + QByteArray(65536 - fields.size(), 'k') << day(1, 2, 3, 0.5, false, 1000, QByteArray(29, 'k'))
+            << false;
+        QTest::newRow("a value of 75,000 digits") << QByteArray(" 2, ") + QByteArray(75000, '1') << Missing << true;
+    }
+    void longLineAtAnyPosition()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(TDatRecTyp, expected);
+        QFETCH(bool, flagged);
+        const QByteArray before = "#4,2023\r\n 1, 5.0\r\n";
+        for (int offset : {0, 1, 7, 4096, 16384 - 20, 16384, 65536 - 10, 65536 + 3, 100000}) {
+            // Lines of blanks (ignored) before the long one put it at offset.
+            QByteArray text = before;
+            while (text.size() < before.size() + offset) {
+                const qsizetype k = std::min<qsizetype>(before.size() + offset - text.size(), 1000);
+                text += QByteArray(k - 1, ' ') + '\n';
+            }
+            text += line + "\r\n 3, 6.0\r\n";
+            const QByteArray where = QByteArray::number(offset);
+            for (int how = 0; how < 3; ++how) {
+                FMessages.clear();
+                auto buf = newBuf();
+                if (how == 0) {
+                    QVERIFY(readText(text, *buf));
+                } else if (how == 1) {
+                    QVERIFY(ReadYearText(text, 2023, *buf));
+                } else {
+                    QBuffer dev(&text);
+                    dev.open(QIODevice::ReadOnly);
+                    QVERIFY(ReadYearDevice(dev, 2023, *buf));
+                }
+                QVERIFY2(sameDay((*buf)(4, 2), expected), where.constData());
+                QVERIFY2(sameDay((*buf)(4, 1), day(5, 99, 99, -1, false, 0)), where.constData());
+                QVERIFY2(sameDay((*buf)(4, 3), day(6, 99, 99, -1, false, 0)), where.constData());
+                QCOMPARE(FMessages, flagged ? QStringList{QStringLiteral("Fehler in Daten für 4/2023!")} : QStringList());
+            }
+        }
+    }
+
+    // The first three faulty months each get a message of their own, the rest
+    // of the same read one more.
+    void faultyMonthMessages_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<QStringList>("messages");
+        auto one = [](int m) { return QStringLiteral("Fehler in Daten für %1/2024!").arg(m); };
+        QTest::newRow("one") << 1 << QStringList{one(1)};
+        QTest::newRow("three") << 3 << QStringList{one(1), one(2), one(3)};
+        QTest::newRow("four") << 4 << QStringList{one(1), one(2), one(3), one(4)};
+        QTest::newRow("five: the last two in one message")
+            << 5 << QStringList{one(1), one(2), one(3), QStringLiteral("Fehler in Daten für 4/2024, 5/2024!")};
+        QTest::newRow("nine: all six further ones named")
+            << 9
+            << QStringList{one(1), one(2), one(3),
+                           QStringLiteral("Fehler in Daten für 4/2024, 5/2024, 6/2024, 7/2024, 8/2024, 9/2024!")};
+        QTest::newRow("ten: five named and the count of the rest")
+            << 10
+            << QStringList{one(1), one(2), one(3),
+                           QStringLiteral("Fehler in Daten für 4/2024, 5/2024, 6/2024, 7/2024, 8/2024 und 2 weitere Monate!")};
+        QTest::newRow("a million")
+            << 1000000
+            << QStringList{one(1), one(2), one(3),
+                           QStringLiteral("Fehler in Daten für 4/2024, 5/2024, 6/2024, 7/2024, 8/2024 und 999992 weitere Monate!")};
+    }
+    void faultyMonthMessages()
+    {
+        QFETCH(int, blocks);
+        QFETCH(QStringList, messages);
+        // Blocks of months 1..12 in turn, each with a faulty field; a good
+        // block between them changes nothing.
+        QByteArray block[12];
+        for (int m = 0; m < 12; ++m)
+            block[m] = "#" + QByteArray::number(m + 1) + ",2024\n 1, x\n";
+        QByteArray text;
+        text.reserve(qsizetype(blocks) * 20 + 32);
+        for (int i = 0; i < blocks; ++i) {
+            text += block[i % 12];
+            if (i == 1)
+                text += "#6,2024\n 1, 1.0\n";
+        }
+        auto buf = newBuf();
+        QVERIFY(ReadYearText(text, 2024, *buf));
+        QCOMPARE(FMessages, messages);
+        // Each read reports its own.
+        FMessages.clear();
+        QVERIFY(ReadYearText(text, 2024, *buf));
+        QCOMPARE(FMessages, messages);
+    }
+
+    // Whatever the writer writes reads back without a message.
+    void writtenValuesReadBack_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("back");  // as TMin, Regen and Druck
+        QTest::addColumn<double>("backDruck");
+        QTest::newRow("1e9 is written as missing") << 1e9 << 99.0 << 0.0;
+        QTest::newRow("-1e9") << -1e9 << 99.0 << 0.0;
+        QTest::newRow("1e300") << 1e300 << 99.0 << 0.0;
+        QTest::newRow("just below, rounding up to 1e9") << 999999999.96 << 99.0 << 0.0;
+        QTest::newRow("largest one written") << 999999999.4 << 999999999.4 << 999999999.0;
+        QTest::newRow("one decimal fits, none does not") << 999999999.94 << 999999999.9 << 0.0;
+        QTest::newRow("pressure rounding up to 1e9") << 999999999.5 << 999999999.5 << 0.0;
+        QTest::newRow("ordinary") << -12.34 << -12.3 << -12.0;
+    }
+    void writtenValuesReadBack()
+    {
+        QFETCH(double, value);
+        QFETCH(double, back);
+        QFETCH(double, backDruck);
+        auto buf = newBuf();
+        ClearYear(2023, *buf);
+        (*buf)(5, 5) = day(value, value, value, value, false, value);
+        const QByteArray text = YearFileText(2023, *buf);
+        auto read = newBuf();
+        QVERIFY(ReadYearText(text, 2023, *read));
+        QVERIFY(FMessages.isEmpty());
+        const TDatRecTyp& r = (*read)(5, 5);
+        QCOMPARE(r.TMin, back);
+        QCOMPARE(r.T, back);
+        QCOMPARE(r.Regen, back == 99.0 ? -1.0 : back);
+        QCOMPARE(r.Druck, backDruck);
+        QCOMPARE(YearFileText(2023, *read), text);
     }
 
     void garbage()
@@ -965,6 +1175,132 @@ private slots:
         QCOMPARE(fileBytes(name), YearFileText(2022, *buf));
         QCOMPARE(QFile::permissions(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
                                                | QFile::WriteUser);
+    }
+
+    // A save keeps the file's mode bits exactly, also for root, who could
+    // read and write whatever they say.
+    void saveKeepsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0604") << 0604;
+        QTest::newRow("0660") << 0660;
+        QTest::newRow("0220: nobody may read") << 0220;
+    }
+    void saveKeepsMode()
+    {
+        QFETCH(int, mode);
+        const QString name = path(QStringLiteral("W2021.WDT"));
+        const QByteArray native = QFile::encodeName(name);
+        auto buf = newBuf();
+        ClearYear(2021, *buf);
+        WriteYearFile(name, 2021, *buf);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+        (*buf)(3, 3).TMin = 3.5;
+        WriteYearFile(name, 2021, *buf);
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(::chmod(native.constData(), 0600), 0);
+        QCOMPARE(fileBytes(name), YearFileText(2021, *buf));
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2021.WDT.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Without the owner's write permission a year file is not replaced, by
+    // anybody: root could, but the owner took it away on purpose.
+    void saveRefusesReadOnlyFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0444") << 0444;
+        QTest::newRow("0400") << 0400;
+        QTest::newRow("0466: others may write, the owner not") << 0466;
+        QTest::newRow("0000") << 0000;
+    }
+    void saveRefusesReadOnlyFile()
+    {
+        QFETCH(int, mode);
+        const QString name = path(QStringLiteral("W2020.WDT"));
+        const QByteArray native = QFile::encodeName(name);
+        auto buf = newBuf();
+        ClearYear(2020, *buf);
+        (*buf)(1, 1).Komm = QStringLiteral("alt");
+        WriteYearFile(name, 2020, *buf);
+        const QByteArray before = fileBytes(name);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+        (*buf)(1, 1).Komm = QStringLiteral("neu");
+        QString error;
+        try {
+            WriteYearFile(name, 2020, *buf);
+        } catch (const platform::EInOutError& e) {
+            error = e.Message();
+        }
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(::chmod(native.constData(), 0600), 0);
+        QCOMPARE(error, platform::IoErrorText(QStringLiteral("Schreiben"), name,
+                                              QStringLiteral("Die Datei ist schreibgeschützt")));
+        QCOMPARE(fileBytes(name), before);
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2020.WDT.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A save killed half-way leaves the year file whole, and at most its
+    // temporary file "<year file>.XXXXXX" next to it.
+    void killedSaveLeavesItsTemporaryFile()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("W2019.WDT"));
+        auto buf = newBuf();
+        ClearYear(2019, *buf);
+        WriteYearFile(name, 2019, *buf);
+        const QByteArray before = fileBytes(name);
+        (*buf)(7, 7).TMax = 30.5;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // The file-size limit's signal ends the child inside the write.
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit l{};
+            getrlimit(RLIMIT_FSIZE, &l);
+            l.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &l);
+            try {
+                WriteYearFile(name, 2019, *buf);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+        QCOMPARE(fileBytes(name), before);
+        // Where the system has unnamed temporary files, the file gets its
+        // name only right before the rename: then nothing is left.
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(left.removeOne(QStringLiteral("W2019.WDT")));
+        QVERIFY(left.size() <= 1);
+        for (const QString& n : left)
+            QVERIFY2(QRegularExpression(QStringLiteral("^W2019\\.WDT\\.[A-Za-z0-9]{6}$")).match(n).hasMatch(), qPrintable(n));
+    }
+
+    // A link is followed: the file it names is replaced, the link stays.
+    void saveThroughLink()
+    {
+        const QString real = path(QStringLiteral("echt"));
+        QVERIFY(QDir().mkpath(real));
+        const QString target = real + QStringLiteral("/W2018.WDT");
+        const QString link = path(QStringLiteral("W2018.WDT"));
+        auto buf = newBuf();
+        ClearYear(2018, *buf);
+        WriteYearFile(target, 2018, *buf);
+        QVERIFY(QFile::link(target, link));
+        (*buf)(2, 2).Druck = 1002;
+        WriteYearFile(link, 2018, *buf);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(fileBytes(target), YearFileText(2018, *buf));
+        QCOMPARE(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("W2018.WDT")});
     }
 
     // ------------------------------------------------------------ neighbouring years
