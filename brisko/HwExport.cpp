@@ -1,0 +1,256 @@
+#include "brisko/HwExport.h"
+
+#include "platform/IoError.h"
+#include "wetsub/BinRecords.h"
+#include "wetsub/YearSave.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brisko {
+
+QString MonthName(int month)
+{
+    if (month < 1 || month > 12)
+        return QString();
+    return QLocale(QLocale::German, QLocale::Germany).standaloneMonthName(month, QLocale::LongFormat);
+}
+
+namespace {
+
+// The time of day of a record, a fraction of a day.
+double TimeOfDay(double dt) { return dt - std::floor(dt); }
+
+// The first record r (1-based) at or after `start` o'clock that follows a
+// record before it: the rest of the first, partial day is skipped, then the
+// early hours of the next. n + 1 when there is none.
+std::size_t FirstDayStart(const TDataArray& monData, double start)
+{
+    const std::size_t n = monData.size() - 1;
+    std::size_t r = 1;
+    while (r <= n && TimeOfDay(monData[r].DateTime) > start)
+        ++r;
+    while (r <= n && TimeOfDay(monData[r].DateTime) < start)
+        ++r;
+    return r;
+}
+
+// A value as the range test takes it: single precision.
+bool TakeValue(double v, TDataIndex q, double& out)
+{
+    if (!common::InRange(VarProps[q], v))
+        return false;
+    out = double(float(v));
+    return true;
+}
+
+}  // namespace
+
+bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,
+                    wetsub::TDatBufTyp& buf)
+{
+    if (monData.size() < 2 || month < 1 || month > 12)
+        return false;
+    const std::size_t n = monData.size() - 1;
+    const int days = wetsub::DaysOfMonth(month, year);
+    const double first = wetsub::EncodeDate(year, month, 1);
+
+    // Temperature and pressure, 00:50 to 00:50.
+    bool tempRan = false;
+    std::size_t r = FirstDayStart(monData, TempDayStart);
+    if (r <= n) {
+        tempRan = true;
+        const double w = first + TempDayStart;
+        for (int d = 1; d <= days; ++d) {
+            wetsub::TDatRecTyp& day = buf(month, d);
+            double tmin = 99, sum = 0, tmax = -99, prs = 0;
+            int j = 0, k = 0;
+            while (r <= n && monData[r].DateTime < w + d) {
+                double v;
+                if (TakeValue(monData[r].TempA, diTempO, v)) {
+                    tmin = std::min(tmin, v);
+                    tmax = std::max(tmax, v);
+                    sum += v;
+                    ++j;
+                }
+                if (TakeValue(monData[r].Prs, diPrs, v)) {
+                    prs += v;
+                    ++k;
+                }
+                ++r;
+            }
+            if (j > 0) {
+                day.TMin = tmin;
+                day.T = sum / j;
+                day.TMax = tmax;
+            } else {
+                day.TMin = day.T = day.TMax = wetsub::MissingTemp;
+            }
+            day.Druck = k > 0 ? prs / k : wetsub::MissingDruck;
+            if (r > n)
+                break;
+        }
+    }
+
+    // Precipitation, 06:50 of the previous day to 06:50: the first day's sum
+    // starts in the records of the day before the month.
+    if (!noRain && FirstDayStart(monData, RainDayStart) <= n) {
+        // One sequence: lastData[0..m], then monData[1..n] at m + 1 .. m + n.
+        const std::size_t m = lastData.size() > 1 ? lastData.size() - 1 : 0;
+        const auto seqAt = [&](std::size_t i) -> const TDataRecord& {
+            return i <= m && m > 0 ? lastData[i] : monData[i - m];
+        };
+        const std::size_t end = m + n + 1;
+        std::size_t pos = 1;  // without records of the day before: monData[1]
+        if (m > 0) {
+            // The newest record of the day before at or before 06:50; element
+            // 0 (all zero, 00:00) ends the search.
+            pos = m;
+            while (pos > 0 && TimeOfDay(lastData[pos].DateTime) > RainDayStart)
+                --pos;
+        }
+        const double w = first - 1 + RainDayStart;
+        for (int d = 1; d <= days; ++d) {
+            double regen = 0;
+            while (pos < end && seqAt(pos).DateTime < w + d) {
+                double v;
+                if (TakeValue(seqAt(pos).Rain, diRain, v))
+                    regen += v;
+                ++pos;
+            }
+            buf(month, d).Regen = regen;
+            if (pos >= end)
+                break;
+        }
+    }
+    return tempRan;
+}
+
+namespace {
+
+// Reads the year into buf; a missing year file is a year of missing days. One
+// that is there but cannot be read must not be replaced by such a year.
+void ReadYearForExport(const QString& yearFile, int year, wetsub::TDatBufTyp& buf)
+{
+    if (wetsub::ReadYearFile(yearFile, std::uint16_t(year), buf))
+        return;
+    const QFileInfo fi(yearFile);
+    if (fi.exists()) {
+        QString reason;
+        const int fd = ::open(QFile::encodeName(yearFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            reason = platform::ErrnoText(errno);
+        } else {
+            ::close(fd);
+            reason = fi.isDir() ? platform::ErrnoText(EISDIR) : QStringLiteral("Keine reguläre Datei");
+        }
+        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), yearFile, reason));
+    }
+    wetsub::ClearYear(year, buf);
+}
+
+}  // namespace
+
+bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray& monData,
+                 const TDataArray& lastData, bool noRain)
+{
+    if (monData.size() < 2 || FirstDayStart(monData, TempDayStart) > monData.size() - 1)
+        return false;  // nothing to write: leave the year file alone
+    wetsub::TDatBufTyp buf;
+    ReadYearForExport(yearFile, year, buf);
+    if (!AggregateMonth(monData, lastData, month, year, noRain, buf))
+        return false;
+    return wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
+}
+
+int ExportYear(THistoryReader& reader, const QString& datFile, const QString& yearFile, int year, bool noRain,
+               const std::function<void(int month)>& exported,
+               const std::function<void(const THistoryResult&)>& readFailed)
+{
+    int count = 0;
+    TDataArray mon, last;
+    for (int month = 1; month <= 12; ++month) {
+        const THistoryResult res = reader.ReadHistoryMonth(datFile, month, year, mon, last);
+        if (!res.Ok) {
+            if (readFailed)
+                readFailed(res);
+            continue;
+        }
+        if (ExportMonth(yearFile, month, year, mon, last, noRain)) {
+            ++count;
+            if (exported)
+                exported(month);
+        }
+    }
+    return count;
+}
+
+QString StationFileName(int month, int year)
+{
+    const int yy = ((year % 100) + 100) % 100;
+    return QStringLiteral("WS_%1_%2.dat").arg(month, 2, 10, QLatin1Char('0')).arg(yy, 2, 10, QLatin1Char('0'));
+}
+
+QString StationBackupName(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    const QString name = fi.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString folder = fileName.left(fileName.size() - name.size());
+    return folder + base + QStringLiteral(".bak");
+}
+
+void MakeStationRecord(const TDataRecord& rec, std::uint8_t* b)
+{
+    using wetsub::PutU16;
+    using wetsub::StoreRounded;
+    std::memset(b, 0, StationRecordSize);
+    wetsub::PutU32(b, wetsub::DateTimeToDos(rec.DateTime));
+    PutU16(b + 4, std::uint16_t(StoreRounded<std::int16_t>(rec.TempI * 10)));
+    PutU16(b + 6, std::uint16_t(StoreRounded<std::int16_t>(rec.TempA * 10)));
+    b[36] = StoreRounded<std::uint8_t>(rec.HumI);
+    b[37] = StoreRounded<std::uint8_t>(rec.HumA);
+    PutU16(b + 52, StoreRounded<std::uint16_t>(rec.Prs));
+    PutU16(b + 54, StoreRounded<std::uint16_t>(rec.Rain * 1000));
+    PutU16(b + 56, StoreRounded<std::uint16_t>(rec.WSpeed * 10));
+    PutU16(b + 58, StoreRounded<std::uint16_t>(rec.WDir + 0.1));
+}
+
+QByteArray StationFileBytes(const TDataArray& monData)
+{
+    const std::size_t n = monData.empty() ? 0 : monData.size() - 1;
+    QByteArray out(qsizetype(StationHeaderSize + n * StationRecordSize), '\0');
+    static const char header[StationHeaderSize] = {'W', 'S', '4', 'd', 'a', 't', 'a', ' ', 'f',
+                                                   'i', 'l', 'e', ' ', 0x1A, ' ', 0x1E, 0, 0};
+    std::memcpy(out.data(), header, StationHeaderSize);
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data()) + StationHeaderSize;
+    for (std::size_t i = 1; i <= n; ++i, p += StationRecordSize)
+        MakeStationRecord(monData[i], p);
+    return out;
+}
+
+QString StationNoBackupQuestion()
+{
+    return QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
+                          "Sollen die Daten trotzdem gespeichert werden?");
+}
+
+bool SaveStationFile(const QString& fileName, const TDataArray& monData,
+                     const std::function<bool(const QString& question)>& askWithoutBackup)
+{
+    const QString reason = wetsub::CopyToBackup(fileName, StationBackupName(fileName));
+    if (!reason.isEmpty() && !(askWithoutBackup && askWithoutBackup(StationNoBackupQuestion())))
+        return false;
+    wetsub::WriteFileAtomic(fileName, StationFileBytes(monData));
+    return true;
+}
+
+}  // namespace brisko
