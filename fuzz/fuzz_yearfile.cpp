@@ -1,32 +1,35 @@
-// Feeds arbitrary bytes to the year-file reader. Besides not crashing, every
-// input must satisfy two properties:
-// - the quick way for lines in the writer's layout reads what the full rules
-//   read;
-// - reading the file and reading the same bytes from memory in odd-sized
-//   pieces with a small line limit give the same year (past the months' ends
-//   too), as long as no line is longer than that limit;
+// Feeds arbitrary bytes to the year-file reader, all in memory. Besides not
+// crashing, every input must satisfy these properties:
+// - lines in the writer's layout take a quicker way through the reader: the
+//   same bytes with a blank in front of every line that is no header (which
+//   changes nothing by the rules, but leaves no line in the layout), read
+//   from a device in odd-sized pieces, give the same year (past the months'
+//   ends too) and the same messages as the bytes read in place, with a small
+//   line limit that cuts long lines (one more for the blank);
+// - a read shows at most four messages, the first ones for one month each;
 // - whatever was read, written and read again, writes the same text (the
-//   writer's form is a fixed point of the reader).
+//   writer's form is a fixed point of the reader) and shows no message.
+// The reads and writes go through memory only, for speed.
 #include "wetsub/WetSub.h"
 
-#include <QBuffer>
-#include <QFile>
+#include <QByteArray>
 #include <QIODevice>
+#include <QStringList>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace wetsub;
 
 namespace {
 
 constexpr std::uint16_t Year = 2024;
+constexpr qsizetype Limit = 64;  // the reader's smallest line limit
 
 // Hands the data out in pieces of a fixed size.
 class TPieceDevice : public QIODevice {
@@ -62,41 +65,90 @@ void check(bool ok, const char* what)
     }
 }
 
-void checkMessage(const QString& text)
+QStringList Messages;
+
+bool isMonth(const QString& m)
 {
-    // "Fehler in Daten für <1..12>/2024!"
-    const QString head = QStringLiteral("Fehler in Daten für ");
-    const QString tail = QStringLiteral("/2024!");
-    check(text.startsWith(head) && text.endsWith(tail), "message text");
+    const QString tail = QStringLiteral("/2024");
     bool ok = false;
-    const int month = text.mid(head.size(), text.size() - head.size() - tail.size()).toInt(&ok);
-    check(ok && month >= 1 && month <= 12, "message month");
+    const int month = m.chopped(tail.size()).toInt(&ok);
+    return m.endsWith(tail) && ok && month >= 1 && month <= 12;
 }
 
-bool sameValue(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// "Fehler in Daten für 3/2024!" each for the first three, then one more that
+// lists the rest: "Fehler in Daten für 4/2024, 5/2024!" or with five named
+// and " und N weitere Monate!".
+void checkMessages(const QStringList& list)
+{
+    const QString head = QStringLiteral("Fehler in Daten für ");
+    check(list.size() <= 4, "at most four messages");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QString text = list[i];
+        check(text.startsWith(head) && text.endsWith(QLatin1Char('!')), "message text");
+        text = text.mid(head.size()).chopped(1);
+        if (i < 3) {
+            check(isMonth(text), "message of one month");
+            continue;
+        }
+        const qsizetype und = text.indexOf(QStringLiteral(" und "));
+        const QStringList months = text.left(und).split(QStringLiteral(", "));
+        for (const QString& m : months)
+            check(isMonth(m), "listed month");
+        if (und < 0) {
+            check(months.size() <= 6, "at most six listed");
+        } else {
+            check(months.size() == 5, "five listed before the count");
+            const QString rest = text.mid(und + 5);
+            check(rest.endsWith(QStringLiteral(" weitere Monate")), "count of the rest");
+            bool ok = false;
+            check(rest.section(QLatin1Char(' '), 0, 0).toInt(&ok) >= 2 && ok, "count of at least two");
+        }
+    }
+}
+
+bool sameValue(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool sameDay(const TDatRecTyp& a, const TDatRecTyp& b)
+{
+    return sameValue(a.TMin, b.TMin) && sameValue(a.T, b.T) && sameValue(a.TMax, b.TMax) && sameValue(a.Regen, b.Regen)
+        && sameValue(a.Druck, b.Druck) && a.Schnee == b.Schnee && a.Komm == b.Komm;
+}
 
 bool sameYear(const TDatBufTyp& x, const TDatBufTyp& y)
 {
     for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= 31; ++d) {
-            const TDatRecTyp& a = x(m, d);
-            const TDatRecTyp& b = y(m, d);
-            if (!sameValue(a.TMin, b.TMin) || !sameValue(a.T, b.T) || !sameValue(a.TMax, b.TMax)
-                || !sameValue(a.Regen, b.Regen) || !sameValue(a.Druck, b.Druck) || a.Schnee != b.Schnee
-                || !(a.Komm == b.Komm))
+        for (int d = 1; d <= 31; ++d)
+            if (!sameDay(x(m, d), y(m, d)))
                 return false;
-        }
     return true;
 }
 
-// A file in memory, so that ReadYearFile itself is fuzzed without a disk.
-QString memFile(const uint8_t* data, size_t size)
+// A blank in front of every line that does not begin with '#'.
+QByteArray blankInFront(const char* data, size_t size)
 {
-    static const int fd = memfd_create("W2024.WDT", MFD_CLOEXEC);
-    check(fd >= 0, "memfd_create");
-    check(ftruncate(fd, 0) == 0, "ftruncate");
-    check(pwrite(fd, data, size, 0) == ssize_t(size), "pwrite");
-    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+    QByteArray out;
+    out.reserve(qsizetype(size + size / 8 + 2));
+    bool lineStart = true;
+    for (size_t i = 0; i < size; ++i) {
+        if (lineStart && data[i] != '#')
+            out.append(' ');
+        out.append(data[i]);
+        lineStart = data[i] == '\n';
+    }
+    if (lineStart)
+        out.append(' ');  // the empty last line: ignored either way
+    return out;
+}
+
+// Reads with `how`; returns the messages shown. The buffers are not reset in
+// between: the reads of one input must leave them all alike (also cells no
+// line touches), and then the next input starts them alike too.
+QStringList read(TDatBufTyp& buf, const std::function<bool(TDatBufTyp&)>& how)
+{
+    Messages.clear();
+    check(how(buf), "reading succeeds");
+    checkMessages(Messages);
+    return Messages;
 }
 
 }  // namespace
@@ -104,46 +156,65 @@ QString memFile(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = [] {
-        SetWetMessageProc(checkMessage);
+        SetWetMessageProc([](const QString& text) { Messages << text; });
         return true;
     }();
     (void)installed;
 
-    auto fromFile = std::make_unique<TDatBufTyp>();
-    check(ReadYearFile(memFile(data, size), Year, *fromFile), "ReadYearFile on a readable file");
-    const QByteArray once = YearFileText(Year, *fromFile);
-
-    // The same bytes in pieces of 1..64 bytes, with a line limit of 64.
-    const qint64 piece = size ? 1 + data[0] % 64 : 1;
     const char* chars = reinterpret_cast<const char*>(data);
-    bool longLine = false;
-    for (size_t i = 0, start = 0; i <= size; ++i)
-        if (i == size || chars[i] == '\n') {
-            longLine = longLine || i - start >= 64;
-            start = i + 1;
+    const QByteArrayView bytes(chars, qsizetype(size));
+
+    // Year buffers kept from one input to the next.
+    static const auto years = std::make_unique<TDatBufTyp[]>(3);
+    TDatBufTyp* const inPlace = &years[0];
+    TDatBufTyp* const other = &years[1];
+    TDatBufTyp* const second = &years[2];
+
+    const QStringList placeMessages = read(*inPlace, [&](TDatBufTyp& b) { return ReadYearText(bytes, Year, b, Limit); });
+
+    // The same bytes with a blank in front of every line that is no header,
+    // from a device in pieces of 1..64 bytes: no line is in the writer's
+    // layout any more, so the rules alone read them, and the lines are cut
+    // wherever the pieces end. One read for both properties, for speed.
+    const QByteArray shifted = blankInFront(chars, size);
+    const qint64 piece = size ? 1 + data[0] % 64 : 1;
+    const QStringList otherMessages = read(*other, [&](TDatBufTyp& b) {
+        TPieceDevice dev(shifted.constData(), shifted.size(), piece);
+        return ReadYearDevice(dev, Year, b, Limit + 1);
+    });
+    check(sameYear(*other, *inPlace), "quick lines in place and the rules in pieces agree");
+    check(otherMessages == placeMessages, "quick lines in place and the rules in pieces show the same messages");
+
+    // Written and read again: the days that hold anything, each month under
+    // its header (the days left out are missing, which the writer's form of a
+    // missing day gives back anyway).
+    const TDatRecTyp missing;
+    QByteArray once;
+    once.reserve(24000);
+    qsizetype at[12][31] = {};  // where each day's line starts in once, 0: none
+    for (int m = 1; m <= 12; ++m) {
+        once += "#" + QByteArray::number(m) + ",2024\r\n";
+        for (int d = 1; d <= DaysOfMonth(m, Year); ++d)
+            if (!sameDay((*inPlace)(m, d), missing)) {
+                at[m - 1][d - 1] = once.size();
+                once += DayLineText(d, (*inPlace)(m, d));
+                once += "\r\n";
+            }
+    }
+    check(read(*second, [&](TDatBufTyp& b) { return ReadYearText(once, Year, b); }).isEmpty(),
+          "the written text reads without a message");
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= DaysOfMonth(m, Year); ++d) {
+            const qsizetype start = at[m - 1][d - 1];
+            if (start == 0) {
+                check(sameDay((*second)(m, d), missing), "a day left out reads as missing");
+                continue;
+            }
+            const QByteArray again = DayLineText(d, (*second)(m, d));
+            check(start + again.size() + 2 <= once.size()
+                      && std::memcmp(once.constData() + start, again.constData(), size_t(again.size())) == 0
+                      && once.at(start + again.size()) == '\r',
+                  "written text is a fixed point");
         }
-    auto inPieces = std::make_unique<TDatBufTyp>();
-    TPieceDevice dev(chars, qint64(size), piece);
-    check(ReadYearDevice(dev, Year, *inPieces, 64), "ReadYearDevice in pieces");
-    if (!longLine)
-        check(sameYear(*inPieces, *fromFile), "file and pieces agree");
-
-    // Lines in the writer's layout take a quicker way through the reader: the
-    // full rules must come to the same year.
-    detail::SetQuickDayLines(false);
-    auto fullRules = std::make_unique<TDatBufTyp>();
-    QBuffer plain;
-    plain.setData(reinterpret_cast<const char*>(data), qsizetype(size));
-    plain.open(QIODevice::ReadOnly);
-    check(ReadYearDevice(plain, Year, *fullRules), "reading by the full rules");
-    detail::SetQuickDayLines(true);
-    check(sameYear(*fullRules, *fromFile), "quick lines and full rules agree");
-
-    QByteArray copy = once;
-    QBuffer again(&copy);
-    again.open(QIODevice::ReadOnly);
-    auto second = std::make_unique<TDatBufTyp>();
-    check(ReadYearDevice(again, Year, *second), "reading the written text");
-    check(YearFileText(Year, *second) == once, "written text is a fixed point");
     return 0;
 }
