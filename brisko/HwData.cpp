@@ -21,15 +21,6 @@ static_assert(offsetof(THwDataRecord, PrsAbs) == 8 && offsetof(THwDataRecord, WD
               offsetof(THwDataRecord, RAbs) == 32 && offsetof(THwDataRecord, HumOut) == 48 &&
               offsetof(THwDataRecord, Dummy) == 52);
 
-THwDataRecord DecodeHwRecord(const std::uint8_t* bytes)
-{
-    THwDataRecord r;
-    std::memcpy(&r, bytes, HwRecordSize);
-    return r;
-}
-
-void EncodeHwRecord(const THwDataRecord& rec, std::uint8_t* bytes) { std::memcpy(bytes, &rec, HwRecordSize); }
-
 double TDataRecord::*TDataRecord::Member(TDataIndex i)
 {
     static constexpr double TDataRecord::*members[DataIndexCount] = {
@@ -57,23 +48,6 @@ const common::TVarProp& TVarProps::operator[](TDataIndex i) const
     };
     Q_ASSERT(i >= diTempI && i <= diChill);
     return props[std::clamp(int(i), int(diTempI), int(diChill))];
-}
-
-TDataRecord ConvertHistoryRecord(const THwDataRecord& r)
-{
-    TDataRecord d;
-    d.DateTime = r.DT;
-    d.TempI = r.TIn;
-    d.TempA = r.TOut;
-    d.HumI = r.HumIn;
-    d.HumA = r.HumOut;
-    d.Prs = r.PrsRel;
-    d.Rain = r.RAbs;
-    d.WSpeed = double(r.Wind) * 3.6;
-    d.WDir = double(r.WDir) * 22.5;
-    d.WGust = double(r.WMax) * 3.6;
-    d.Chill = 0;
-    return d;
 }
 
 namespace {
@@ -149,7 +123,60 @@ struct TCollect {
     THwDataRecord Best;
     bool HaveBest = false;
     std::uint64_t Valid = 0, Invalid = 0;
+    void Reset()
+    {
+        Kept.clear();  // keeps its capacity for the next month
+        HaveBest = false;
+        Valid = Invalid = 0;
+    }
 };
+
+// Sorts by time, records of equal time in file order. The records of a log
+// are nearly always in order already, with a few written out of place: those
+// are moved into place one by one; many of them make it a merge sort.
+void sortByTime(std::vector<THwDataRecord>& recs)
+{
+    const auto byTime = [](const THwDataRecord& a, const THwDataRecord& b) { return a.DT < b.DT; };
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < recs.size() && descents <= 32; ++i)
+        descents += recs[i].DT < recs[i - 1].DT;
+    if (descents == 0)
+        return;
+    if (descents > 32) {
+        std::stable_sort(recs.begin(), recs.end(), byTime);
+        return;
+    }
+    for (auto it = recs.begin() + 1; it != recs.end(); ++it)
+        if (it->DT < (it - 1)->DT)
+            std::rotate(std::upper_bound(recs.begin(), it, *it, byTime), it, it + 1);
+}
+
+// MonData and LastData from the records of [P, E) in time order and the
+// latest record before P.
+void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, bool haveBest, const THwDataRecord& best,
+               TDataArray& monData, TDataArray& lastData, THistoryResult& res)
+{
+    const auto split =
+        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& r, double s) { return r.DT < s; });
+    res.Ok = true;
+    if (!w.Valid || split == kept.end()) {
+        monData.clear();
+        lastData.clear();
+        return;
+    }
+    const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
+    monData.resize(n + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        monData[i + 1] = ConvertHistoryRecord(split[std::ptrdiff_t(i)]);
+    monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : haveBest ? ConvertHistoryRecord(best) : monData[1];
+    lastData.resize(m + 1);
+    lastData[0] = TDataRecord();
+    for (std::size_t i = 0; i < m; ++i)
+        lastData[i + 1] = ConvertHistoryRecord(kept[i]);
+    res.Count = int(n);
+    res.SetCount = true;
+    res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
+}
 
 }  // namespace
 
@@ -157,6 +184,7 @@ bool PlausibleStamp(double dt) { return dt >= FirstStamp && dt < EndStamp; }
 
 struct THistoryReader::TImpl {
     std::vector<std::uint8_t> Buf;
+    std::vector<THwDataRecord> KeptSpare;  // the kept records' room, reused
     std::size_t DirLimit = BufSize;
     std::uint64_t BytesRead = 0;
 
@@ -166,19 +194,16 @@ struct THistoryReader::TImpl {
     TKey Key;
     std::vector<TRun> Runs;
     std::uint64_t Valid = 0, Invalid = 0;
-    bool HaveLast = false;
+    bool HaveLast = false;  // KeptSpare holds the records of that month, sorted
     int LastMonth = 0, LastYear = 0;
-    TDataArray LastMon, LastLast;
+    bool LastHaveBest = false;
+    THwDataRecord LastBest;
 
     void forget()
     {
         HaveDir = HaveLast = false;
         Runs.clear();
         Runs.shrink_to_fit();
-        LastMon.clear();
-        LastMon.shrink_to_fit();
-        LastLast.clear();
-        LastLast.shrink_to_fit();
     }
 
     // One pass over the whole file. False with errno on a read failure.
@@ -189,8 +214,13 @@ struct THistoryReader::TImpl {
         dirOk = true;
         runs.clear();
         const std::size_t maxRuns = DirLimit / sizeof(TRun);
+        // The loop's state in locals: it runs once per record of the file.
+        const double p0 = w.P, e0 = w.E;
+        std::uint64_t valid = 0, invalid = 0, index = 0;
+        double bestDT = -1;  // below every plausible stamp
+        TRun cur{};
+        bool haveCur = false, dir = true;
         std::size_t carry = 0;
-        std::uint64_t index = 0;
         for (;;) {
             const ssize_t n = ::read(fd, Buf.data() + carry, BufSize - carry);
             if (n < 0 && errno == EINTR)
@@ -203,40 +233,59 @@ struct THistoryReader::TImpl {
             const std::size_t total = carry + std::size_t(n);
             const std::size_t whole = total / HwRecordSize;
             const std::uint8_t* p = Buf.data();
+            const std::uint8_t* best = nullptr;  // the latest record before P in this piece
             for (std::size_t k = 0; k < whole; ++k, ++index, p += HwRecordSize) {
                 const double dt = stampOf(p);
                 if (!(dt >= FirstStamp && dt < EndStamp)) {
-                    ++c.Invalid;
+                    ++invalid;
                     continue;
                 }
-                ++c.Valid;
-                if (dt >= w.P) {
-                    if (dt < w.E)
+                ++valid;
+                if (dt >= p0) {
+                    if (dt < e0)
                         c.Kept.push_back(DecodeHwRecord(p));
-                } else if (!c.HaveBest || dt >= c.Best.DT) {
-                    std::memcpy(&c.Best, p, HwRecordSize);
-                    c.HaveBest = true;
+                } else if (dt >= bestDT) {
+                    best = p;
+                    bestDT = dt;
                 }
-                if (dirOk) {
-                    const auto day = std::int64_t(std::floor(dt));
-                    if (!runs.empty() && runs.back().Day == day && runs.back().First + runs.back().Count == index) {
-                        TRun& r = runs.back();
-                        ++r.Count;
-                        if (dt >= r.MaxDT) {
-                            r.MaxDT = dt;
-                            r.MaxIndex = index;
+                if (dir) {
+                    const auto day = std::int64_t(dt);  // a plausible stamp is positive
+                    if (haveCur && cur.Day == day && cur.First + cur.Count == index) {
+                        ++cur.Count;
+                        if (dt >= cur.MaxDT) {
+                            cur.MaxDT = dt;
+                            cur.MaxIndex = index;
                         }
-                    } else if (runs.size() < maxRuns) {
-                        runs.push_back({day, index, 1, dt, index});
                     } else {
-                        dirOk = false;  // too scattered to be worth remembering
-                        runs.clear();
+                        if (haveCur) {
+                            if (runs.size() < maxRuns)
+                                runs.push_back(cur);
+                            else
+                                dir = false;  // too scattered to be worth remembering
+                        }
+                        cur = {day, index, 1, dt, index};
+                        haveCur = true;
                     }
                 }
+            }
+            if (best) {
+                std::memcpy(static_cast<void*>(&c.Best), best, HwRecordSize);
+                c.HaveBest = true;
             }
             carry = total - whole * HwRecordSize;
             std::memmove(Buf.data(), Buf.data() + whole * HwRecordSize, carry);
         }
+        if (dir && haveCur) {
+            if (runs.size() < maxRuns)
+                runs.push_back(cur);
+            else
+                dir = false;
+        }
+        if (!dir)
+            runs.clear();
+        dirOk = dir;
+        c.Valid += valid;
+        c.Invalid += invalid;
         return true;
     }
 
@@ -350,15 +399,10 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     const TWindow w = windowOf(month, year);
     const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
     if (known && D->HaveLast && D->LastMonth == month && D->LastYear == year) {
-        monData = D->LastMon;
-        lastData = D->LastLast;
-        res.Ok = true;
-        res.Count = monData.empty() ? 0 : int(monData.size() - 1);
-        res.SetCount = !monData.empty();
-        if (res.SetCount)
-            res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
+        fillMonth(D->KeptSpare, w, D->LastHaveBest, D->LastBest, monData, lastData, res);
         return res;
     }
+    D->HaveLast = false;  // the kept records' room is about to be used
 
     // HeavyWeather may hold the file open for writing: a shared read-only
     // open. A pipe in its place must not block.
@@ -372,12 +416,19 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     res.FileRead = true;
 
     TCollect c;
+    c.Kept.swap(D->KeptSpare);
+    c.Kept.clear();
+    struct TGiveBack {
+        TCollect& C;
+        std::vector<THwDataRecord>& Spare;
+        ~TGiveBack() { C.Kept.swap(Spare); }
+    } giveBack{c, D->KeptSpare};
     bool done = false;
     if (D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && w.Valid) {
         struct stat after {};
         done = D->directoryPass(fd.Fd, w, c) && ::fstat(fd.Fd, &after) == 0 && keyOf(after) == D->Key;
         if (!done)
-            c = TCollect();
+            c.Reset();
     }
     if (!done) {
         D->forget();
@@ -408,36 +459,15 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     }
 
     // Time order; records of equal time keep their order in the file.
-    auto& kept = c.Kept;
-    const auto byTime = [](const THwDataRecord& a, const THwDataRecord& b) { return a.DT < b.DT; };
-    if (!std::is_sorted(kept.begin(), kept.end(), byTime))
-        std::stable_sort(kept.begin(), kept.end(), byTime);
-    const auto split =
-        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& r, double s) { return r.DT < s; });
-    res.Ok = true;
-    if (!w.Valid || split == kept.end()) {
-        monData.clear();
-        lastData.clear();
-    } else {
-        const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
-        monData.resize(n + 1);
-        for (std::size_t i = 0; i < n; ++i)
-            monData[i + 1] = ConvertHistoryRecord(split[std::ptrdiff_t(i)]);
-        monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : c.HaveBest ? ConvertHistoryRecord(c.Best) : monData[1];
-        lastData.resize(m + 1);
-        lastData[0] = TDataRecord();
-        for (std::size_t i = 0; i < m; ++i)
-            lastData[i + 1] = ConvertHistoryRecord(kept[i]);
-        res.Count = int(n);
-        res.SetCount = true;
-        res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
-    }
+    sortByTime(c.Kept);
+    fillMonth(c.Kept, w, c.HaveBest, c.Best, monData, lastData, res);
+    // The same month again is made from these records without the file.
     if (D->HaveDir) {
         D->HaveLast = true;
         D->LastMonth = month;
         D->LastYear = year;
-        D->LastMon = monData;
-        D->LastLast = lastData;
+        D->LastHaveBest = c.HaveBest;
+        D->LastBest = c.Best;
     }
     return res;
 }

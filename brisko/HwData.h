@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,17 @@ inline constexpr std::size_t HwRecordSize = 56;
 static_assert(sizeof(THwDataRecord) == HwRecordSize);
 
 // The record from its 56 file bytes, and back (for writers of test files).
-THwDataRecord DecodeHwRecord(const std::uint8_t* bytes);
-void EncodeHwRecord(const THwDataRecord& rec, std::uint8_t* bytes);
+// (The file's byte order is the machine's: checked where they are defined.)
+inline THwDataRecord DecodeHwRecord(const std::uint8_t* bytes)
+{
+    THwDataRecord r;
+    std::memcpy(static_cast<void*>(&r), bytes, HwRecordSize);
+    return r;
+}
+inline void EncodeHwRecord(const THwDataRecord& rec, std::uint8_t* bytes)
+{
+    std::memcpy(bytes, static_cast<const void*>(&rec), HwRecordSize);
+}
 
 // One record in memory. The ten values after DateTime are also addressed as
 // Val(diTempI) .. Val(diChill).
@@ -77,7 +87,22 @@ inline constexpr TVarProps VarProps{};
 
 // Field mapping and units: speeds m/s -> km/h, the sector to degrees, the
 // single values widened without rounding, Chill 0.
-TDataRecord ConvertHistoryRecord(const THwDataRecord& r);
+inline TDataRecord ConvertHistoryRecord(const THwDataRecord& r)
+{
+    TDataRecord d;
+    d.DateTime = r.DT;
+    d.TempI = r.TIn;
+    d.TempA = r.TOut;
+    d.HumI = r.HumIn;
+    d.HumA = r.HumOut;
+    d.Prs = r.PrsRel;
+    d.Rain = r.RAbs;
+    d.WSpeed = double(r.Wind) * 3.6;
+    d.WDir = double(r.WDir) * 22.5;
+    d.WGust = double(r.WMax) * 3.6;
+    d.Chill = 0;
+    return d;
+}
 
 // A time stamp the extraction takes: 1 January 1980 .. 31 December 2107,
 // the span of the suite's station files. Others (NaN, zero, garbage of a
