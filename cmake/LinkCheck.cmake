@@ -1,0 +1,117 @@
+# cmake -DQW_LINKS_FILE=<build>/layers_links.cmake [-DQW_INJECT=...] -P LinkCheck.cmake
+#
+# Resolves the link interface of every library of the build through the
+# libraries and Qt modules the file lists, and fails when a library reaches a
+# target its layer rule forbids (see QW_LAYER_RULES in cmake/Quellwerk.cmake).
+# The message names the library, the forbidden target and the chain of links
+# that reaches it.
+cmake_minimum_required(VERSION 3.25)
+if(NOT QW_LINKS_FILE OR NOT EXISTS "${QW_LINKS_FILE}")
+  message(FATAL_ERROR "layers_link_check: QW_LINKS_FILE not given or missing: '${QW_LINKS_FILE}'")
+endif()
+include("${QW_LINKS_FILE}")
+# -DQW_INJECT=lib=target[,lib=target...] adds links before the check, so that a
+# test can show the check catches them.
+string(REPLACE "," ";" inject "${QW_INJECT}")
+foreach(i ${inject})
+  if(NOT i MATCHES "^([^=]+)=(.+)$")
+    message(FATAL_ERROR "layers_link_check: QW_INJECT entry '${i}' is not lib=target")
+  endif()
+  string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" id)
+  list(APPEND QW_LINKS_${id} "${CMAKE_MATCH_2}")
+endforeach()
+
+# The direct links of one target, cleaned of link flags, directory markers
+# (::@...) and empty entries.
+function(direct_links target out)
+  string(MAKE_C_IDENTIFIER "${target}" id)
+  set(result)
+  foreach(l ${QW_LINKS_${id}})
+    if(l STREQUAL "" OR l MATCHES "^::@" OR l MATCHES "^-")
+      continue()
+    endif()
+    if(l MATCHES "\\$<")
+      # A generator expression the generation left in place: take every target
+      # name in it, so that a condition cannot hide a forbidden link.
+      string(REGEX MATCHALL "[A-Za-z0-9_]+(::[A-Za-z0-9_]+)*" names "${l}")
+      set(l)
+      foreach(n ${names})
+        if(n IN_LIST QW_TARGETS OR n MATCHES "::")
+          list(APPEND l "${n}")
+        endif()
+      endforeach()
+    endif()
+    foreach(n ${l})
+      if(NOT n IN_LIST result)
+        list(APPEND result "${n}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Breadth-first over the links; <out> receives "target<TAB>chain" for each target
+# reached, the chain being "a -> b -> c".
+function(reachable start out)
+  set(seen "${start}")
+  set(queue "${start}")
+  string(MAKE_C_IDENTIFIER "${start}" sid)
+  set(chain_${sid} "${start}")
+  set(result)
+  while(queue)
+    list(POP_FRONT queue t)
+    string(MAKE_C_IDENTIFIER "${t}" tid)
+    direct_links("${t}" links)
+    foreach(l ${links})
+      if(l IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen "${l}")
+      string(MAKE_C_IDENTIFIER "${l}" lid)
+      set(chain_${lid} "${chain_${tid}} -> ${l}")
+      list(APPEND result "${l}\t${chain_${lid}}")
+      if(l IN_LIST QW_TARGETS)
+        list(APPEND queue "${l}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+set(failures)
+set(checked 0)
+foreach(lib ${QW_LIBRARIES})
+  set(forbidden ${QW_LAYER_FORBIDDEN_EVERYWHERE})
+  foreach(rule ${QW_LAYER_RULES})
+    if(rule MATCHES "^([^=]+)=(.*)$" AND CMAKE_MATCH_1 STREQUAL lib)
+      string(REPLACE "," ";" more "${CMAKE_MATCH_2}")
+      list(APPEND forbidden ${more})
+    endif()
+  endforeach()
+  reachable("${lib}" reached)
+  foreach(entry ${reached})
+    string(REPLACE "\t" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(GET parts 1 chain)
+    if(target IN_LIST forbidden)
+      list(APPEND failures "${lib} must not link ${target}, but does: ${chain}")
+    endif()
+  endforeach()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+
+# A rule for a library the build does not have any more would check nothing.
+foreach(rule ${QW_LAYER_RULES})
+  if(rule MATCHES "^([^=]+)=")
+    if(NOT CMAKE_MATCH_1 IN_LIST QW_LIBRARIES)
+      list(APPEND failures "layer rule for '${CMAKE_MATCH_1}', which is not a library of this build")
+    endif()
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Layer check failed:\n  ${text}\n"
+    "Link only what the library uses; the layers are described in cmake/Quellwerk.cmake.")
+endif()
+message(STATUS "Layer check: ${checked} libraries, none reaches what its layer forbids.")
