@@ -12,8 +12,9 @@
 # wrong Qt module into a lower layer.
 # qw_program(name DEPS ...): the same sources as an executable.
 # qw_tests(lib): each tests/tst_*.cpp becomes one Qt Test executable that links
-# `lib`, all of platform, Qt6::Test and every other tests/*.cpp of the folder
-# (shared fixtures).
+# `lib`, the test support (testsupport/: test mains, message recorder, all of
+# platform), Qt6::Test and every other tests/*.cpp of the folder (shared
+# fixtures).
 #
 # Layers: each library links only what it uses. The ctest layers_link_check
 # (cmake/LinkCheck.cmake) resolves every library's link interface and fails
@@ -117,9 +118,9 @@ function(qw_tests lib)
     get_filename_component(n ${t} NAME_WE)
     set(exe ${lib}_${n})
     add_executable(${exe} ${t} ${support})
-    # Tests are no layer: the test main needs a QApplication, and a test may
-    # answer boxes or guard handlers whatever the library under test links.
-    target_link_libraries(${exe} PRIVATE ${lib} platform Qt6::Test)
+    # Tests are no layer: through testsupport they get the test mains and all
+    # of platform, to answer boxes or guard handlers whatever `lib` links.
+    target_link_libraries(${exe} PRIVATE ${lib} testsupport Qt6::Test)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_definitions(${exe} PRIVATE QW_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     set(home ${PROJECT_BINARY_DIR}/testhome/${exe})
