@@ -1,6 +1,7 @@
 // The year file's reader and writer next to plain stdio on the same bytes, in
-// the same run: reading one year, reading the 100 years that a minima/maxima
-// scan goes through, and writing one year (formatting alone, and the whole
+// the same run: reading one year (from its file, through a device, in place),
+// reading the 100 years that a minima/maxima scan goes through, and writing
+// one year (formatting alone, and the whole
 // atomic save with its syncs against fwrite with and without fsync).
 #include "wetsub/WetSub.h"
 
@@ -127,6 +128,17 @@ void BM_ReadYearFromMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ReadYearFromMemory)->Unit(benchmark::kMicrosecond);
 
+// The same bytes read in place, without a device.
+void BM_ReadYearText(benchmark::State& state)
+{
+    const TArchive& a = archive();
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wetsub::ReadYearText(a.YearText, LastYear, *buf));
+    state.SetBytesProcessed(state.iterations() * a.YearText.size());
+}
+BENCHMARK(BM_ReadYearText)->Unit(benchmark::kMicrosecond);
+
 void BM_Fread100Years(benchmark::State& state)
 {
     const TArchive& a = archive();
@@ -204,6 +216,7 @@ int main(int argc, char** argv)
     archive();
     bench::RunWithRatios({
         {"BM_ReadYearFile", "BM_FreadYear"},
+        {"BM_ReadYearText", "BM_FreadYear"},
         {"BM_Read100YearFiles", "BM_Fread100Years"},
         {"BM_YearFileText", "BM_FwriteYear"},
         {"BM_WriteYearFile", "BM_FwriteYear"},

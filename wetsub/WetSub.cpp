@@ -303,7 +303,7 @@ bool TLineSource::fill()
     return true;
 }
 
-bool TLineSource::Next(TLine& line)
+inline bool TLineSource::Next(TLine& line)
 {
     for (;;) {
         const char* b = FBuf + FBegin;
@@ -887,10 +887,11 @@ TKomm& TKomm::operator=(const QString& s)
 
 void TKomm::SetBytes(const char* data, qsizetype len)
 {
+    // The clearing in one fixed-size block, then the characters over it.
     Len = std::uint8_t(std::clamp<qsizetype>(len, 0, MaxLen));
+    std::memset(Chars, 0, MaxLen);
     if (Len)
         std::memcpy(Chars, data, Len);
-    std::memset(Chars + Len, 0, MaxLen - Len);
 }
 
 QString TKomm::ToString() const { return AnsiToString(Bytes()); }
