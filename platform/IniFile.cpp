@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace platform {
 
 namespace {
 
-// Keys and section names are found whatever their letter case.
+// Keys and section names are found whatever their letter case. A name is
+// compared as the text it is handed out as (UTF-8, else Latin-1, see
+// TIniFile::DecodeValue), so that every name the file lists is found again.
 QByteArray fold(QByteArrayView s)
 {
     bool ascii = true;
@@ -30,8 +33,10 @@ QByteArray fold(QByteArrayView s)
             ascii = false;
             break;
         }
-    if (!ascii && TIniFile::IsValidUtf8(s.data(), s.size()))
-        return QString::fromUtf8(s).toCaseFolded().toUtf8();
+    if (!ascii) {
+        const QByteArray bytes(s.data(), s.size());
+        return TIniFile::DecodeValue(bytes).toCaseFolded().toUtf8();
+    }
     QByteArray r(s.data(), s.size());
     for (char& c : r)
         if (c >= 'A' && c <= 'Z')
@@ -39,42 +44,143 @@ QByteArray fold(QByteArrayView s)
     return r;
 }
 
+bool isAscii(QByteArrayView s)
+{
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+// Blanks as QByteArray::trimmed has them, inline: the reader trims three times a line.
+inline bool isBlank(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+inline QByteArrayView trim(const char* b, const char* e)
+{
+    while (b < e && isBlank(*b))
+        ++b;
+    while (e > b && isBlank(e[-1]))
+        --e;
+    return QByteArrayView(b, e - b);
+}
+
+char lower(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
+// Hash of a name's folded form, without building it for ASCII names.
+quint32 foldHash(QByteArrayView s)
+{
+    quint32 h = 2166136261u;
+    if (isAscii(s)) {
+        for (char ch : s)
+            h = (h ^ static_cast<unsigned char>(lower(ch))) * 16777619u;
+        return h;
+    }
+    for (char ch : fold(s))
+        h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return h;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    const bool asciiA = isAscii(a), asciiB = isAscii(b);
+    if (asciiA && asciiB) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (lower(a[i]) != lower(b[i]))
+                return false;
+        return true;
+    }
+    return fold(a) == fold(b);
+}
+
+// Where a key's or value's bytes are: at Pos in the text the file was read
+// from, or (Pos < 0) in the index's list of bytes written since, at -Pos - 1.
+// Reading a file therefore copies nothing per entry.
 struct TEntry {
-    QByteArray Key, Value;
+    qint64 KeyPos, ValPos;
+    quint32 KeyLen, ValLen;
+    quint32 Hash;
 };
 
 struct TSection {
     QByteArray Name;
     std::vector<TEntry> Entries;
-    QHash<QByteArray, qsizetype> Index;  // folded key -> position in Entries
-
-    const TEntry* find(const QByteArray& folded) const
-    {
-        const auto it = Index.constFind(folded);
-        return it == Index.cend() ? nullptr : &Entries[size_t(*it)];
-    }
-    void set(const QByteArray& key, QByteArray folded, const QByteArray& value)
-    {
-        const auto it = Index.constFind(folded);
-        if (it != Index.cend()) {
-            Entries[size_t(*it)].Value = value;
-            return;
-        }
-        Index.insert(std::move(folded), qsizetype(Entries.size()));
-        Entries.push_back({key, value});
-    }
-    void reindex()
-    {
-        Index.clear();
-        for (size_t i = 0; i < Entries.size(); ++i)
-            Index.insert(fold(Entries[i].Key), qsizetype(i));
-    }
+    std::vector<qint32> Slots;  // open addressing over Entries: -1 empty
 };
 
 // The file's contents: sections in file order, found by their folded names.
 struct TIniIndex {
+    QByteArray Text;                  // the bytes read
+    std::vector<QByteArray> Written;  // bytes of keys and values set since
     std::vector<TSection> Sections;
     QHash<QByteArray, size_t> SectionIndex;
+
+    QByteArrayView bytes(qint64 pos, quint32 len) const
+    {
+        return pos >= 0 ? QByteArrayView(Text.constData() + pos, len) : QByteArrayView(Written[size_t(-pos - 1)]);
+    }
+    QByteArrayView key(const TEntry& e) const { return bytes(e.KeyPos, e.KeyLen); }
+    QByteArrayView value(const TEntry& e) const { return bytes(e.ValPos, e.ValLen); }
+    qint64 keep(QByteArrayView b)
+    {
+        Written.emplace_back(b.data(), b.size());
+        return -qint64(Written.size());
+    }
+
+    const TEntry* find(const TSection& s, QByteArrayView name) const { return find(s, name, foldHash(name)); }
+    const TEntry* find(const TSection& s, QByteArrayView name, quint32 hash) const
+    {
+        if (s.Slots.empty())
+            return nullptr;
+        const size_t mask = s.Slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const qint32 k = s.Slots[i];
+            if (k < 0)
+                return nullptr;
+            const TEntry& e = s.Entries[size_t(k)];
+            if (e.Hash == hash && sameName(key(e), name))
+                return &e;
+        }
+    }
+    // Adds an entry, or gives the entry with the same key the new value.
+    void set(TSection& s, qint64 keyPos, quint32 keyLen, quint32 hash, qint64 valPos, quint32 valLen)
+    {
+        if (const TEntry* e = find(s, bytes(keyPos, keyLen), hash)) {
+            auto* m = const_cast<TEntry*>(e);
+            m->ValPos = valPos;
+            m->ValLen = valLen;
+            return;
+        }
+        s.Entries.push_back({keyPos, valPos, keyLen, valLen, hash});
+        if (s.Entries.size() * 2 > s.Slots.size())
+            reindex(s);
+        else
+            place(s, s.Entries.size() - 1);
+    }
+    static void place(TSection& s, size_t k)
+    {
+        const size_t mask = s.Slots.size() - 1;
+        size_t i = s.Entries[k].Hash & mask;
+        while (s.Slots[i] >= 0)
+            i = (i + 1) & mask;
+        s.Slots[i] = qint32(k);
+    }
+    static void reindex(TSection& s)
+    {
+        size_t n = 16;
+        while (n < s.Entries.size() * 2 + 2)
+            n *= 2;
+        s.Slots.assign(n, -1);
+        for (size_t k = 0; k < s.Entries.size(); ++k)
+            place(s, k);
+    }
 
     TSection* find(const QByteArray& folded)
     {
@@ -109,67 +215,78 @@ struct TIniIndex {
     {
         Sections.clear();
         SectionIndex.clear();
+        Written.clear();
+        Text.clear();
     }
 
     // Lines are "[name]" or "key=value", both trimmed of blanks; empty lines,
     // comments (";"), other lines and entries before the first section are
     // skipped. A later entry of a key replaces the earlier one in its place;
     // a section named twice is one section.
-    void parse(const QByteArray& text)
+    void parse(QByteArray text)
     {
         clear();
-        const char* p = text.constData();
-        const char* const end = p + text.size();
+        Text = std::move(text);
+        const char* const base = Text.constData();
+        const char* p = base;
+        const char* const end = p + Text.size();
         TSection* cur = nullptr;
         while (p < end) {
             const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
             const char* lineEnd = nl ? nl : end;
             const QByteArrayView line(p, lineEnd - p);
             p = nl ? nl + 1 : end;
-            const QByteArrayView t = line.trimmed();
+            const QByteArrayView t = trim(line.data(), lineEnd);
             if (t.isEmpty() || t.front() == ';')
                 continue;
             if (t.front() == '[' && t.back() == ']') {
-                const QByteArrayView name = t.sliced(1, t.size() - 2).trimmed();
+                const QByteArrayView name = trim(t.data() + 1, t.data() + t.size() - 1);
                 cur = &obtain(name, fold(name));
                 continue;
             }
-            const qsizetype eq = line.indexOf('=');
-            if (!cur || eq <= 0)
+            if (!cur)
                 continue;
-            const QByteArrayView key = line.first(eq).trimmed();
+            const char* eq = static_cast<const char*>(std::memchr(line.data(), '=', size_t(line.size())));
+            if (!eq || eq == line.data())
+                continue;
+            const QByteArrayView key = trim(line.data(), eq);
             if (key.isEmpty())
                 continue;
-            const QByteArrayView value = line.sliced(eq + 1).trimmed();
-            cur->set(QByteArray(key.data(), key.size()), fold(key), QByteArray(value.data(), value.size()));
+            const QByteArrayView value = trim(eq + 1, lineEnd);
+            set(*cur, key.data() - base, quint32(key.size()), foldHash(key), value.data() - base,
+                quint32(value.size()));
+        }
+    }
+
+    // Hands the text the index stands for to `put` in pieces.
+    template <class Put>
+    void write(Put&& put) const
+    {
+        bool first = true;
+        for (const TSection& s : Sections) {
+            put(QByteArrayView(first ? "[" : "\n[", first ? 1 : 2));
+            first = false;
+            put(QByteArrayView(s.Name));
+            put(QByteArrayView("]\n", 2));
+            for (const TEntry& e : s.Entries) {
+                put(key(e));
+                put(QByteArrayView("=", 1));
+                put(value(e));
+                put(QByteArrayView("\n", 1));
+            }
         }
     }
 
     QByteArray text() const
     {
         qsizetype size = 0;
-        for (const TSection& s : Sections) {
-            size += s.Name.size() + 4;
-            for (const TEntry& e : s.Entries)
-                size += e.Key.size() + e.Value.size() + 2;
-        }
-        QByteArray out;
-        out.reserve(size);
-        bool first = true;
-        for (const TSection& s : Sections) {
-            if (!first)
-                out += '\n';
-            first = false;
-            out += '[';
-            out += s.Name;
-            out += "]\n";
-            for (const TEntry& e : s.Entries) {
-                out += e.Key;
-                out += '=';
-                out += e.Value;
-                out += '\n';
-            }
-        }
+        write([&size](QByteArrayView b) { size += b.size(); });
+        QByteArray out(size, Qt::Uninitialized);
+        char* o = out.data();
+        write([&o](QByteArrayView b) {
+            std::memcpy(o, b.data(), size_t(b.size()));
+            o += b.size();
+        });
         return out;
     }
 };
@@ -215,11 +332,11 @@ mode_t newFileMode()
     return mode;
 }
 
-// Writes `data` into a temporary file next to `fileName`, flushes it to the
-// disk, renames it over the file and syncs the folder, so that the file holds
-// either its old or its new contents whatever happens on the way. A link is
-// followed: the file it names is replaced, the link stays.
-void saveAtomically(const QString& fileName, const QByteArray& data)
+// Writes the index's text into a temporary file next to `fileName`, flushes it
+// to the disk, renames it over the file and syncs the folder, so that the file
+// holds either its old or its new contents whatever happens on the way. A link
+// is followed: the file it names is replaced, the link stays.
+void saveAtomically(const QString& fileName, const TIniIndex& index)
 {
     QString target = QFileInfo(fileName).absoluteFilePath();
     const QFileInfo info(target);
@@ -251,17 +368,37 @@ void saveAtomically(const QString& fileName, const QByteArray& data)
     };
     if (::fchmod(fd, mode) != 0)
         fail(errno);
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : EIO);
-        p += n;
-        left -= n;
-    }
+    // Through a buffer that is kept from save to save.
+    static thread_local std::vector<char> buffer(std::size_t(256) * 1024);
+    std::size_t used = 0;
+    auto flush = [&] {
+        const char* p = buffer.data();
+        std::size_t left = used;
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(n < 0 ? errno : EIO);
+            p += n;
+            left -= std::size_t(n);
+        }
+        used = 0;
+    };
+    index.write([&](QByteArrayView b) {
+        const char* p = b.data();
+        std::size_t left = std::size_t(b.size());
+        while (left > 0) {
+            if (used == buffer.size())
+                flush();
+            const std::size_t n = std::min(left, buffer.size() - used);
+            std::memcpy(buffer.data() + used, p, n);
+            used += n;
+            p += n;
+            left -= n;
+        }
+    });
+    flush();
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
     if (::close(fd) != 0) {
@@ -284,6 +421,49 @@ void saveAtomically(const QString& fileName, const QByteArray& data)
     }
 }
 
+// The read buffer of the last index that went away, for the next file read:
+// opening the same settings file again and again then touches no new memory.
+QByteArray& spareBuffer()
+{
+    static QByteArray spare;
+    return spare;
+}
+
+// The whole contents of a regular file; nothing for anything else (a pipe or
+// device in its place would block or never end) or a file that cannot be read.
+QByteArray readRegularFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray buf = std::move(spareBuffer());
+    spareBuffer() = QByteArray();
+    if (buf.isDetached() && buf.capacity() >= st.st_size + 1 && buf.capacity() <= 4 * (st.st_size + 4096))
+        buf.resize(st.st_size + 1);
+    else
+        buf = QByteArray(st.st_size + 1, Qt::Uninitialized);
+    // One byte more than the file's size, so that a file that grew meanwhile is seen.
+    qsizetype got = 0;
+    for (;;) {
+        if (got == buf.size())
+            buf.resize(buf.size() * 2);
+        const ssize_t n = ::read(fd, buf.data() + got, size_t(buf.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    buf.truncate(got);
+    return buf;
+}
+
 }  // namespace
 
 // One settings file's index, shared by every TIniFile object on it.
@@ -298,18 +478,15 @@ struct TIniData {
     {
         Index.clear();
         Dirty = false;
-        QFile f(Path);
         Stamp = stampOf(NativePath);
-        // Only a regular file is read: a pipe or device in its place would block or never end.
-        if (QFileInfo(Path).isFile() && f.open(QIODevice::ReadOnly))
-            Index.parse(f.readAll());
+        Index.parse(readRegularFile(NativePath));
     }
 
     void save()
     {
         if (!Dirty)
             return;
-        saveAtomically(Path, Index.text());
+        saveAtomically(Path, Index);
         Dirty = false;
         Stamp = stampOf(NativePath);
     }
@@ -321,6 +498,7 @@ struct TIniData {
         } catch (const EInOutError&) {
             // Dropped: the program goes on without its settings written.
         }
+        spareBuffer() = std::move(Index.Text);
     }
 };
 
@@ -355,6 +533,21 @@ std::shared_ptr<TIniData> openData(const QString& fileName)
 QByteArray encodeKey(const QString& s)
 {
     return s.toUtf8();
+}
+
+const TSection* findSection(const TIniIndex& index, const QString& name)
+{
+    return index.find(fold(encodeKey(name)));
+}
+
+TSection* findSection(TIniIndex& index, const QString& name)
+{
+    return index.find(fold(encodeKey(name)));
+}
+
+const TEntry* findEntry(const TIniIndex& index, const TSection* s, const QString& key)
+{
+    return s ? index.find(*s, encodeKey(key)) : nullptr;
 }
 
 }  // namespace
@@ -414,17 +607,17 @@ TIniFile::~TIniFile() = default;
 
 QByteArray TIniFile::ReadBytes(const QString& section, const QString& key, const QByteArray& def) const
 {
-    if (const TSection* s = FData->Index.find(fold(encodeKey(section))))
-        if (const TEntry* e = s->find(fold(encodeKey(key))))
-            return e->Value;
+    const TIniIndex& index = FData->Index;
+    if (const TEntry* e = findEntry(index, findSection(index, section), key))
+        return index.value(*e).toByteArray();
     return def;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    if (const TSection* s = FData->Index.find(fold(encodeKey(section))))
-        if (const TEntry* e = s->find(fold(encodeKey(key))))
-            return DecodeValue(e->Value);
+    const TIniIndex& index = FData->Index;
+    if (const TEntry* e = findEntry(index, findSection(index, section), key))
+        return DecodeValue(index.value(*e).toByteArray());
     return def;
 }
 
@@ -459,23 +652,37 @@ void TIniFile::WriteBytes(const QString& section, const QString& key, const QByt
     QByteArray v = value;
     v.replace('\r', ' ').replace('\n', ' ');
     v = v.trimmed();
-    const QByteArray sec = encodeKey(section).trimmed();
-    const QByteArray k = encodeKey(key).trimmed();
-    TSection& s = FData->Index.obtain(sec, fold(sec));
-    QByteArray fk = fold(k);
-    if (const TEntry* e = s.find(fk); e && e->Value == v && e->Key == k)
+    TIniIndex& index = FData->Index;
+    TSection* s = findSection(index, section);
+    if (!s) {
+        const QByteArray sec = encodeKey(section).trimmed();
+        s = &index.obtain(sec, fold(sec));
+    }
+    if (const TEntry* e = findEntry(index, s, key)) {
+        if (index.value(*e) != QByteArrayView(v)) {
+            auto* m = const_cast<TEntry*>(e);
+            m->ValPos = index.keep(v);
+            m->ValLen = quint32(v.size());
+            FData->Dirty = true;
+        }
         return;
-    s.set(k, std::move(fk), v);
+    }
+    const QByteArray k = encodeKey(key).trimmed();
+    const qint64 keyPos = index.keep(k);
+    const qint64 valPos = index.keep(v);
+    index.set(*s, keyPos, quint32(k.size()), foldHash(k), valPos, quint32(v.size()));
     FData->Dirty = true;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     // The text that was read from bytes that are not UTF-8 keeps those bytes.
-    if (const TSection* s = FData->Index.find(fold(encodeKey(section))))
-        if (const TEntry* e = s->find(fold(encodeKey(key))))
-            if (!IsValidUtf8(e->Value.constData(), e->Value.size()) && DecodeValue(e->Value) == value)
-                return;
+    const TIniIndex& index = FData->Index;
+    if (const TEntry* e = findEntry(index, findSection(index, section), key)) {
+        const QByteArray bytes = index.value(*e).toByteArray();
+        if (!IsValidUtf8(bytes.constData(), bytes.size()) && DecodeValue(bytes) == value)
+            return;
+    }
     WriteBytes(section, key, value.toUtf8());
 }
 
@@ -491,21 +698,20 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return FData->Index.find(fold(encodeKey(section))) != nullptr;
+    return findSection(FData->Index, section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    const TSection* s = FData->Index.find(fold(encodeKey(section)));
-    return s && s->find(fold(encodeKey(key)));
+    return findEntry(FData->Index, findSection(FData->Index, section), key) != nullptr;
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    if (const TSection* s = FData->Index.find(fold(encodeKey(section))))
+    if (const TSection* s = findSection(FData->Index, section))
         for (const TEntry& e : s->Entries)
-            keys << DecodeValue(e.Key);
+            keys << DecodeValue(FData->Index.key(e).toByteArray());
     return keys;
 }
 
@@ -519,23 +725,20 @@ QStringList TIniFile::ReadSections() const
 
 void TIniFile::EraseSection(const QString& section)
 {
-    const QByteArray f = fold(encodeKey(section));
-    if (FData->Index.find(f)) {
-        FData->Index.erase(f);
+    if (const TSection* s = findSection(FData->Index, section)) {
+        FData->Index.erase(fold(s->Name));
         FData->Dirty = true;
     }
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    TSection* s = FData->Index.find(fold(encodeKey(section)));
-    if (!s)
+    TSection* s = findSection(FData->Index, section);
+    const TEntry* e = findEntry(FData->Index, s, key);
+    if (!e)
         return;
-    const auto it = s->Index.constFind(fold(encodeKey(key)));
-    if (it == s->Index.cend())
-        return;
-    s->Entries.erase(s->Entries.begin() + *it);
-    s->reindex();
+    s->Entries.erase(s->Entries.begin() + (e - s->Entries.data()));
+    TIniIndex::reindex(*s);
     FData->Dirty = true;
 }
 

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace nimbar;
 
 class TstSettings : public QObject {
@@ -110,21 +112,31 @@ private slots:
     void frameCornerRoundTrip()
     {
         const QRect area = workArea();
-        const QPoint corner(area.left() + 60, area.top() + 40);
-        writeIni(QStringLiteral("[Form]\nLeft=%1\nTop=%2\nWidth=850\nHeight=410\n[MinMax]\nVisible=0\n")
-                     .arg(corner.x()).arg(corner.y()).toLatin1());
+        // A width the window can take (its tool bar sets the least) that fits beside the corner.
+        int width = 0;
+        {
+            writeIni("[MinMax]\nVisible=0\n");
+            auto f = start();
+            QVERIFY(f);
+            width = f->minimumSizeHint().width() + 10;
+        }
+        const QPoint corner(area.left() + std::clamp(area.width() - width - 4, 0, 60), area.top() + 40);
+        writeIni(QStringLiteral("[Form]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=410\n[MinMax]\nVisible=0\n")
+                     .arg(corner.x()).arg(corner.y()).arg(width).toLatin1());
         {
             auto f = start();
             QVERIFY(f);
             QCOMPARE(f->pos(), corner);
             QCOMPARE(f->frameGeometry().topLeft(), corner);
-            QCOMPARE(f->size(), QSize(850, 410));
+            // The client area lies inside the frame.
+            QVERIFY(f->geometry().left() > corner.x() && f->geometry().top() > corner.y());
+            QCOMPARE(f->size(), QSize(width, 410));
             f->close();
         }
         const platform::TIniFile ini(iniName());
         QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1), corner.x());
         QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), corner.y());
-        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), -1), 850);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), -1), width);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), -1), 410);
     }
 

@@ -249,6 +249,21 @@ private slots:
         QVERIFY(readAll(n).contains("DatenPfad=/home/j\xc3\xb6rg/Daten/\n"));
     }
 
+    // Names in Latin-1 are handed out as text and found again by that text.
+    void namesThatAreNotUtf8AreFound()
+    {
+        const QString n = name("latin1names.ini");
+        writeAll(n, "[Gr\xfc\xdf" "e]\nSch\xf6n=ja\n");
+        {
+            TIniFile ini(n);
+            QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("Grüße")});
+            QCOMPARE(ini.ReadSection(QStringLiteral("grüße")), QStringList{QStringLiteral("Schön")});
+            QCOMPARE(ini.ReadString(QStringLiteral("Grüße"), QStringLiteral("SCHÖN"), QString()), QStringLiteral("ja"));
+            ini.WriteString(QStringLiteral("Grüße"), QStringLiteral("Schön"), QStringLiteral("nein"));
+        }
+        QCOMPARE(readAll(n), QByteArray("[Gr\xfc\xdf" "e]\nSch\xf6n=nein\n"));
+    }
+
     void utf8Validity_data()
     {
         QTest::addColumn<QByteArray>("bytes");
