@@ -61,11 +61,12 @@ QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 // Reading a year file. One set of rules, whatever the bytes come from:
 // - A line ends with LF or CR LF; the file's last line may lack its line end
 //   and is a whole line all the same (hand-edited files often do).
-// - A line is at most lineLimit bytes long, its line end not counted. A longer
-//   line is read by its first lineLimit bytes, wherever it lies in the file:
-//   its fields must lie there with room for a whole comment (29 bytes), or the
-//   line is ignored and its month flagged. What follows can only be comment,
-//   which is cut to 29 anyway. Header lines are read the same way.
+// - A line is at most lineLimit (no less than 64) bytes long, its line end
+//   not counted. A longer line is read by its first lineLimit bytes, wherever
+//   it lies in the file: its fields must lie there with room for a whole
+//   comment (29 bytes), or the line is ignored and its month flagged. What
+//   follows can only be comment, which is cut to 29 anyway. Header lines are
+//   read the same way.
 // - Only blanks (' ') are trimmed around fields; a tab, NUL or any other byte
 //   in a value field makes it faulty.
 // - A faulty field takes its missing value and flags its month. The first
