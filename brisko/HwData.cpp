@@ -199,6 +199,17 @@ struct THistoryReader::TImpl {
     bool LastHaveBest = false;
     THwDataRecord LastBest;
 
+    // The read buffer: 1 MiB, or less for a smaller file (at least a few records).
+    void ensureBuf(int fd)
+    {
+        struct stat st {};
+        std::size_t want = BufSize;
+        if (::fstat(fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < BufSize)
+            want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * HwRecordSize);
+        if (Buf.size() < want)
+            Buf.resize(want);
+    }
+
     void forget()
     {
         HaveDir = HaveLast = false;
@@ -209,8 +220,8 @@ struct THistoryReader::TImpl {
     // One pass over the whole file. False with errno on a read failure.
     bool fullPass(int fd, const TWindow& w, TCollect& c, std::vector<TRun>& runs, bool& dirOk)
     {
-        if (Buf.size() < BufSize)
-            Buf.resize(BufSize);
+        ensureBuf(fd);
+        const std::size_t bufSize = Buf.size();
         dirOk = true;
         runs.clear();
         const std::size_t maxRuns = DirLimit / sizeof(TRun);
@@ -222,7 +233,7 @@ struct THistoryReader::TImpl {
         bool haveCur = false, dir = true;
         std::size_t carry = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, Buf.data() + carry, BufSize - carry);
+            const ssize_t n = ::read(fd, Buf.data() + carry, bufSize - carry);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -293,13 +304,12 @@ struct THistoryReader::TImpl {
     // one before P. False when the file no longer matches the directory.
     bool directoryPass(int fd, const TWindow& w, TCollect& c)
     {
-        if (Buf.size() < BufSize)
-            Buf.resize(BufSize);
+        ensureBuf(fd);
         c.Valid = Valid;
         c.Invalid = Invalid;
         const auto readAt = [&](std::uint64_t first, std::uint64_t count, auto&& each) {
             while (count > 0) {
-                const std::uint64_t chunk = std::min<std::uint64_t>(count, BufSize / HwRecordSize);
+                const std::uint64_t chunk = std::min<std::uint64_t>(count, Buf.size() / HwRecordSize);
                 const std::size_t want = std::size_t(chunk * HwRecordSize);
                 std::size_t got = 0;
                 while (got < want) {

@@ -344,8 +344,14 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     // cache; nothing of the window's month changes before the end is read.
     constexpr std::size_t Chunk = std::size_t(1) << 20;
     std::vector<std::uint8_t>& buf = m.Buf;
-    if (buf.size() < Chunk)
-        buf.resize(Chunk);
+    {
+        struct stat st {};
+        std::size_t want = Chunk;  // less for a smaller file, but room for a few records
+        if (::fstat(fd.Fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < Chunk)
+            want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * OldRecordSize);
+        if (buf.size() < want)
+            buf.resize(want);
+    }
     std::size_t have = 0, pos = 0;
     bool eof = false;
     const auto fill = [&] {
