@@ -100,12 +100,13 @@ inline constexpr double MaxFieldValue = 1e9;
 // temporary file behind; its name pattern is fixed so that it can be found
 // and removed. (Where the system has unnamed temporary files, as Linux does,
 // the file gets its name only right before the rename, so that a kill
-// mostly leaves nothing.) The old file is replaced, not overwritten: a hard link to it
-// keeps the previous year. The new file gets the old file's mode (and, when
-// the save runs as root, its owner). Refused with an error, the old file
-// untouched: a target that is a folder or no regular file, and a read-only
-// year file (no write permission for its owner, or not writable for this
-// user), for every user, root included: "Die Datei ist schreibgeschützt".
+// mostly leaves nothing.) The old file is replaced, not overwritten: a hard
+// link to it keeps the previous year. The new file gets the old file's mode
+// (and, when the save runs as root, its owner). Refused with an error, the
+// old file untouched: a target that is a folder or no regular file, and a
+// read-only year file (no write permission for its owner, or not writable
+// for this user), for every user, root included: "Die Datei ist
+// schreibgeschützt".
 // A symbolic link is followed: the file it names is replaced.
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf);
 // The text of a whole year file, as WriteYearFile writes it.
