@@ -1,0 +1,217 @@
+#include "stavio/WsExport.h"
+
+#include "platform/IoError.h"
+#include "wetsub/BinRecords.h"
+#include "wetsub/YearSave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+namespace stavio {
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+// The record's time stamp in whole seconds since 30 December 1899. Stamps
+// have 2-second steps, so rounding to the second is exact, and comparing
+// seconds avoids the rounding of day fractions.
+inline qint64 StampSeconds(double dt) { return std::llround(dt * double(SecondsPerDay)); }
+
+inline qint64 TimeOfDay(double dt)
+{
+    const qint64 s = StampSeconds(dt);
+    const qint64 r = s % SecondsPerDay;
+    return r < 0 ? r + SecondsPerDay : r;
+}
+
+QString FileMessage(const QString& name, const QString& what)
+{
+    return QStringLiteral("Datei: ") + name + QStringLiteral("\r\n") + what;
+}
+
+// A missing year file is a year of missing days; one that is there but cannot
+// be read must not be replaced by such a year.
+void ReadYearForExport(const QString& yearFile, int year, wetsub::TDatBufTyp& buf)
+{
+    if (wetsub::ReadYearFile(yearFile, std::uint16_t(year), buf))
+        return;
+    const QFileInfo fi(yearFile);
+    if (fi.exists() || fi.isSymLink()) {
+        QFile f(yearFile);
+        QString reason;
+        if (fi.isDir())
+            reason = QStringLiteral("Ist ein Verzeichnis");
+        else if (!f.open(QIODevice::ReadOnly))
+            reason = f.errorString();
+        else
+            reason = QStringLiteral("Keine reguläre Datei");
+        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), yearFile, reason));
+    }
+    wetsub::ClearYear(year, buf);
+}
+
+}  // namespace
+
+int SplitSeconds(double splitTime)
+{
+    if (!(splitTime >= 0.0 && splitTime < 1.0))
+        splitTime = DefaultSplitTime;
+    const qint64 s = std::llround(splitTime * double(SecondsPerDay));
+    return int(s >= SecondsPerDay ? SecondsPerDay - 1 : s);
+}
+
+QString MonthName(int month)
+{
+    if (month < 1 || month > 12)
+        return QString();
+    return QLocale(QLocale::German, QLocale::Germany).standaloneMonthName(month, QLocale::LongFormat);
+}
+
+bool HasExportStart(const TDataArray& monData, int monCount, int splitSeconds)
+{
+    int i = 1;
+    while (i <= monCount && TimeOfDay(monData[i].DateTime) > splitSeconds)
+        ++i;
+    while (i <= monCount && TimeOfDay(monData[i].DateTime) < splitSeconds)
+        ++i;
+    return i <= monCount;
+}
+
+TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, int splitSeconds, TDataArray& list)
+{
+    list.clear();
+    QFile f(fileName);
+    if (!f.exists())
+        return TPreviousStatus::NotFound;
+    if (!f.open(QIODevice::ReadOnly))
+        return TPreviousStatus::CannotOpen;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < HeaderSize)
+        return TPreviousStatus::NotConverted;
+    THeader header;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()), HeaderSize, header.begin());
+    if (DetectFormat(header) != dfWS4)
+        return TPreviousStatus::NotConverted;
+
+    const int prevMonth = month == 1 ? 12 : month - 1;
+    const int prevYear = month == 1 ? year - 1 : year;
+    const int lastDay = wetsub::DaysOfMonth(prevMonth, prevYear);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + HeaderSize;
+    const qsizetype count = (bytes.size() - HeaderSize) / Record4Size;
+    qsizetype i = 0;
+    for (; i < count; ++i) {
+        const std::uint32_t packed = wetsub::GetU32(p + i * Record4Size);
+        double dt = 0;
+        if (!wetsub::DosToDateTime(packed, dt))
+            continue;  // DateTime 0: 30 December 1899, 00:00, never after the boundary
+        const int day = int(packed >> 16 & 31);
+        const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
+        if (day == lastDay && tod > splitSeconds)
+            break;
+    }
+    if (i >= count)
+        return TPreviousStatus::Ok;  // no such record: day 1 has no previous records
+    list.reserve(std::size_t(count - i - 1));
+    for (qsizetype k = i + 1; k < count; ++k)
+        list.push_back(ConvertRecord4(p + k * Record4Size));
+    return TPreviousStatus::Ok;
+}
+
+int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord* mon, int monCount, int month,
+               int year, int splitSeconds, int pOfs, wetsub::TDatBufTyp& buf)
+{
+    if (monCount < 1)
+        return 0;
+    const std::size_t last = prevCount + std::size_t(monCount) - 1;  // the month's last record
+    const auto at = [&](std::size_t i) -> const TDataRecord& {
+        return i < prevCount ? prev[i] : mon[i - prevCount + 1];
+    };
+    const qint64 dayZero = (wetsub::DayNumber(year, month, 1) - 1) * SecondsPerDay + splitSeconds;
+    const int days = wetsub::DaysOfMonth(month, year);
+    const double pressureOffset = double(pOfs) / 8.5;
+    std::size_t cur = 0;
+    int written = 0;
+    for (int d = 1; d <= days; ++d) {
+        const qint64 end = dayZero + qint64(d) * SecondsPerDay;
+        double tMin = 99, tSum = 0, tMax = -99, druck = 0, regen = 0;
+        int n = 0;
+        while (cur != last) {
+            const TDataRecord& r = at(cur);
+            if (StampSeconds(r.DateTime) >= end)
+                break;
+            const double t = r.Temp(1);
+            if (t >= ExportTempMin && t <= ExportTempMax) {
+                tMin = std::min(tMin, t);
+                tMax = std::max(tMax, t);
+                tSum += t;
+                druck += r.Prs();
+                regen += r.Rain();
+                ++n;
+            }
+            ++cur;
+        }
+        wetsub::TDatRecTyp& day = buf(month, d);
+        if (n > 0) {
+            day.TMin = tMin;
+            day.T = tSum / n;
+            day.TMax = tMax;
+            day.Druck = pressureOffset + druck / n;
+        } else {
+            day.TMin = day.T = day.TMax = wetsub::MissingTemp;
+            day.Druck = wetsub::MissingDruck;
+        }
+        day.Regen = regen;
+        written = d;
+        if (cur == last)
+            break;
+    }
+    return written;
+}
+
+TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, int year, const TExportSettings& s)
+{
+    TExportResult res;
+    const int split = SplitSeconds(s.SplitTime);
+    res.YearFile = s.ExpPath + wetsub::YearFileName(std::uint16_t(year));
+    wetsub::TDatBufTyp buf;
+    ReadYearForExport(res.YearFile, year, buf);
+
+    if (monCount < 1 || std::size_t(monCount) >= monData.size() || !HasExportStart(monData, monCount, split)) {
+        res.Status = TExportStatus::NoData;
+        res.Errors << NoDataText;
+        return res;
+    }
+
+    const int prevMonth = month == 1 ? 12 : month - 1;
+    const int prevYear = month == 1 ? year - 1 : year;
+    const QString prevName = s.DatPath + StationFileName(prevMonth, prevYear) + QStringLiteral(".dat");
+    TDataArray prev;
+    switch (ReadPreviousList(prevName, month, year, split, prev)) {
+    case TPreviousStatus::Ok:
+        break;
+    case TPreviousStatus::NotConverted:
+        res.Errors << NotConvertedText;
+        break;
+    case TPreviousStatus::NotFound:
+        res.Status = TExportStatus::NoPrevious;
+        res.Errors << FileMessage(prevName, QStringLiteral("nicht gefunden!"));
+        return res;
+    case TPreviousStatus::CannotOpen:
+        res.Status = TExportStatus::NoPrevious;
+        res.Errors << FileMessage(prevName, QStringLiteral("kann nicht geöffnet werden!"));
+        return res;
+    }
+
+    res.Days = ExportWalk(prev.data(), prev.size(), monData.data(), monCount, month, year, split, s.POfs, buf);
+    wetsub::SaveYearFile(res.YearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
+    res.Status = TExportStatus::Written;
+    res.Info = QStringLiteral("Daten für ") + MonthName(month) + QLatin1Char(' ') + QString::number(year) +
+               QStringLiteral(" wurden nach\r\n") + res.YearFile + QStringLiteral(" gespeichert!");
+    return res;
+}
+
+}  // namespace stavio
