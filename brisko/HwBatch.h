@@ -1,0 +1,18 @@
+#pragma once
+// Brisko without a window: the exports from the command line, for a nightly
+// job. German messages on standard error; exit status 0 on success, 1 when
+// there was nothing to export, 2 for a usage error or a file that cannot be
+// read or written.
+#include <QStringList>
+
+namespace brisko {
+
+// Whether the arguments ask for the command line rather than the window: one
+// of the command-line options is given.
+bool IsCommandLine(const QStringList& arguments);
+
+// Runs the command line (a QCoreApplication must exist). The settings file
+// named `settingsFile` is read, never written.
+int RunCommandLine(const QStringList& arguments, const QString& settingsFile);
+
+}  // namespace brisko
