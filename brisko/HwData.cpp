@@ -449,7 +449,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
             const int e = errno;
             res.Ok = false;
             res.Status = THistoryStatus::ReadError;
-            res.Message = platform::IoErrorText(QStringLiteral("Lesen"), fileName, wetsub::SystemReason(e));
+            res.Message = platform::IoErrorText(QStringLiteral("Lesen"), fileName, platform::ErrnoText(e));
             return res;
         }
         struct stat after {};

@@ -337,7 +337,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     }
     const auto readError = [&] {
         const int e = errno;
-        return fail(TLoadStatus::ReadError, platform::IoErrorText(QStringLiteral("Lesen"), name, wetsub::SystemReason(e)));
+        return fail(TLoadStatus::ReadError, platform::IoErrorText(QStringLiteral("Lesen"), name, platform::ErrnoText(e)));
     };
 
     // The file is read in pieces of 1 MiB, each converted while it is in the

@@ -51,7 +51,7 @@ struct TFd {
 QString notRegularReason(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode))
-        return SystemReason(EISDIR);
+        return platform::ErrnoText(EISDIR);
     return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei");
 }
 
@@ -188,26 +188,6 @@ bool DoubleToReal48(double v, std::uint8_t* b)
     return true;
 }
 
-QString SystemReason(int error)
-{
-    switch (error) {
-    case ENOSPC: return QStringLiteral("Auf dem Datenträger ist nicht genug Speicherplatz frei");
-    case EDQUOT: return QStringLiteral("Das Speicherkontingent auf dem Datenträger ist erschöpft");
-    case EFBIG: return QStringLiteral("Die Datei überschreitet die zulässige Größe");
-    case EACCES:
-    case EPERM: return QStringLiteral("Zugriff verweigert");
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Geräts");
-    case ENOENT: return QStringLiteral("Der Ordner wurde nicht gefunden");
-    case ENOTDIR: return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
-    case EISDIR: return QStringLiteral("Der Name bezeichnet einen Ordner");
-    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
-    default: return QStringLiteral("Systemfehler %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 void WriteFileAtomic(const QString& fileName, const QByteArray& data)
 {
     const auto fail = [&](const QString& reason) {
@@ -216,7 +196,7 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data)
     const QByteArray name = QFile::encodeName(fileName);
     struct stat st {};
     if (name.isEmpty() || name.contains('\0'))
-        fail(SystemReason(ENOENT));
+        fail(platform::ErrnoText(ENOENT));
     if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         fail(notRegularReason(st));
 
@@ -226,7 +206,7 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data)
     errno = 0;
     if (!f.open(QIODevice::WriteOnly)) {
         const int e = errno;
-        fail(e ? SystemReason(e) : f.errorString());
+        fail(e ? platform::ErrnoText(e) : f.errorString());
     }
     try {
         detail::WriteAll(f.handle(), data, fileName);
@@ -237,7 +217,7 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data)
     errno = 0;
     if (!f.commit()) {
         const int e = errno;
-        fail(e ? SystemReason(e) : f.errorString());
+        fail(e ? platform::ErrnoText(e) : f.errorString());
     }
     // The rename itself must survive a power cut too.
     syncFolderOf(QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath() : fileName);
@@ -249,14 +229,14 @@ QString CopyToBackup(const QString& fileName, const QString& backupName, bool* c
         *copied = false;
     const QByteArray src = QFile::encodeName(fileName), bak = QFile::encodeName(backupName);
     if (src.isEmpty() || bak.isEmpty() || src.contains('\0') || bak.contains('\0'))
-        return SystemReason(ENOENT);
+        return platform::ErrnoText(ENOENT);
     // A pipe in place of the file must not block the save.
     TFd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (in.Fd < 0)
-        return errno == ENOENT ? QString() : SystemReason(errno);
+        return errno == ENOENT ? QString() : platform::ErrnoText(errno);
     struct stat st {};
     if (::fstat(in.Fd, &st) != 0)
-        return SystemReason(errno);
+        return platform::ErrnoText(errno);
     if (!S_ISREG(st.st_mode))
         return notRegularReason(st);
     // Only a regular file (or nothing) may stand where the backup goes.
@@ -271,10 +251,10 @@ QString CopyToBackup(const QString& fileName, const QString& backupName, bool* c
     QByteArray tmp = bak + ".neu.XXXXXX";
     TFd out(::mkostemp(tmp.data(), O_CLOEXEC));
     if (out.Fd < 0)
-        return SystemReason(errno);
+        return platform::ErrnoText(errno);
     const auto fail = [&](int e) {
         ::unlink(tmp.constData());
-        return SystemReason(e);
+        return platform::ErrnoText(e);
     };
     char chunk[1 << 16];
     for (;;) {

@@ -208,7 +208,5 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 // A missing fileName needs no backup: success with *copied false.
 QString CopyToBackup(const QString& fileName, const QString& backupName, bool* copied = nullptr);
 
-// The German reason for a system error number.
-QString SystemReason(int error);
 
 }  // namespace wetsub
