@@ -1,5 +1,6 @@
 // Stavio: the station-data editor. With arguments it runs the command line
 // (export, conversion) without a window.
+#include "platform/Application.h"
 #include "stavio/WsBatch.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     QCoreApplication app(argc, argv);
+    platform::InstallGermanTranslations(app);  // QCommandLineParser's own errors
     QTextStream out(stdout);
     QTextStream err(stderr);
     return stavio::RunBatch(app.arguments(), out, err);
