@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -198,8 +199,7 @@ std::uint32_t TReadFileStream::ReadRecord(void* buffer, std::uint32_t count)
         std::memcpy(out + done, FBuffer.get() + FBufPos, n);
         done += n;
         FBufPos += std::int32_t(n);
-        if (std::uint32_t(FBufPos) == FBufRead && FBufRead == FBufSize)
-            FBufPos = -1;
+        Consumed();
     }
     std::memset(out + done, 0, count - done);
     return done;
@@ -207,59 +207,96 @@ std::uint32_t TReadFileStream::ReadRecord(void* buffer, std::uint32_t count)
 
 void TReadFileStream::TooLong() const { throw ELineTooLong(FileName(), FLineNo, FMaxLineLength); }
 
-QByteArray TReadFileStream::ReadAnsiString()
+template <class Sink>
+void TReadFileStream::ReadLine8(Sink&& sink)
 {
     ++FLineNo;
-    QByteArray line;
+    qsizetype length = 0;
     while (!Eof()) {
+        // A run of printable bytes in the buffer in one go. The same as byte
+        // by byte: none of them is a line end, and Eof cannot become true
+        // before the buffer's end.
+        if (FBufPos != -1) {
+            const std::uint8_t* p = FBuffer.get() + FBufPos;
+            const std::uint8_t* e = FBuffer.get() + FBufRead;
+            const std::uint8_t* q = p;
+            std::uint64_t acc = 0;
+            // Eight bytes at a time while none is below 32.
+            while (e - q >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, q, 8);
+                if ((x - 0x2020202020202020ULL) & ~x & 0x8080808080808080ULL)
+                    break;
+                acc |= x;
+                q += 8;
+            }
+            while (q < e && *q >= 32)
+                acc |= *q++;
+            if (const qsizetype n = q - p) {
+                FDelim = 0;
+                if (length + n > FMaxLineLength)
+                    TooLong();
+                length += n;
+                sink(p, n, (acc & 0x8080808080808080ULL) != 0);
+                FBufPos += std::int32_t(n);
+                Consumed();
+                continue;
+            }
+        }
         std::uint8_t u = ReadByte();
         while (u == LF && FDelim == CR)
             u = ReadByte();
         FDelim = 0;
         if (u == 0 || u == LF || u == FF || u == CR) {
             FDelim = u;
-            return line;
+            return;
         }
         if (u < 32 && u != Tab)
             continue;
-        if (line.size() >= FMaxLineLength)
+        if (length >= FMaxLineLength)
             TooLong();
-        line.append(char(u));
-        // The printable bytes that follow in the buffer in one go: the same
-        // as one by one, since Eof cannot become true before the buffer's end.
-        if (FBufPos != -1) {
-            const std::uint8_t* p = FBuffer.get() + FBufPos;
-            const std::uint8_t* e = FBuffer.get() + FBufRead;
-            const std::uint8_t* q = p;
-            while (q < e && *q >= 32)
-                ++q;
-            const qsizetype n = q - p;
-            if (n) {
-                if (line.size() + n > FMaxLineLength)
-                    TooLong();
-                line.append(reinterpret_cast<const char*>(p), n);
-                FBufPos += std::int32_t(n);
-                if (std::uint32_t(FBufPos) == FBufRead && FBufRead == FBufSize)
-                    FBufPos = -1;
-            }
-        }
+        ++length;
+        sink(&u, 1, u >= 0x80);
     }
     FDelim = 0;
-    return line;
 }
 
-QString TReadFileStream::ReadWideString()
+void TReadFileStream::ReadLine16(QString& line)
 {
     ++FLineNo;
-    QString line;
+    line.resize(0);
     while (!Eof()) {
+        // Whole units in the buffer that are kept, in one go (as ReadLine8).
+        if (FBufPos != -1) {
+            const std::uint8_t* p = FBuffer.get() + FBufPos;
+            const std::uint8_t* e = p + ((FBufRead - std::uint32_t(FBufPos)) & ~1u);
+            const std::uint8_t* q = p;
+            while (q < e && (q[1] != 0 || q[0] >= 32))
+                q += 2;
+            if (const qsizetype n = (q - p) / 2) {
+                FDelim = 0;
+                if (line.size() + n > FMaxLineLength)
+                    TooLong();
+                const qsizetype old = line.size();
+                line.resize(old + n);
+                char16_t* out = reinterpret_cast<char16_t*>(line.data()) + old;
+                if constexpr (std::endian::native == std::endian::little)
+                    std::memcpy(out, p, size_t(n) * 2);
+                else
+                    for (qsizetype i = 0; i < n; ++i)
+                        out[i] = char16_t(p[2 * i] | p[2 * i + 1] << 8);
+                FBufPos += std::int32_t(2 * n);
+                Consumed();
+                continue;
+            }
+        }
         char16_t u = ReadChar();
         while (u == LF && FDelim == CR)
             u = ReadChar();
         FDelim = 0;
         if (u == 0 || u == LF || u == FF || u == CR) {
             FDelim = u;
-            return line;
+            return;
         }
         if (u < 32 && u != Tab)
             continue;
@@ -268,7 +305,19 @@ QString TReadFileStream::ReadWideString()
         line.append(QChar(u));
     }
     FDelim = 0;
+}
+
+QByteArray TReadFileStream::ReadAnsiString()
+{
+    QByteArray line;
+    ReadLine8([&line](const std::uint8_t* p, qsizetype n, bool) { line.append(reinterpret_cast<const char*>(p), n); });
     return line;
+}
+QString TReadFileStream::ReadWideString()
+{
+    // Collected where the capacity stays, handed out in a string of its size.
+    ReadLine16(FLine16);
+    return QString(FLine16.constData(), FLine16.size());
 }
 
 // ---------------------------------------------------------------- TReadTextFile
@@ -307,10 +356,26 @@ QString TReadTextFile::ReadString()
 {
     switch (FTxtFmt) {
     case tfUnicode: return ReadWideString();
-    case tfUtf8: return QString::fromUtf8(ReadAnsiString());
+    case tfUtf8: {
+        // Decoded as a whole: a sequence may straddle the runs.
+        FLine8.clear();
+        ReadLine8([this](const std::uint8_t* p, qsizetype n, bool) {
+            FLine8.append(reinterpret_cast<const char*>(p), size_t(n));
+        });
+        return QString::fromUtf8(FLine8.data(), qsizetype(FLine8.size()));
+    }
     case tfAnsi: break;
     }
-    return wetsub::AnsiToString(ReadAnsiString());
+    // Windows-1252 differs from Latin-1 only in 80..9F.
+    FLine8.clear();
+    bool high = false;
+    ReadLine8([this, &high](const std::uint8_t* p, qsizetype n, bool h) {
+        FLine8.append(reinterpret_cast<const char*>(p), size_t(n));
+        high |= h;
+    });
+    const qsizetype n = qsizetype(FLine8.size());
+    return high ? wetsub::AnsiToString(QByteArray::fromRawData(FLine8.data(), n))
+                : QString::fromLatin1(FLine8.data(), n);
 }
 
 }  // namespace tabulo

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tabulo {
 
@@ -124,15 +125,29 @@ public:
     void SetMaxLineLength(qint64 limit) { FMaxLineLength = limit < 1 ? 1 : limit; }
 
 protected:
+    // The line rules of ReadAnsiString and ReadWideString. Each run of kept
+    // characters goes to sink(first, count, highBits), highBits telling
+    // whether any byte of the run is 80 hex or above.
+    template <class Sink>
+    void ReadLine8(Sink&& sink);
+    void ReadLine16(QString& out);
+
     std::uint32_t FBufRead;   // bytes the last fill delivered; FBufSize until the end is reached
     char16_t FDelim = 0;
 
 private:
     void Fill();
+    // After delivering bytes up to FBufPos: a full fill that is used up must be refilled.
+    void Consumed()
+    {
+        if (std::uint32_t(FBufPos) == FBufRead && FBufRead == FBufSize)
+            FBufPos = -1;
+    }
     [[noreturn]] void TooLong() const;
 
     qint64 FLineNo = 0;
     qint64 FMaxLineLength = DefaultMaxLineLength;
+    QString FLine16;  // the units of the current 16-bit line
 };
 
 enum TTextFormat { tfAnsi, tfUnicode, tfUtf8 };
@@ -161,6 +176,7 @@ private:
     bool FIsUnicode = false;
     TTextFormat FTxtFmt = tfAnsi;
     int FBomLen = 0;  // bytes of the mark found at creation
+    std::string FLine8;  // the bytes of the current 8-bit or UTF-8 line (its capacity stays)
 };
 
 }  // namespace tabulo
