@@ -261,8 +261,9 @@ struct THistoryReader::TImpl {
                 }
                 if (dir) {
                     const auto day = std::int64_t(dt);  // a plausible stamp is positive
-                    if (haveCur && cur.Day == day && cur.First + cur.Count == index) {
-                        ++cur.Count;
+                    // A run may take in records without a date (they are skipped on reading).
+                    if (haveCur && cur.Day == day) {
+                        cur.Count = index - cur.First + 1;
                         if (dt >= cur.MaxDT) {
                             cur.MaxDT = dt;
                             cur.MaxIndex = index;
