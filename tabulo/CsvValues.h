@@ -27,7 +27,8 @@ bool ReadDateTime(const QString& text, double& result);
 // The number in text with decSeparator as its decimal separator: optional
 // sign, digits with at most one separator, optional exponent (e or E, with
 // sign and digits), blanks around it allowed; no thousands separators, no
-// infinities, no NaN, no value beyond the range of a double. False, and
+// infinities, no NaN, no value beyond the range of a double (too large, or
+// so small that it would read as 0, such as 1e-400). False, and
 // value untouched, when the whole text is not such a number.
 bool TryImportFloat(const QString& text, QChar decSeparator, double& value);
 

@@ -148,6 +148,7 @@ private slots:
         QTest::newRow("exponent without digits") << "1e" << "," << false << 0.0;
         QTest::newRow("exponent sign without digits") << "1e+" << "," << false << 0.0;
         QTest::newRow("beyond a double") << "1e400" << "." << false << 0.0;
+        QTest::newRow("below the smallest double") << "1e-400" << "." << false << 0.0;
         QTest::newRow("largest double") << "1.7976931348623157e308" << "." << true << 1.7976931348623157e308;
         QTest::newRow("inf") << "inf" << "." << false << 0.0;
         QTest::newRow("nan") << "NaN" << "." << false << 0.0;

@@ -254,6 +254,29 @@ private slots:
         QCOMPARE(f.Size(), qint64(200000));
     }
 
+    // A full block is refilled only when the next byte is asked for; the
+    // short fill after it ends the file, and reads past the end read nothing.
+    void fillRules()
+    {
+        TReadFileStream f(write(QByteArray(16, 'a')), smExclusive, 16);
+        QVERIFY(!f.Eof());
+        QCOMPARE(f.BlockReads(), qint64(0));
+        char rec[16];
+        QCOMPARE(f.ReadRecord(rec, 16), 16u);
+        QCOMPARE(f.BlockReads(), qint64(1));
+        QVERIFY(!f.Eof());  // the end is not known yet
+        QCOMPARE(f.ReadByte(), std::uint8_t(0));
+        QCOMPARE(f.BlockReads(), qint64(2));
+        QVERIFY(f.Eof());
+        QCOMPARE(f.ReadByte(), std::uint8_t(0));
+        QCOMPARE(f.ReadAnsiString(), QByteArray());
+        QCOMPARE(f.BlockReads(), qint64(2));
+        f.Reset();
+        QVERIFY(!f.Eof());
+        QCOMPARE(f.ReadByte(), std::uint8_t('a'));
+        QCOMPARE(f.BlockReads(), qint64(3));
+    }
+
     void binaryReads_data()
     {
         QTest::addColumn<int>("bufSize");
