@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 #include <QVariant>
 #include <QWidget>
 
@@ -48,53 +49,33 @@ double distance2(const QRect& r, qint64 x, qint64 y)
     return dx * dx + dy * dy;
 }
 
-// Once the window manager has put its frame around the form, the form is
-// fitted again with that frame, so that a title bar is never left off the screen.
-class TRefitOnFrame : public QObject {
-public:
-    TRefitOnFrame(QWidget* form, const QSize& minSize) : QObject(form), FForm(form), FMinSize(minSize)
-    {
-        setObjectName(QString::fromLatin1(kRefitName));
-        form->installEventFilter(this);
-    }
+QSize smallestSize(const QWidget* form, const QSize& minSize)
+{
+    QSize s = minSize.expandedTo(form->minimumSize());
+    const QSize hint = form->minimumSizeHint();
+    if (hint.isValid())
+        s = s.expandedTo(hint);
+    return s;
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != FForm || !FForm)
-            return false;
-        const QEvent::Type t = event->type();
-        if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show)
-            return false;
-        QWidget* w = FForm;
-        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-            done();
-            return false;
-        }
-        const QMargins frame = FrameMargins(w);
-        if (frame.isNull())
-            return false;
-        const TFormPlace now = FormPlaceOf(w);
-        const TFormPlace fitted = FitPlaceToWorkAreas(now, frame, WorkAreas(), FMinSize);
-        done();
-        if (fitted.Width != now.Width || fitted.Height != now.Height)
-            w->resize(fitted.Width, fitted.Height);
-        if (fitted.Left != now.Left || fitted.Top != now.Top)
-            w->move(fitted.Left, fitted.Top);
-        return false;
-    }
+// The corner last asked for, for FormPlaceOf.
+const char* const kRequestedCorner = "qw_requestedCorner";
 
-private:
-    void done()
-    {
-        if (FForm)
-            FForm->removeEventFilter(this);
-        setObjectName(QString());
-        deleteLater();
-    }
+// A frame as window managers draw it, for fitting a window whose frame is not
+// there yet: border, title bar, border.
+const QMargins kUsualFrame(4, 30, 4, 4);
 
-    QPointer<QWidget> FForm;
-    QSize FMinSize;
-};
+// Puts the frame's corner at `corner`: through the window itself once it
+// exists, so that the window manager is asked for the frame's place, else by
+// move(), which does the same when the window is created.
+void moveFrame(QWidget* form, const QPoint& corner)
+{
+    if (QWindow* w = form->windowHandle(); w && form->isWindow())
+        w->setFramePosition(corner);
+    else
+        form->move(corner);
+    form->setProperty(kRequestedCorner, corner);
+}
 
 }  // namespace
 
@@ -215,6 +196,12 @@ TFormPlace FormPlaceOf(const QWidget* form)
     QMargins m = FrameMargins(form);
     if (special && form->property(kRestoredNormal).toRect() == g)
         m = QMargins();
+    // A window manager that frames a window after it is shown, and does not
+    // tell where the client area went, leaves Qt taking the frame's corner
+    // asked for as the client area's until the window is moved.
+    if (!special && !m.isNull() && form->property(kRequestedCorner).toPoint() == g.topLeft() &&
+        form->property(kRequestedCorner).isValid())
+        m = QMargins();
     p.Left = g.left() - m.left();
     p.Top = g.top() - m.top();
     p.Width = g.width();
@@ -232,12 +219,16 @@ void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, con
         p.Width = form->width();
         p.Height = form->height();
     }
-    const QMargins frame = FrameMargins(form);
-    const TFormPlace fitted = FitPlaceToWorkAreas(p, frame, WorkAreas(), minSize);
+    // The form cannot become smaller than its layout allows.
+    const QSize least = smallestSize(form, minSize);
+    // Before the window is on the screen its frame may not be known yet.
+    QMargins frame = FrameMargins(form);
+    if (frame.isNull() && !form->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        frame = kUsualFrame;
+    const TFormPlace fitted = FitPlaceToWorkAreas(p, frame, WorkAreas(), least);
     if (withSize)
         form->resize(fitted.Width, fitted.Height);
-    // For a top-level window move() places the frame's corner.
-    form->move(fitted.Left, fitted.Top);
+    moveFrame(form, QPoint(fitted.Left, fitted.Top));
     form->setProperty(kRestoredNormal, place.State == 1 || place.State == 2
                                            ? QVariant(QRect(fitted.Left, fitted.Top, form->width(), form->height()))
                                            : QVariant());
@@ -245,9 +236,33 @@ void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, con
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
     else if (place.State == 1)
         form->setWindowState(form->windowState() | Qt::WindowMinimized);
-    else if (frame.isNull() && !form->findChild<TRefitOnFrame*>(QString::fromLatin1(kRefitName),
-                                                                 Qt::FindDirectChildrenOnly))
-        new TRefitOnFrame(form, minSize);
+}
+
+void MoveFrameTo(QWidget* form, const QPoint& corner)
+{
+    if (!form)
+        return;
+    moveFrame(form, corner);
+    if (form->windowHandle() || !form->isWindow())
+        return;
+    // The window is made when the form is first shown: the frame's place goes
+    // to the window manager then, as for a form placed while it is shown.
+    struct TOnShow : QObject {
+        TOnShow(QWidget* f, QPoint c) : QObject(f), Form(f), Corner(c) { f->installEventFilter(this); }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (o == Form && e->type() == QEvent::Show) {
+                Form->removeEventFilter(this);
+                if (Form->property(kRequestedCorner).toPoint() == Corner)
+                    moveFrame(Form, Corner);
+                deleteLater();
+            }
+            return false;
+        }
+        QWidget* Form;
+        QPoint Corner;
+    };
+    new TOnShow(form, corner);
 }
 
 }  // namespace common

@@ -71,5 +71,8 @@ TFormPlace FormPlaceOf(const QWidget* form);
 // When the window manager adds a frame only once the window is on the screen,
 // the place is fitted once more with that frame.
 void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, const QSize& minSize = QSize());
+// Moves a top-level form's frame corner to `corner` (asking the window
+// manager for the frame's place) and remembers it for FormPlaceOf.
+void MoveFrameTo(QWidget* form, const QPoint& corner);
 
 }  // namespace common

@@ -477,10 +477,10 @@ void THauptForm::SaveSettings()
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
     ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
     ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
-    QPoint mm = FmmPos;
+    common::TFormPlace mm{FmmPos.x(), FmmPos.y(), 0, 0, 0};
     if (MinMaxDialog)
-        mm = MinMaxDialog->pos();
-    common::WriteFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, {mm.x(), mm.y(), 0, 0, 0});
+        mm = common::FormPlaceOf(MinMaxDialog);
+    common::WriteFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, mm);
     ini.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), FmmVis);
     // Written here, in one go; a settings folder that cannot be written does
     // not keep the program from closing.

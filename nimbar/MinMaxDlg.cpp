@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
+#include "common/FormPlace.h"
 #include "common/WinUtils.h"
 #include "platform/Folders.h"
 
@@ -393,7 +394,7 @@ void TMinMaxDialog::PlaceAtStart(const QPoint& mmPos, const QPoint& proposal)
     QScreen* screen = common::ScreenNearest(p);
     const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size());
     // The place is the frame's corner, so the frame counts to the window's size.
-    move(FitMinMaxPos(p, frameGeometry().size(), area));
+    common::MoveFrameTo(this, FitMinMaxPos(p, frameGeometry().size(), area));
 }
 
 QPoint FitMinMaxPos(const QPoint& pos, const QSize& size, const QRect& screen)
