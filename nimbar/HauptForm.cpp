@@ -728,17 +728,17 @@ void THauptForm::ShowYearValues(TDataSet slot)
     for (int m = 1; m <= 12; ++m)
         for (int t = 1; t <= wetsub::DaysOfMonth(m, d.DatJahr); ++t) {
             const wetsub::TDatRecTyp& r = d.DatenBuffer(m, t);
-            if (wetsub::ValueDiffers(99.0, r.T)) {
+            if (wetsub::TempPresent(r.T)) {
                 tsum += r.T;
                 ++tcount;
-            } else if (wetsub::ValueDiffers(99.0, r.TMin) && wetsub::ValueDiffers(99.0, r.TMax)) {
+            } else if (wetsub::TempPresent(r.TMin) && wetsub::TempPresent(r.TMax)) {
                 tsum += (r.TMin + r.TMax) / 2;
                 ++tcount;
             }
-            if (!(m == 1 && t == 1) && wetsub::ValueDiffers(-1.0, r.Regen))
+            if (!(m == 1 && t == 1) && wetsub::RegenPresent(r.Regen))
                 rsum += r.Regen;
         }
-    if (wetsub::ValueDiffers(-1.0, d.FirstNextDay.Regen))
+    if (wetsub::RegenPresent(d.FirstNextDay.Regen))
         rsum += d.FirstNextDay.Regen;
     const QString mean = tcount > 0 ? common::FormatNumber(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
     if (slot == dsMain) {

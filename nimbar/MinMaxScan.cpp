@@ -41,7 +41,7 @@ struct TRegen {
 // A day's amount, dated to the day it fell.
 inline void AddRegen(TRegen& s, double regen, int tag, int monat, int jahr)
 {
-    if (!wetsub::ValueDiffers(wetsub::MissingRegen, regen))
+    if (!wetsub::RegenPresent(regen))
         return;
     if (regen > s.Max.Wert)
         Set(s.Max, regen, tag, monat, jahr);
@@ -100,7 +100,8 @@ TMinMaxResult ResetResult()
 
 TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
 {
-    using wetsub::ValueDiffers;
+    using wetsub::DruckPresent;
+    using wetsub::TempPresent;
     TMinMaxResult r = ResetResult();
     if (PeriodMonths(period) < 1)
         return r;
@@ -147,13 +148,13 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
                 for (int d = 1; d <= tage; ++d) {
                     const wetsub::TDatRecTyp& t = days[d - 1];
                     // A new extreme is rare: that comparison comes first.
-                    if (t.TMin < dmint.Wert && ValueDiffers(wetsub::MissingTemp, t.TMin))
+                    if (t.TMin < dmint.Wert && TempPresent(t.TMin))
                         Set(dmint, t.TMin, d, m, y);
-                    if (t.TMax > dmaxt.Wert && ValueDiffers(wetsub::MissingTemp, t.TMax))
+                    if (t.TMax > dmaxt.Wert && TempPresent(t.TMax))
                         Set(dmaxt, t.TMax, d, m, y);
-                    if (t.Druck < dminp.Wert && ValueDiffers(wetsub::MissingDruck, t.Druck))
+                    if (t.Druck < dminp.Wert && DruckPresent(t.Druck))
                         Set(dminp, t.Druck, d, m, y);
-                    if (t.Druck > dmaxp.Wert && ValueDiffers(wetsub::MissingDruck, t.Druck))
+                    if (t.Druck > dmaxp.Wert && DruckPresent(t.Druck))
                         Set(dmaxp, t.Druck, d, m, y);
                 }
                 // The sums share nothing with the extremes above. The first

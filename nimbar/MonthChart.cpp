@@ -28,9 +28,9 @@ const winplot::TScaleTypes kVert{winplot::stLin, winplot::stVert};
 
 using Getter = std::function<double(const TDatRecTyp&)>;
 
-bool TempPresent(double v) { return wetsub::ValueDiffers(99.0, v); }
-bool DruckPresent(double v) { return wetsub::ValueDiffers(0.0, v); }
-bool RegenPresent(double v) { return wetsub::ValueDiffers(-1.0, v); }
+using wetsub::DruckPresent;
+using wetsub::RegenPresent;
+using wetsub::TempPresent;
 
 // The days around month `monat` of the slot's buffer.
 const TDatRecTyp& PreviousDay(const TJahresDaten& slot, int monat, int year)
@@ -537,13 +537,13 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
     // 3. The value.
     const TDatRecTyp& rec = mainSlot.DatenBuffer(monat, day);
     switch (curve) {
-    case 1: return TempPresent(rec.TMax) ? common::FormatNumber(rec.TMax, 1) : QString();
-    case 2: return TempPresent(rec.T) ? common::FormatNumber(rec.T, 1) : QString();
-    case 3: return TempPresent(rec.TMin) ? common::FormatNumber(rec.TMin, 1) : QString();
-    case 4: return DruckPresent(rec.Druck) ? common::FormatNumber(rec.Druck, 0) : QString();
+    case 1: return ValueText(rec.TMax, TempPresent, 1);
+    case 2: return ValueText(rec.T, TempPresent, 1);
+    case 3: return ValueText(rec.TMin, TempPresent, 1);
+    case 4: return ValueText(rec.Druck, DruckPresent, 0);
     default: {
         const TDatRecTyp& next = day < N ? mainSlot.DatenBuffer(monat, day + 1) : NextDay(mainSlot, monat);
-        return RegenPresent(next.Regen) ? common::FormatNumber(next.Regen, 1) : QString();
+        return ValueText(next.Regen, RegenPresent, 1);
     }
     }
 }

@@ -33,13 +33,6 @@ namespace nimbar {
 
 // ---- helpers ----------------------------------------------------------------
 
-QString FeldText(double v, double missing, int decimals)
-{
-    if (!wetsub::ValueDiffers(missing, v))
-        return QString();
-    return common::FormatNumber(v, decimals);
-}
-
 int KlemmeTag(int tag, int monat, int jahr)
 {
     const int last = wetsub::DaysOfMonth(monat, jahr);
@@ -381,11 +374,11 @@ void TWetEditor::ShowDay()
     FFuelle = true;
     XTag->setText(QString::number(EdTag));
     MonatWahl->setCurrentIndex(EdMonat - 1);
-    XTmin->setText(FeldText(d.TMin, wetsub::MissingTemp, 1));
-    XT->setText(FeldText(d.T, wetsub::MissingTemp, 1));
-    XTmax->setText(FeldText(d.TMax, wetsub::MissingTemp, 1));
-    XDruck->setText(FeldText(d.Druck, wetsub::MissingDruck, 0));
-    XRegen->setText(FeldText(d.Regen, wetsub::MissingRegen, 1));
+    XTmin->setText(ValueText(d.TMin, wetsub::TempPresent, 1));
+    XT->setText(ValueText(d.T, wetsub::TempPresent, 1));
+    XTmax->setText(ValueText(d.TMax, wetsub::TempPresent, 1));
+    XDruck->setText(ValueText(d.Druck, wetsub::DruckPresent, 0));
+    XRegen->setText(ValueText(d.Regen, wetsub::RegenPresent, 1));
     cbSchnee->setChecked(d.Schnee);
     XKomm->setText(d.Komm.ToString());
     FFuelle = false;

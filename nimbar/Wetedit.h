@@ -18,9 +18,7 @@ namespace nimbar {
 
 // ---- window-free helpers of the editor ------------------------------------
 
-// Values are shown with common::FormatNumber and read with common::ParseNumber.
-// The text a value field shows for a stored value: empty when it is missing.
-QString FeldText(double v, double missing, int decimals);
+// Values are shown with ValueText (YearData.h) and read with common::ParseNumber.
 
 // A position in the edited year.
 struct TEdPos {

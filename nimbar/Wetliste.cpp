@@ -37,20 +37,15 @@ Qt::Alignment ColumnAlignment(int column)
 
 }  // namespace
 
-QString ListenZelle(double v, double missing, int decimals)
-{
-    return wetsub::ValueDiffers(v, missing) ? common::FormatNumber(v, decimals) : QString();
-}
-
 QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec)
 {
     // Pressure comes before precipitation here, unlike the record order.
     return {QString::number(tag),
-            ListenZelle(rec.TMin, wetsub::MissingTemp, 1),
-            ListenZelle(rec.T, wetsub::MissingTemp, 1),
-            ListenZelle(rec.TMax, wetsub::MissingTemp, 1),
-            ListenZelle(rec.Druck, wetsub::MissingDruck, 0),
-            ListenZelle(rec.Regen, wetsub::MissingRegen, 1),
+            ValueText(rec.TMin, wetsub::TempPresent, 1),
+            ValueText(rec.T, wetsub::TempPresent, 1),
+            ValueText(rec.TMax, wetsub::TempPresent, 1),
+            ValueText(rec.Druck, wetsub::DruckPresent, 0),
+            ValueText(rec.Regen, wetsub::RegenPresent, 1),
             rec.Schnee ? QStringLiteral("S") : QString(),
             rec.Komm.ToString()};
 }

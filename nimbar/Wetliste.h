@@ -17,8 +17,6 @@ namespace nimbar {
 
 // ---- window-free helpers of the table --------------------------------------
 
-// The cell text of a value: empty when it is missing (ValueDiffers).
-QString ListenZelle(double v, double missing, int decimals);
 // The eight cells of a day's row: day, TMin, T, TMax, Druck, Regen, "S", Komm.
 QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec);
 

@@ -1,5 +1,7 @@
 #include "YearData.h"
 
+#include "common/Numbers.h"
+
 namespace nimbar {
 
 QString MonthName(int month)
@@ -9,6 +11,11 @@ QString MonthName(int month)
     if (month < 1 || month > 12)
         return QString();
     return QString::fromUtf8(names[month - 1]);
+}
+
+QString ValueText(double v, bool (*present)(double), int decimals)
+{
+    return present(v) ? common::FormatNumber(v, decimals) : QString();
 }
 
 }  // namespace nimbar

@@ -27,4 +27,8 @@ using TData = std::array<TJahresDaten, 3>;
 // "Januar" .. "Dezember"; month 1..12.
 QString MonthName(int month);
 
+// The text every window shows for a stored value: empty when `present`
+// (wetsub::TempPresent, RegenPresent or DruckPresent) finds it missing.
+QString ValueText(double v, bool (*present)(double), int decimals);
+
 }  // namespace nimbar
