@@ -8,6 +8,7 @@
 #include "common/MsgDialogs.h"
 #include "common/NumberEd.h"
 #include "common/ProgramStart.h"
+#include "common/StatWind.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -195,6 +197,19 @@ private slots:
         QCOMPARE(cell(*w, 0, 0), QStringLiteral("01 - 00:00"));
         QCOMPARE(w->Model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         QVERIFY(rec.boxes().empty());
+    }
+
+    void aboutBox()
+    {
+        platform::TMessageRecorder rec;
+        auto w = open();
+        w->btnInfoClick();
+        QCOMPARE(rec.boxes().size(), std::size_t(1));
+        const QString text = common::MessageText(rec.boxes().front().text);
+        QCOMPARE(rec.boxes().front().caption, QStringLiteral("Wetterdaten importieren"));
+        QVERIFY2(text.startsWith(QStringLiteral("Brisko (Vers. %1) - ").arg(w->Version)), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 2);
+        QVERIFY(!w->Version.isEmpty() && w->Version.count('.') == 2);  // 3.7.0 of the build's 3.7.0.0
     }
 
     void showData_data()
@@ -586,7 +601,23 @@ private slots:
         rec.clear();
         // An edit before the export is discarded by the reload afterwards.
         w->MonData[3].TempA = 33;
+        // What the status window shows while the months are exported.
+        QStringList shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* sw = qobject_cast<common::TStatusWindow*>(t); sw && sw->isVisible()) {
+                    const QString line = sw->windowTitle() + '|' + sw->StatusLabel->text() + '|' + sw->ProgLabel->text();
+                    if (shown.isEmpty() || shown.last() != line)
+                        shown << line;
+                }
+        });
+        watch.start(0);
         w->btnExpYearClick();
+        watch.stop();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|"),
+                                     QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|Monat: März 2024"),
+                                     QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|Monat: Mai 2024")}));
         QCOMPARE(boxTexts(rec), (QStringList{QStringLiteral("Das ganze Jahr 2024 exportieren?"),
                                              QStringLiteral("Daten für 2 Monate im Jahr 2024 wurden nach\r\n%1 gespeichert!")
                                                  .arg(file)}));
