@@ -271,6 +271,15 @@ void TReadFileStream::ReadLine16(QString& line)
             const std::uint8_t* p = FBuffer.get() + FBufPos;
             const std::uint8_t* e = p + ((FBufRead - std::uint32_t(FBufPos)) & ~1u);
             const std::uint8_t* q = p;
+            // Four units at a time while none is below 32 (little-endian lanes).
+            if constexpr (std::endian::native == std::endian::little)
+                while (e - q >= 8) {
+                    std::uint64_t x;
+                    std::memcpy(&x, q, 8);
+                    if ((x - 0x0020002000200020ULL) & ~x & 0x8000800080008000ULL)
+                        break;
+                    q += 8;
+                }
             while (q < e && (q[1] != 0 || q[0] >= 32))
                 q += 2;
             if (const qsizetype n = (q - p) / 2) {
