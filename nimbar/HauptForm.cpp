@@ -5,6 +5,7 @@
 #include "MonatsLeiste.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
+#include "MinMaxScan.h"
 #include "MonateWahl.h"
 #include "MonthChart.h"
 #include "Neueingabe.h"
@@ -722,33 +723,17 @@ void THauptForm::YearFilesChanged()
 void THauptForm::ShowYearValues(TDataSet slot)
 {
     const TJahresDaten& d = Daten[slot];
-    double tsum = 0;
-    int tcount = 0;
-    double rsum = 0;
-    for (int m = 1; m <= 12; ++m)
-        for (int t = 1; t <= wetsub::DaysOfMonth(m, d.DatJahr); ++t) {
-            const wetsub::TDatRecTyp& r = d.DatenBuffer(m, t);
-            if (wetsub::TempPresent(r.T)) {
-                tsum += r.T;
-                ++tcount;
-            } else if (wetsub::TempPresent(r.TMin) && wetsub::TempPresent(r.TMax)) {
-                tsum += (r.TMin + r.TMax) / 2;
-                ++tcount;
-            }
-            if (!(m == 1 && t == 1) && wetsub::RegenPresent(r.Regen))
-                rsum += r.Regen;
-        }
-    if (wetsub::RegenPresent(d.FirstNextDay.Regen))
-        rsum += d.FirstNextDay.Regen;
-    const QString mean = tcount > 0 ? common::FormatNumber(tsum / tcount, 1) + QStringLiteral(" °C") : QString();
+    const TYearValues v = YearValues(d.DatenBuffer, d.DatJahr, d.FirstNextDay);
+    const QString mean = v.TempTage > 0 ? common::FormatNumber(v.Mittel, 1) + QStringLiteral(" °C") : QString();
+    const QString rain = common::FormatNumber(v.Regen, 0) + QStringLiteral(" mm");
     if (slot == dsMain) {
         laTemp->setText(mean);
-        laRain->setText(common::FormatNumber(rsum, 0) + QStringLiteral(" mm"));
+        laRain->setText(rain);
     } else if (slot == dsComp) {
         QString t = QString::number(d.DatJahr) + QStringLiteral(": ");
-        if (tcount > 0)
+        if (v.TempTage > 0)
             t += mean + QStringLiteral(" / ");
-        t += common::FormatNumber(rsum, 0) + QStringLiteral(" mm");
+        t += rain;
         laVJahr->setText(t);
     }
 }
@@ -849,95 +834,33 @@ void THauptForm::ShowJahr()
     JahrWahl->SetText(QString::number(Jahr));
 }
 
-void THauptForm::LoadPrevYear()
+void THauptForm::LoadYearStep(int schritt)
 {
-    if (LoadYear(FDatPath, Jahr - 1, dsMain, false))
-        Jahr = quint16(Jahr - 1);
+    Jahr = quint16(YearAfterStep(Jahr, schritt, LoadYear(FDatPath, Jahr + schritt, dsMain, false)));
     ShowJahr();
 }
 
-void THauptForm::LoadNextYear()
+void THauptForm::StepMonth(TMonthStep (*step)(int))
 {
-    if (LoadYear(FDatPath, Jahr + 1, dsMain, false))
-        Jahr = quint16(Jahr + 1);
-    ShowJahr();
-}
-
-void THauptForm::MonIncr()
-{
-    if (Monat < 12) {
-        ++Monat;
-    } else {
-        Monat = 1;
-        LoadNextYear();
-    }
+    const TMonthStep s = step(Monat);
+    Monat = quint16(s.Monat);
+    if (s.Jahre != 0)
+        LoadYearStep(s.Jahre);
     RepaintChart();
     ShowMonat();
 }
 
-void THauptForm::MonDecr()
-{
-    if (Monat > 1) {
-        --Monat;
-    } else {
-        Monat = 12;
-        LoadPrevYear();
-    }
-    RepaintChart();
-    ShowMonat();
-}
+void THauptForm::MonIncr() { StepMonth(MonthOn); }
 
-void THauptForm::Mon3Vor()
-{
-    if (Monat <= 9)
-        Monat += 3;
-    else if (Monat < 12)
-        Monat = 12;
-    else {
-        Monat = 1;
-        LoadNextYear();
-    }
-    RepaintChart();
-    ShowMonat();
-}
+void THauptForm::MonDecr() { StepMonth(MonthBack); }
 
-void THauptForm::Mon3Zur()
-{
-    if (Monat >= 4)
-        Monat -= 3;
-    else if (Monat > 1)
-        Monat = 1;
-    else {
-        Monat = 12;
-        LoadPrevYear();
-    }
-    RepaintChart();
-    ShowMonat();
-}
+void THauptForm::Mon3Vor() { StepMonth(QuarterOn); }
 
-void THauptForm::JanuarClick()
-{
-    if (Monat > 1) {
-        Monat = 1;
-    } else {
-        Monat = 12;
-        LoadPrevYear();
-    }
-    RepaintChart();
-    ShowMonat();
-}
+void THauptForm::Mon3Zur() { StepMonth(QuarterBack); }
 
-void THauptForm::DezemberClick()
-{
-    if (Monat < 12) {
-        Monat = 12;
-    } else {
-        Monat = 1;
-        LoadNextYear();
-    }
-    RepaintChart();
-    ShowMonat();
-}
+void THauptForm::JanuarClick() { StepMonth(ToJanuary); }
+
+void THauptForm::DezemberClick() { StepMonth(ToDecember); }
 
 void THauptForm::NeuerMonat()
 {
@@ -960,14 +883,14 @@ void THauptForm::AktMonatClick()
 
 void THauptForm::JahrDecr()
 {
-    LoadPrevYear();
+    LoadYearStep(-1);
     MonatWahl->setFocus();
     RepaintChart();
 }
 
 void THauptForm::JahrInc()
 {
-    LoadNextYear();
+    LoadYearStep(+1);
     MonatWahl->setFocus();
     RepaintChart();
 }
@@ -1014,21 +937,16 @@ void THauptForm::cbCompareClick()
     RepaintChart();
 }
 
-void THauptForm::VJahrZurClick()
+void THauptForm::CompareYearStep(int schritt)
 {
-    if (LoadYear(FDatPath, FVJahr - 1, dsComp, false))
-        FVJahr = quint16(FVJahr - 1);
+    FVJahr = quint16(YearAfterStep(FVJahr, schritt, LoadYear(FDatPath, FVJahr + schritt, dsComp, false)));
     VJahrWahl->SetText(QString::number(FVJahr));
     RepaintChart();
 }
 
-void THauptForm::VJahrVorClick()
-{
-    if (LoadYear(FDatPath, FVJahr + 1, dsComp, false))
-        FVJahr = quint16(FVJahr + 1);
-    VJahrWahl->SetText(QString::number(FVJahr));
-    RepaintChart();
-}
+void THauptForm::VJahrZurClick() { CompareYearStep(-1); }
+
+void THauptForm::VJahrVorClick() { CompareYearStep(+1); }
 
 bool THauptForm::eventFilter(QObject* o, QEvent* e)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Main window of the archive program: owns the loaded years, shows a month as a
 // chart and hosts every command.
+#include "MonthSteps.h"
 #include "YearData.h"
 #include "platform/CanvasQt.h"
 #include "platform/VersionInfo.h"
@@ -184,8 +185,10 @@ private:
     void BuildTools();
     void BuildStatusBar();
     void NeuGraf();
-    void LoadPrevYear();
-    void LoadNextYear();
+    // A year step of the shown year (by -1 or +1) and of the comparison year.
+    void LoadYearStep(int schritt);
+    void CompareYearStep(int schritt);
+    void StepMonth(TMonthStep (*step)(int));
     void ShowJahr();
     void ApplyGrSize();
     void UpdatePrinterPanel();

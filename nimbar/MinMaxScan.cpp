@@ -190,6 +190,31 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
     return r;
 }
 
+TYearValues YearValues(const wetsub::TDatBufTyp& buf, int jahr, const wetsub::TDatRecTyp& firstNextDay)
+{
+    double tsum = 0;
+    TYearValues v;
+    for (int m = 1; m <= 12; ++m)
+        for (int t = 1; t <= wetsub::DaysOfMonth(m, jahr); ++t) {
+            const wetsub::TDatRecTyp& r = buf(m, t);
+            if (wetsub::TempPresent(r.T)) {
+                tsum += r.T;
+                ++v.TempTage;
+            } else if (wetsub::TempPresent(r.TMin) && wetsub::TempPresent(r.TMax)) {
+                tsum += (r.TMin + r.TMax) / 2;
+                ++v.TempTage;
+            }
+            // 1 January's amount fell in the year before.
+            if (!(m == 1 && t == 1) && wetsub::RegenPresent(r.Regen))
+                v.Regen += r.Regen;
+        }
+    if (wetsub::RegenPresent(firstNextDay.Regen))
+        v.Regen += firstNextDay.Regen;
+    if (v.TempTage > 0)
+        v.Mittel = tsum / v.TempTage;
+    return v;
+}
+
 QString MValueDateText(const TMValue& v)
 {
     if (v.Jahr == 0)

@@ -2,6 +2,8 @@
 // Minima, maxima and precipitation sums over a period of months, read from the
 // archive's year files. No window involved: the "Auswertungen" window shows
 // what ScanPeriod finds.
+#include "wetsub/WetSub.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -55,6 +57,18 @@ TMinMaxResult ResetResult();
 // FehlerJahre and skipped; messages about faulty data in a file go to wetsub's
 // message procedure, once per file.
 TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period);
+
+// The values of one year shown beside the chart. A day's temperature is T, or
+// (TMin + TMax) / 2 when T is missing and both others are present; a day with
+// neither counts for nothing. The precipitation is what fell in the year: the
+// amounts recorded from 2 January up to 1 January of the next year
+// (firstNextDay), missing amounts left out.
+struct TYearValues {
+    double Mittel = 0.0;  // mean of the days' temperatures; 0 when TempTage is 0
+    int TempTage = 0;     // days with a temperature
+    double Regen = 0.0;   // precipitation total
+};
+TYearValues YearValues(const wetsub::TDatBufTyp& buf, int jahr, const wetsub::TDatRecTyp& firstNextDay);
 
 // "31.12.2022", "3.2023" (monthly), "2022" (yearly), "" when not found.
 QString MValueDateText(const TMValue& v);

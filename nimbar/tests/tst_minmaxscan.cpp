@@ -10,6 +10,23 @@
 
 using namespace nimbar;
 
+namespace {
+
+// One day of a year buffer, by date: day, month, then the values in record order.
+struct TTestDay {
+    int Tag = 1;
+    int Monat = 1;
+    double TMin = wetsub::MissingTemp;
+    double T = wetsub::MissingTemp;
+    double TMax = wetsub::MissingTemp;
+    double Regen = wetsub::MissingRegen;
+};
+using TTestDays = QList<TTestDay>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TTestDays)
+
 class TestMinMaxScan : public QObject {
     Q_OBJECT
 
@@ -29,6 +46,8 @@ private slots:
     void dateAndNumberTexts_data();
     void dateAndNumberTexts();
     void numberTexts();
+    void yearValues_data();
+    void yearValues();
 };
 
 void TestMinMaxScan::periodArithmetic_data()
@@ -294,6 +313,66 @@ void TestMinMaxScan::numberTexts()
     QCOMPARE(common::FormatFixedNumber(54321.26, 1), QStringLiteral("54321,3"));
 }
 
+
+void TestMinMaxScan::yearValues_data()
+{
+    constexpr double no = wetsub::MissingTemp;
+    constexpr double noRain = wetsub::MissingRegen;
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<TTestDays>("tage");
+    QTest::addColumn<double>("naechsterRegen");  // 1 January of the next year
+    QTest::addColumn<int>("tempTage");
+    QTest::addColumn<double>("mittel");
+    QTest::addColumn<double>("regen");
+    QTest::newRow("nothing recorded") << 2023 << TTestDays{} << noRain << 0 << 0.0 << 0.0;
+    QTest::newRow("mean of T") << 2023 << TTestDays{{5, 3, no, 10.0, no, noRain}, {6, 3, no, 21.0, no, noRain}}
+                               << noRain << 2 << 15.5 << 0.0;
+    QTest::newRow("T before TMin and TMax") << 2023 << TTestDays{{5, 3, 0.0, 10.0, 30.0, noRain}} << noRain << 1
+                                            << 10.0 << 0.0;
+    QTest::newRow("TMin and TMax when T is missing")
+        << 2023 << TTestDays{{5, 3, 2.0, no, 9.0, noRain}, {6, 3, no, 4.0, no, noRain}} << noRain << 2 << 4.75 << 0.0;
+    QTest::newRow("one extreme alone counts for nothing")
+        << 2023 << TTestDays{{5, 3, 2.0, no, no, noRain}, {6, 3, no, no, 9.0, noRain}} << noRain << 0 << 0.0 << 0.0;
+    QTest::newRow("within 0.1 of the missing value is missing")
+        << 2023 << TTestDays{{5, 3, no, 98.95, no, -0.95}, {6, 3, no, 98.85, no, -0.85}} << noRain << 1 << 98.85
+        << -0.85;
+    QTest::newRow("1 January fell in the year before")
+        << 2023 << TTestDays{{1, 1, no, no, no, 50.0}, {2, 1, no, no, no, 1.5}} << noRain << 0 << 0.0 << 1.5;
+    QTest::newRow("the next 1 January closes December")
+        << 2023 << TTestDays{{31, 12, no, no, no, 2.0}} << 4.0 << 0 << 0.0 << 6.0;
+    QTest::newRow("a dry day adds nothing, a missing amount is left out")
+        << 2023 << TTestDays{{2, 1, no, no, no, 0.0}, {3, 1, no, no, no, noRain}, {4, 1, no, no, no, 3.0}} << noRain
+        << 0 << 0.0 << 3.0;
+    QTest::newRow("29 February of a leap year") << 2024 << TTestDays{{29, 2, no, 8.0, no, 2.5}} << noRain << 1 << 8.0
+                                               << 2.5;
+    QTest::newRow("no 29 February in 2023") << 2023 << TTestDays{{29, 2, no, 8.0, no, 2.5}} << noRain << 0 << 0.0
+                                           << 0.0;
+}
+
+void TestMinMaxScan::yearValues()
+{
+    QFETCH(int, jahr);
+    QFETCH(TTestDays, tage);
+    QFETCH(double, naechsterRegen);
+    QFETCH(int, tempTage);
+    QFETCH(double, mittel);
+    QFETCH(double, regen);
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    wetsub::ClearYear(jahr, *buf);
+    for (const TTestDay& d : tage) {
+        wetsub::TDatRecTyp& r = (*buf)(d.Monat, d.Tag);
+        r.TMin = d.TMin;
+        r.T = d.T;
+        r.TMax = d.TMax;
+        r.Regen = d.Regen;
+    }
+    wetsub::TDatRecTyp next;
+    next.Regen = naechsterRegen;
+    const TYearValues v = YearValues(*buf, jahr, next);
+    QCOMPARE(v.TempTage, tempTage);
+    QCOMPARE(v.Mittel, mittel);
+    QCOMPARE(v.Regen, regen);
+}
 
 QW_TEST_GUILESS_MAIN(TestMinMaxScan)
 #include "tst_minmaxscan.moc"
