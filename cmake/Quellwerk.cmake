@@ -34,7 +34,7 @@ set(QW_TEST_ENV
   QT_LOGGING_RULES=qt.qpa.*=false)
 
 # Libraries and the Qt modules they must not reach, one rule per entry:
-# "<library>=<forbidden>;<forbidden>...", checked by layers_link_check.
+# "<library>=<forbidden>,<forbidden>...", checked by layers_link_check.
 set(QW_LAYER_RULES
   "platform_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
   "wetsub=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
