@@ -197,6 +197,11 @@ TfrmWsDataMain::~TfrmWsDataMain()
         WriteSettingsFile();
     } catch (const std::exception&) {
     }
+    // The table's model refers to the month and the columns, which go before
+    // the base class deletes the children.
+    delete sgrData;
+    sgrData = nullptr;
+    Model = nullptr;
 }
 
 void TfrmWsDataMain::BuildWindow()
@@ -544,7 +549,10 @@ void TfrmWsDataMain::SetCurrent(int row, int col)
     if (Month.MonCount < 1)
         return;
     const QModelIndex i = Model->index(std::clamp(row, 1, Month.MonCount) - 1, std::clamp(col, 1, ColCount() - 1) - 1);
+    // Moved by the program, not clicked: the day field keeps what it shows.
+    FSettingCurrent = true;
     sgrData->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    FSettingCurrent = false;
     sgrData->viewport()->update();
 }
 
@@ -581,7 +589,7 @@ bool TfrmWsDataMain::SelectionInOneColumn() const
 
 void TfrmWsDataMain::sgrDataClick()
 {
-    if (Month.MonCount > 0 && Row() <= Month.MonCount) {
+    if (!FSettingCurrent && Month.MonCount > 0 && Row() <= Month.MonCount) {
         wetsub::TDateTimeParts p;
         if (wetsub::DecodeDateTime(Month.MonData[std::size_t(Row())].DateTime, p))
             speDay->SetValue(p.Day);

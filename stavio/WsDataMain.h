@@ -196,6 +196,7 @@ private:
 
     bool FStarted = false;
     bool FShowPending = false;
+    bool FSettingCurrent = false;
 };
 
 }  // namespace stavio
