@@ -779,6 +779,26 @@ private slots:
         QCOMPARE(w->Month.MonCount, 1490);
     }
 
+    void currentRowColours()
+    {
+        platform::TMessageRecorder rec;
+        auto w = Open();
+        const auto pixel = [&](int row, int col) {
+            const QImage img = w->sgrData->viewport()->grab().toImage();
+            const QRect r = w->sgrData->visualRect(w->Model->index(row - 1, col - 1));
+            return QColor(img.pixel(r.right() - 2, r.bottom() - 2));  // off the text, inside the grid lines
+        };
+        w->SetCurrent(3, 4);
+        QCOMPARE(pixel(3, 3), QColor(115, 194, 238));
+        QCOMPARE(pixel(3, 1), QColor(115, 194, 238));
+        QCOMPARE(pixel(3, 4), w->sgrData->palette().color(QPalette::Active, QPalette::Highlight));
+        QVERIFY(pixel(4, 3) != QColor(115, 194, 238));
+        // The time column current: no cell of the row stands out.
+        w->SetCurrent(3, 1);
+        QCOMPARE(pixel(3, 1), QColor(115, 194, 238));
+        QCOMPARE(pixel(3, 4), QColor(115, 194, 238));
+    }
+
     void bigMonthOpensAtOnce()
     {
         // A one-minute month: 44,640 rows of 38 columns through the model.
