@@ -42,14 +42,20 @@ std::size_t FirstDayStart(const TDataArray& monData, double start)
     return r;
 }
 
-// A value as the range test takes it: single precision.
-bool TakeValue(double v, TDataIndex q, double& out)
-{
-    if (!common::InRange(VarProps[q], v))
-        return false;
-    out = double(float(v));
-    return true;
-}
+// The range test of one quantity, its bounds looked up once: a year export
+// tests millions of values.
+struct TRange {
+    explicit TRange(TDataIndex q) : P(VarProps[q]) {}
+    // The value in single precision when it is valid.
+    bool Take(double v, double& out) const
+    {
+        if (!common::InRange(P, v))
+            return false;
+        out = double(float(v));
+        return true;
+    }
+    common::TVarProp P;
+};
 
 }  // namespace
 
@@ -61,6 +67,7 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
     const std::size_t n = monData.size() - 1;
     const int days = wetsub::DaysOfMonth(month, year);
     const double first = wetsub::EncodeDate(year, month, 1);
+    const TRange tempRange(diTempO), prsRange(diPrs), rainRange(diRain);
 
     // Temperature and pressure, 00:50 to 00:50.
     bool tempRan = false;
@@ -74,13 +81,13 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
             int j = 0, k = 0;
             while (r <= n && monData[r].DateTime < w + d) {
                 double v;
-                if (TakeValue(monData[r].TempA, diTempO, v)) {
+                if (tempRange.Take(monData[r].TempA, v)) {
                     tmin = std::min(tmin, v);
                     tmax = std::max(tmax, v);
                     sum += v;
                     ++j;
                 }
-                if (TakeValue(monData[r].Prs, diPrs, v)) {
+                if (prsRange.Take(monData[r].Prs, v)) {
                     prs += v;
                     ++k;
                 }
@@ -121,7 +128,7 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
             double regen = 0;
             while (pos < end && seqAt(pos).DateTime < w + d) {
                 double v;
-                if (TakeValue(seqAt(pos).Rain, diRain, v))
+                if (rainRange.Take(seqAt(pos).Rain, v))
                     regen += v;
                 ++pos;
             }
@@ -174,6 +181,11 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
                const std::function<void(int month)>& exported,
                const std::function<void(const THistoryResult&)>& readFailed)
 {
+    // The year is read once and written once, after the last month: a
+    // failure on the way leaves the year file as it was, and the export
+    // does not rewrite the file twelve times.
+    wetsub::TDatBufTyp buf;
+    bool haveYear = false;
     int count = 0;
     TDataArray mon, last;
     for (int month = 1; month <= 12; ++month) {
@@ -183,12 +195,20 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
                 readFailed(res);
             continue;
         }
-        if (ExportMonth(yearFile, month, year, mon, last, noRain)) {
+        if (mon.size() < 2 || FirstDayStart(mon, TempDayStart) > mon.size() - 1)
+            continue;  // too few records: the month is not exported
+        if (!haveYear) {
+            ReadYearForExport(yearFile, year, buf);
+            haveYear = true;
+        }
+        if (AggregateMonth(mon, last, month, year, noRain, buf)) {
             ++count;
             if (exported)
                 exported(month);
         }
     }
+    if (count > 0)
+        wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
     return count;
 }
 

@@ -41,11 +41,13 @@ bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray&
                  const TDataArray& lastData, bool noRain);
 
 // The year export: reads every month of `year` from the history file with
-// `reader` (which keeps the file's day directory, so the file is read once)
-// and exports each month that has records. After each exported month
-// `exported(month)` is called; a month whose history read fails calls
-// `readFailed` with the reader's result and is skipped. Returns the number of
-// months exported. Write failures throw as in ExportMonth.
+// `reader` (which keeps the file's day directory, so the file is passed over
+// once), aggregates each month with enough records into the year as
+// ExportMonth does, and writes the year file once at the end, when at least
+// one month was exported. After each exported month `exported(month)` is
+// called; a month whose history read fails calls `readFailed` with the
+// reader's result and is skipped. Returns the number of months exported.
+// Read and write failures of the year file throw as in ExportMonth.
 int ExportYear(THistoryReader& reader, const QString& datFile, const QString& yearFile, int year, bool noRain,
                const std::function<void(int month)>& exported,
                const std::function<void(const THistoryResult&)>& readFailed);

@@ -364,6 +364,11 @@ void TestHwExport::yearWithMarchAndAprilOnly()
     addSeries(recs, at(2023, 12, 30), at(2024, 1, 1), 60, [](double dt) { return rec(dt); });  // another year
     TFixture fx;
     writeHistory(fx.hist(), recs);
+    wetsub::TDatBufTyp old;
+    wetsub::ClearYear(2024, old);
+    old(2, 3).Komm = QStringLiteral("bleibt");
+    old(3, 3).Schnee = true;
+    wetsub::WriteYearFile(fx.yearFile(2024), 2024, old);
     THistoryReader reader;
     std::vector<int> months;
     int failures = 0;
@@ -378,6 +383,8 @@ void TestHwExport::yearWithMarchAndAprilOnly()
     QCOMPARE(buf(4, 10).T, 4.0);
     QCOMPARE(buf(1, 10).T, 99.0);
     QCOMPARE(buf(5, 1).T, 99.0);
+    QCOMPARE(buf(2, 3).Komm.ToString(), QStringLiteral("bleibt"));  // other months as read
+    QVERIFY(buf(3, 3).Schnee);
     // A missing history file: each month's read fails, nothing is exported.
     failures = 0;
     QCOMPARE(ExportYear(reader, fx.dir.filePath(QStringLiteral("fehlt.dat")), fx.yearFile(2024), 2024, false, {},
