@@ -1,0 +1,131 @@
+#pragma once
+// Tabulo without a window: the layout analysis of a delimited file's lines,
+// the file's lines as the preview holds them, and the import of a file's daily
+// values into the archive year files. The window and the command line run the
+// same code; questions and the clock are passed in.
+#include "common/CsvFields.h"
+#include "wetsub/WetSub.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace tabulo {
+
+// The quantities a file can hold, in the order of their column numbers.
+enum TQuantity { qnMinT, qnTemp, qnMaxT, qnRain, qnPress };
+inline constexpr int QuantityCount = 5;
+// Column of each quantity (1 is the date); 0: not imported.
+using TCols = std::array<qint32, QuantityCount>;
+inline constexpr TCols DefaultCols{2, 3, 4, 5, 6};
+// The column fields accept 0 .. MaxColumn.
+inline constexpr int MaxColumn = 999;
+inline constexpr int MaxFirstLine = 99999;
+
+// The range the analysis starts from: a date outside it leaves the bound
+// it would not move at its start value.
+double RangeStartMax();  // 1 January 1900
+double RangeStartMin();  // 31 December 2050
+
+struct TCsvLayout {
+    common::TCsvFormatSettings Settings{QChar(u'"'), QChar(u';'), QChar(u','), 0};
+    int FirstLine = 1;  // first data line, 1-based, every line of the file counted
+    TCols Cols = DefaultCols;  // the column fields as set by the user
+};
+
+// The next field of a line: quoted fields when the layout has a quote character.
+QString NextField(QString& line, const common::TCsvFormatSettings& settings);
+
+struct TAnalysis {
+    bool Ok = false;
+    // The first data line after reducing it to the line count; 0 without lines.
+    int FirstLine = 0;
+    // Step reached: the first line's fields were shown (Values), its date was
+    // valid and the quantities' boxes were set (Usable).
+    bool ValuesShown = false;
+    bool UsableSet = false;
+    std::array<QString, QuantityCount> Values;  // the first data line's field of each quantity
+    std::array<bool, QuantityCount> Usable{};   // that field is a number: imported
+    int ErrorLine = 0;  // line of the invalid date, 0 when none
+    QString Error;      // "Ungültiges Datum in Zeile %u"
+    double DMin = 0;    // on success: earliest and latest date of the data lines
+    double DMax = 0;
+    TCols Cols{};       // on success: the column of each usable quantity, else 0
+};
+
+// Analyses the lines: the first data line gives the fields and which
+// quantities are numbers, every data line from there (empty ones skipped) must
+// begin with a valid date and widens the range.
+TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const QDateTime& now);
+
+QString InvalidDateText(qint64 lineNo);  // "Ungültiges Datum in Zeile 7"
+
+// A file's lines as TReadTextFile delivers them (its encoding from the
+// byte-order mark), without the empty line after a final line end, so that a
+// file of two lines with line ends has two. Throws platform::EInOutError when
+// the file cannot be read, is no regular file or is larger than maxBytes.
+inline constexpr qint64 MaxPreviewBytes = qint64(1) << 30;
+QStringList LoadTextLines(const QString& fileName, qint64 maxBytes = MaxPreviewBytes);
+
+// A date-time value as a date in the system's short format, the year with
+// four digits (30.12.2022).
+QString DateText(double dt);
+int YearOf(double dt);
+
+// "Daten für den Zeitraum vom %s bis %s importieren?"
+QString ImportQuestion(double dmin, double dmax);
+QString SaveQuestion();  // "Geänderte Wetterdaten speichern?"
+
+// The import of one analysed file: every year of the analysis' range read
+// (a year that cannot be read starts with all values missing), the file's
+// data lines applied in order, then every year written.
+class TCsvImport {
+public:
+    // datPath: the archive folder (with or without the trailing delimiter).
+    TCsvImport(const QString& datPath, const TCsvLayout& layout, const TCols& cols, double dmin, double dmax);
+
+    int FirstYear() const { return FFirstYear; }
+    int LastYear() const { return FLastYear; }
+    const wetsub::TDatBufTyp& Year(int year) const { return FYears[std::size_t(year - FFirstYear)]; }
+    QString YearFile(int year) const;
+
+    // Reads every year of the range.
+    void ReadYears();
+    // Reads the input file again (never the preview) and applies its lines
+    // from the layout's first line on: field 1 the date (a line with an
+    // invalid date or a year outside the range is skipped), a field of a
+    // quantity's column that is a number replaces the day's value. Throws
+    // platform::EInOutError when the file cannot be read. The number of lines applied.
+    qint64 ApplyFile(const QString& csvFile, const QDateTime& now);
+    // The same for lines in memory (numbered from 1).
+    qint64 ApplyLines(const QStringList& lines, const QDateTime& now);
+
+    // Writes every year of the range in ascending order, each with its backup
+    // copy as every program saves a year. askWithoutBackup: see
+    // wetsub::SaveYearFile. When a year cannot be written the save stops with
+    // platform::EInOutError naming the file and the years written and not
+    // written (WriteErrorText). The years written are counted in Written().
+    void Save(const std::function<bool(const QString& question)>& askWithoutBackup);
+    int Written() const { return FWritten; }
+
+private:
+    bool ApplyLine(QString line, const QDateTime& now);
+
+    QString FDatPath;
+    TCsvLayout FLayout;
+    TCols FCols;
+    int FFirstYear;
+    int FLastYear;
+    std::vector<wetsub::TDatBufTyp> FYears;
+    int FWritten = 0;
+};
+
+// The error of a save that stopped at year `failed` of first..last: the file,
+// the reason, the years already written and those not written.
+QString WriteErrorText(const QString& fileName, const QString& reason, int first, int failed, int last);
+
+}  // namespace tabulo
