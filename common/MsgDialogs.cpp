@@ -237,6 +237,16 @@ QString ButtonCaption(QMessageBox::StandardButton button)
     return QString();
 }
 
+namespace {
+TBoxPause& BoxPause()
+{
+    static TBoxPause pause;
+    return pause;
+}
+}  // namespace
+
+void SetBoxPause(TBoxPause pause) { BoxPause() = std::move(pause); }
+
 QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QString& message, TMsgDlgType type,
                                                  TDefaultMonitor monitor, int timeout, const QPoint& pos,
                                                  QMessageBox::StandardButton defaultButton,
@@ -303,7 +313,10 @@ QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QSt
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (finished)
             break;
-        QThread::msleep(100);
+        if (BoxPause())
+            BoxPause()(100);
+        else
+            QThread::msleep(100);
     }
     if (!finished) {
         box->hide();

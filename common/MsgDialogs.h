@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -32,6 +33,12 @@ QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QSt
                                                  TDefaultMonitor monitor, int timeout, const QPoint& pos,
                                                  QMessageBox::StandardButton defaultButton,
                                                  QMessageBox::StandardButtons buttons);
+
+// A box with a time-out looks at its events every 100 ms and pauses in
+// between; the pause is replaceable (tests pass the time without waiting).
+// An empty function restores the real pause.
+using TBoxPause = std::function<void(int ms)>;
+void SetBoxPause(TBoxPause pause);
 
 // ShowPositionedDialog with the default button Ok when in the set, else Yes
 // when in the set, else Retry.

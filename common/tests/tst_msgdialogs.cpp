@@ -44,6 +44,14 @@ void whenBoxShown(std::function<void(QMessageBox*)> probe)
     timer->start();
 }
 
+QMessageBox* visibleBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 int liveMessageBoxes()
 {
     int n = 0;
@@ -334,15 +342,25 @@ private slots:
     void timeoutYieldsOk()
     {
         QVERIFY(!platform::HasMessageHook());
+        // The box's pauses pass at once; what they add up to is its time-out.
+        int paused = 0;
+        bool shownWhilePausing = true;
+        SetBoxPause([&](int ms) {
+            paused += ms;
+            shownWhilePausing = shownWhilePausing && visibleBox() != nullptr;
+        });
+        const auto restore = qScopeGuard([] { SetBoxPause(nullptr); });
         QElapsedTimer t;
         t.start();
         const auto r = ShowPositionedDialog(QStringLiteral("Hinweis"), QStringLiteral("Schließt sich selbst."),
-                                            TMsgDlgType::mtInformation, TDefaultMonitor::dmActiveForm, 1,
+                                            TMsgDlgType::mtInformation, TDefaultMonitor::dmActiveForm, 2,
                                             QPoint(100, 100), QMessageBox::Cancel,
                                             QMessageBox::Ok | QMessageBox::Cancel);
-        const qint64 ms = t.elapsed();
         QCOMPARE(r, QMessageBox::Ok);
-        QVERIFY2(ms >= 900 && ms < 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(paused, 2000);
+        QVERIFY(shownWhilePausing);
+        QVERIFY(visibleBox() == nullptr);  // gone once the time is up
+        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
     }
 
     void timeoutBoxAnsweredEarly()

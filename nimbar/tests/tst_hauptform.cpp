@@ -15,6 +15,8 @@
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
+#include "testsupport/TestFiles.h"
 #include "wetsub/WetSub.h"
 
 #include <QAction>
@@ -33,6 +35,8 @@
 #include <QWindow>
 
 using namespace nimbar;
+using testsupport::FileBytes;
+using testsupport::TypeInto;
 using wetsub::TDatBufTyp;
 
 namespace {
@@ -57,33 +61,6 @@ void writeYear(const QString& folder, int year, double base)
     auto b = std::make_unique<TDatBufTyp>();
     fillYear(*b, year, base);
     wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
-}
-
-// Runs a modal dialog of the hook like a user: shown, driven by `drive`, then
-// whatever result the driving left.
-int runShown(QDialog& d, const std::function<void()>& drive)
-{
-    d.show();
-    d.activateWindow();
-    QCoreApplication::processEvents();
-    drive();
-    QCoreApplication::processEvents();
-    const int r = d.result();
-    d.hide();
-    return r;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -260,17 +237,17 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         const QString name = FDat + QStringLiteral("W2023.WDT");
         const QString bak = FDat + QStringLiteral("W2023.BAK");
-        const QByteArray v0 = readAll(name);
+        const QByteArray v0 = FileBytes(name);
         auto f = start(FDat);
         f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         f->itmSaveClick();
-        const QByteArray v1 = readAll(name);
+        const QByteArray v1 = FileBytes(name);
         QVERIFY(v1 != v0);
-        QCOMPARE(readAll(bak), v0);
+        QCOMPARE(FileBytes(bak), v0);
         f->Slot(dsMain).DatenBuffer(5, 6).T = 22.5;
         QTest::keyClick(f.get(), Qt::Key_F2);
-        QCOMPARE(readAll(bak), v1);
-        QVERIFY(readAll(name).contains(" 6,  5.0, 22.5, 15.0,   1.0,1010,\r\n"));
+        QCOMPARE(FileBytes(bak), v1);
+        QVERIFY(FileBytes(name).contains(" 6,  5.0, 22.5, 15.0,   1.0,1010,\r\n"));
         QCOMPARE(QDir(FDat).entryList({QStringLiteral("*.BAK")}).size(), 1);
     }
 
@@ -279,7 +256,7 @@ private slots:
         writeYear(FDat, 2023, 10);
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         const QString name = FDat + QStringLiteral("W2023.WDT");
-        const QByteArray v0 = readAll(name);
+        const QByteArray v0 = FileBytes(name);
         auto f = start(FDat);
         // The year's file name now points into a folder that does not exist.
         f->Slot(dsMain).DatName = FDat + QStringLiteral("fehlt/W2023.WDT");
@@ -291,7 +268,7 @@ private slots:
             thrown = true;
         }
         QVERIFY(thrown);
-        QCOMPARE(readAll(name), v0);
+        QCOMPARE(FileBytes(name), v0);
     }
 
     void missingYearKeepsShownYear()
@@ -460,20 +437,18 @@ private slots:
         writeYear(otherDat, 2023, -3);
         auto f = start(FDat);
         QString title;
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             auto* s = dynamic_cast<common::TShellDirDialog*>(&d);
             if (!s)
                 return int(QDialog::Rejected);
             title = d.windowTitle();
-            d.show();
-            s->SetTreePath(other.path());
-            QCoreApplication::processEvents();
-            d.accept();
-            d.hide();
-            return d.result();
+            return testsupport::RunDialog(d, [&] {
+                s->SetTreePath(other.path());
+                QCoreApplication::processEvents();
+                d.accept();
+            });
         });
         f->PfadSetzen();
-        platform::SetDialogHook(nullptr);
         QCOMPARE(title, QStringLiteral("Verzeichnis für Wetterdaten"));
         QCOMPARE(f->DatPath(), otherDat);
         QCOMPARE(f->Slot(dsMain).DatName, otherDat + QStringLiteral("W2023.WDT"));
@@ -533,25 +508,24 @@ private slots:
         rec.answer(QMessageBox::Yes);
         bool editorEmpty = false;
         QString proposal;
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             if (auto* n = dynamic_cast<TNeueingabe*>(&d)) {
-                return runShown(d, [&] {
+                return testsupport::RunDialog(d, [&] {
                     proposal = n->EditJahr->text();
-                    typeInto(n->EditJahr, QStringLiteral("2023"));
+                    TypeInto(n->EditJahr, QStringLiteral("2023"));
                     QTest::keyClick(n->EditJahr, Qt::Key_Return);
                     n->OKBtn->click();
                 });
             }
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            editorEmpty = e && !wetsub::ValueDiffers(99.0, e->ArbeitsBuffer(6, 15).T) &&
-                          !wetsub::ValueDiffers(-1.0, e->ArbeitsBuffer(1, 1).Regen);
-            return runShown(d, [&] {
-                typeInto(e->XTmin, QStringLiteral("-7,5"));
+            editorEmpty = e && !wetsub::TempPresent(e->ArbeitsBuffer(6, 15).T) &&
+                          !wetsub::RegenPresent(e->ArbeitsBuffer(1, 1).Regen);
+            return testsupport::RunDialog(d, [&] {
+                TypeInto(e->XTmin, QStringLiteral("-7,5"));
                 e->OKBtn->click();
             });
         });
         f->NeuesJahrClick();
-        platform::SetDialogHook(nullptr);
         QCOMPARE(rec.boxes().size(), size_t(1));
         QCOMPARE(rec.boxes()[0].caption, QStringLiteral("Warnung"));
         QCOMPARE(rec.boxes()[0].text, QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"));
@@ -563,7 +537,7 @@ private slots:
         auto b = std::make_unique<TDatBufTyp>();
         QVERIFY(wetsub::ReadYearFile(FDat + QStringLiteral("W2023.WDT"), 2023, *b));
         QCOMPARE((*b)(1, 1).TMin, -7.5);
-        QVERIFY(!wetsub::ValueDiffers(99.0, (*b)(1, 2).T));
+        QVERIFY(!wetsub::TempPresent((*b)(1, 2).T));
         QVERIFY(QFile::exists(FDat + QStringLiteral("W2023.BAK")));
     }
 
@@ -572,21 +546,20 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2030"));
         auto f = start(FDat);  // the missing-year message goes to the catch-all recorder
         platform::TMessageRecorder rec;
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             if (auto* n = dynamic_cast<TNeueingabe*>(&d))
-                return runShown(d, [&] { n->OKBtn->click(); });
+                return testsupport::RunDialog(d, [&] { n->OKBtn->click(); });
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return runShown(d, [&] {
-                typeInto(e->XT, QStringLiteral("3.5"));
+            return testsupport::RunDialog(d, [&] {
+                TypeInto(e->XT, QStringLiteral("3.5"));
                 e->OKBtn->click();
             });
         });
         f->NeuesJahrClick();
-        platform::SetDialogHook(nullptr);
         QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join('|')));
         QCOMPARE(f->Jahr, 2031);
         QVERIFY(f->Slot(dsMain).Loaded);
-        QVERIFY(readAll(FDat + QStringLiteral("W2031.WDT")).startsWith("#1,2031\r\n 1, 99.0,  3.5, 99.0,  -1.0,   0,\r\n"));
+        QVERIFY(FileBytes(FDat + QStringLiteral("W2031.WDT")).startsWith("#1,2031\r\n 1, 99.0,  3.5, 99.0,  -1.0,   0,\r\n"));
         QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2031"));
     }
 
@@ -594,21 +567,20 @@ private slots:
     {
         writeYear(FDat, 2023, 10);
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
-        const QByteArray v0 = readAll(FDat + QStringLiteral("W2023.WDT"));
+        const QByteArray v0 = FileBytes(FDat + QStringLiteral("W2023.WDT"));
         auto f = start(FDat);
         platform::TMessageRecorder rec;
         rec.answer(QMessageBox::No);  // "Es wurden Daten geändert. Sollen sie gespeichert werden?"
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return runShown(d, [&] {
-                typeInto(e->XTmax, QStringLiteral("30"));
+            return testsupport::RunDialog(d, [&] {
+                TypeInto(e->XTmax, QStringLiteral("30"));
                 e->CancelBtn->click();
             });
         });
         f->DataEdit();
-        platform::SetDialogHook(nullptr);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?")});
-        QCOMPARE(readAll(FDat + QStringLiteral("W2023.WDT")), v0);
+        QCOMPARE(FileBytes(FDat + QStringLiteral("W2023.WDT")), v0);
         QVERIFY(!QFile::exists(FDat + QStringLiteral("W2023.BAK")));
         QCOMPARE(f->Slot(dsMain).DatenBuffer(1, 1).TMax, 15.0);
     }
@@ -619,15 +591,15 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("3"));
         const QString name = FDat + QStringLiteral("W2023.WDT");
-        const QByteArray before = readAll(name);
+        const QByteArray before = FileBytes(name);
         auto f = start(FDat);
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return runShown(d, [&] {
+            return testsupport::RunDialog(d, [&] {
                 // Day 5 of March: minimum, snow and a comment with a comma.
-                typeInto(e->XTag, QStringLiteral("5"));
+                TypeInto(e->XTag, QStringLiteral("5"));
                 QTest::keyClick(e->XTag, Qt::Key_Return);
-                typeInto(e->XTmin, QStringLiteral("-2,3"));
+                TypeInto(e->XTmin, QStringLiteral("-2,3"));
                 QTest::keyClick(e->XTmin, Qt::Key_Return);
                 e->cbSchnee->setChecked(true);
                 e->XKomm->setFocus();
@@ -638,16 +610,15 @@ private slots:
             });
         });
         QTest::keyClick(f.get(), Qt::Key_F3);
-        platform::SetDialogHook(nullptr);
 
         auto expected = std::make_unique<TDatBufTyp>();
         fillYear(*expected, 2023, 10);
         (*expected)(3, 5).TMin = -2.3;
         (*expected)(3, 5).Schnee = true;
         (*expected)(3, 5).Komm = QStringLiteral("Glatteis, später Tauwetter");
-        QCOMPARE(readAll(name), wetsub::YearFileText(2023, *expected));
-        QVERIFY(readAll(name).contains(" 5, -2.3, 10.0, 15.0,S  1.0,1010,Glatteis, sp\xe4" "ter Tauwetter\r\n"));
-        QCOMPARE(readAll(FDat + QStringLiteral("W2023.BAK")), before);
+        QCOMPARE(FileBytes(name), wetsub::YearFileText(2023, *expected));
+        QVERIFY(FileBytes(name).contains(" 5, -2.3, 10.0, 15.0,S  1.0,1010,Glatteis, sp\xe4" "ter Tauwetter\r\n"));
+        QCOMPARE(FileBytes(FDat + QStringLiteral("W2023.BAK")), before);
         QCOMPARE(f->LTag(), 5);
         QCOMPARE(f->Monat, 3);
     }
@@ -660,7 +631,7 @@ private slots:
         auto f = start(FDat);
         int editorDay = 0;
         QString caption;
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             if (auto* l = dynamic_cast<TListe*>(&d)) {
                 caption = l->windowTitle();
                 l->NeuTag = 12;
@@ -672,7 +643,6 @@ private slots:
             return int(QDialog::Rejected);
         });
         f->ListeAnzeigen();
-        platform::SetDialogHook(nullptr);
         QCOMPARE(caption, QStringLiteral("Wetterdaten für Januar/2023"));
         QCOMPARE(editorDay, 12);
     }
@@ -704,11 +674,10 @@ private slots:
         QVERIFY(w);
         if (window == QLatin1String("WetEditor")) {
             // Its caption names the year being edited once it is shown.
-            platform::SetDialogHook([&](QDialog& d) {
-                return runShown(d, [&] { static_cast<TWetEditor&>(d).CancelBtn->click(); });
+            auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
+                return testsupport::RunDialog(d, [&] { static_cast<TWetEditor&>(d).CancelBtn->click(); });
             });
             f->DataEdit();
-            platform::SetDialogHook(nullptr);
         }
         if (!caption.isEmpty())
             QCOMPARE(w->windowTitle(), caption);
@@ -893,16 +862,15 @@ private slots:
                  << QString::number(f->Slot(dsMain).DatJahr);
             return QMessageBox::StandardButton(answer);
         });
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             if (auto* n = dynamic_cast<TNeueingabe*>(&d))
-                return runShown(d, [&] {
-                    typeInto(n->EditJahr, QStringLiteral("2024"));
+                return testsupport::RunDialog(d, [&] {
+                    TypeInto(n->EditJahr, QStringLiteral("2024"));
                     n->OKBtn->click();
                 });
             return int(QDialog::Rejected);  // the editor: cancelled
         });
         f->NeuesJahrClick();
-        platform::SetDialogHook(nullptr);
         platform::SetMessageHook(nullptr);
         QCOMPARE(seen, (QStringList{QStringLiteral("Für dieses Jahr gibt es bereits Daten!\nSollen sie gelöscht werden?"),
                                     temp, QStringLiteral("2023"), QStringLiteral("2023"), QStringLiteral("2023")}));

@@ -38,7 +38,8 @@ TJahresDaten EmptySlot(int year)
 TJahresDaten FullSlot(int year)
 {
     TJahresDaten s = EmptySlot(year);
-    auto fill = [](wetsub::TDatRecTyp& r, int m, int d) {
+    // By date, day first, as every day builder of the tests.
+    auto fill = [](wetsub::TDatRecTyp& r, int d, int m) {
         r.TMin = -8 + 0.1 * d + 0.2 * m;
         r.T = 4 + 0.1 * d;
         r.TMax = 16 + 0.1 * d;
@@ -47,8 +48,8 @@ TJahresDaten FullSlot(int year)
     };
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d)
-            fill(s.DatenBuffer(m, d), m, d);
-    fill(s.LastPreviousDay, 12, 31);
+            fill(s.DatenBuffer(m, d), d, m);
+    fill(s.LastPreviousDay, 31, 12);
     fill(s.FirstNextDay, 1, 1);
     return s;
 }

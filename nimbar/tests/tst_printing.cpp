@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
 #include "wetsub/WetSub.h"
 
 #include <QComboBox>
@@ -135,14 +136,14 @@ private slots:
     void wholeYearOfAnotherYear()
     {
         auto f = start();
-        platform::SetDialogHook([](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([](QDialog& d) {
             auto* j = dynamic_cast<TJahrWahlDialog*>(&d);
             if (!j)
                 return int(QDialog::Rejected);
-            d.show();
-            j->seJahr->setValue(2022);
-            d.accept();
-            return d.result();
+            return testsupport::RunDialog(d, [&] {
+                j->seJahr->setValue(2022);
+                d.accept();
+            });
         });
         f->JahrDrucken();
         QCOMPARE(FAsked, 1);
@@ -164,15 +165,15 @@ private slots:
     void februaryAloneUsesTheLowerHalf()
     {
         auto f = start();
-        platform::SetDialogHook([](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([](QDialog& d) {
             auto* m = dynamic_cast<TMonateWahl*>(&d);
             if (!m)
                 return int(QDialog::Rejected);
-            d.show();
-            m->Monat1Wahl->setCurrentIndex(1);
-            m->Monat2Wahl->setCurrentIndex(1);
-            d.accept();
-            return d.result();
+            return testsupport::RunDialog(d, [&] {
+                m->Monat1Wahl->setCurrentIndex(1);
+                m->Monat2Wahl->setCurrentIndex(1);
+                d.accept();
+            });
         });
         f->TeilDrucken();
         QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2023.pdf"));

@@ -5,6 +5,7 @@
 #include "WetHinweis.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,26 +25,7 @@ using namespace nimbar;
 
 namespace {
 
-// Runs the next modal dialog: shows it, makes it the active window, plays the
-// script, and returns the result the dialog closed with (0 when it stayed open).
-class TDialogScript {
-public:
-    explicit TDialogScript(std::function<void(QDialog&)> script)
-    {
-        platform::SetDialogHook([script](QDialog& d) {
-            d.setResult(0);
-            d.show();
-            d.activateWindow();
-            if (!QTest::qWaitForWindowActive(&d))
-                qWarning("dialog did not become active");
-            script(d);
-            const bool offen = d.isVisible();
-            d.hide();
-            return offen ? -1 : d.result();
-        });
-    }
-    ~TDialogScript() { platform::SetDialogHook(nullptr); }
-};
+using testsupport::TDialogDriver;
 
 QWidget* fokus() { return QApplication::focusWidget(); }
 
@@ -97,7 +79,7 @@ void TstSmallDialogs::neueingabeLook()
     // On show the proposal stands in the field, which has the focus.
     QString shown;
     QWidget* focus = nullptr;
-    TDialogScript s([&](QDialog&) {
+    TDialogDriver s([&](QDialog&) {
         shown = dlg.EditJahr->text();
         focus = fokus();
         QTest::keyClick(fokus(), Qt::Key_Escape);
@@ -127,7 +109,7 @@ void TstSmallDialogs::neueingabeResults()
     QFETCH(int, expected);
     TNeueingabe dlg;
     platform::TMessageRecorder rec;
-    TDialogScript s([&](QDialog&) {
+    TDialogDriver s([&](QDialog&) {
         if (!typed.isNull())
             QTest::keyClicks(dlg.EditJahr, typed);
         if (button == QLatin1String("ok"))
@@ -152,7 +134,7 @@ void TstSmallDialogs::neueingabeFaultyTextKeepsDialogOpen()
         platform::TMessageRecorder rec;
         bool stayed = false;
         QWidget* focus = nullptr;
-        TDialogScript s([&](QDialog& d) {
+        TDialogDriver s([&](QDialog& d) {
             QTest::keyClick(dlg.EditJahr, Qt::Key_Backspace);
             QTest::keyClicks(dlg.EditJahr, bad);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -176,7 +158,7 @@ void TstSmallDialogs::neueingabeTabAndEnter()
     platform::TMessageRecorder rec;
     QWidget *afterBadTab = nullptr, *afterEnter = nullptr;
     bool openAfterEnter = false;
-    TDialogScript s([&](QDialog& d) {
+    TDialogDriver s([&](QDialog& d) {
         // Leaving the field with a faulty text: message, focus back.
         QTest::keyClicks(dlg.EditJahr, QStringLiteral("2025a"));
         QTest::keyClick(fokus(), Qt::Key_Tab);
@@ -230,7 +212,7 @@ void TstSmallDialogs::jahrWahlExecute()
     QFETCH(bool, enter);
     QFETCH(int, expected);
     TJahrWahlDialog dlg;
-    TDialogScript s([&](QDialog&) {
+    TDialogDriver s([&](QDialog&) {
         if (!typed.isNull()) {
             QTest::keyClick(dlg.seJahr, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(dlg.seJahr, Qt::Key_Backspace);
@@ -250,7 +232,7 @@ void TstSmallDialogs::jahrWahlCancelAndCurrentYear()
 {
     TJahrWahlDialog dlg;
     {
-        TDialogScript s([&](QDialog&) {
+        TDialogDriver s([&](QDialog&) {
             QTest::keyClicks(dlg.seJahr, QStringLiteral("1999"));
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
         });
@@ -259,7 +241,7 @@ void TstSmallDialogs::jahrWahlCancelAndCurrentYear()
         QCOMPARE(int(jahr), 2023);
     }
     {
-        TDialogScript s([&](QDialog&) {
+        TDialogDriver s([&](QDialog&) {
             QTest::keyClicks(dlg.seJahr, QStringLiteral("1999"));
             QTest::keyClick(fokus(), Qt::Key_Escape);
         });
@@ -270,7 +252,7 @@ void TstSmallDialogs::jahrWahlCancelAndCurrentYear()
     {
         // The flat button fetches the current year; the proposal is shown first.
         int shown = 0;
-        TDialogScript s([&](QDialog&) {
+        TDialogDriver s([&](QDialog&) {
             shown = dlg.seJahr->value();
             QTest::mouseClick(dlg.sbAktJahr, Qt::LeftButton);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -302,7 +284,7 @@ void TstSmallDialogs::monateWahl()
     QFETCH(int, mon2);
     TMonateWahl dlg;
     QString caption, shown1, shown2;
-    TDialogScript s([&](QDialog&) {
+    TDialogDriver s([&](QDialog&) {
         caption = dlg.gbJahr->title();
         shown1 = dlg.Monat1Wahl->currentText();
         shown2 = dlg.Monat2Wahl->currentText();
@@ -334,7 +316,7 @@ void TstSmallDialogs::monateWahlCancelAndFocus()
     QVERIFY(dlg.OKBtn->isDefault());
     {
         QWidget* focus = nullptr;
-        TDialogScript s([&](QDialog&) {
+        TDialogDriver s([&](QDialog&) {
             focus = fokus();
             QTest::keyClick(dlg.Monat1Wahl, Qt::Key_End);
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
@@ -347,7 +329,7 @@ void TstSmallDialogs::monateWahlCancelAndFocus()
     }
     {
         // Enter on the focused OK takes the proposal.
-        TDialogScript s([&](QDialog&) { QTest::keyClick(fokus(), Qt::Key_Return); });
+        TDialogDriver s([&](QDialog&) { QTest::keyClick(fokus(), Qt::Key_Return); });
         std::uint16_t m1 = 3, m2 = 5;
         QVERIFY(dlg.GetMonate(2024, m1, m2));
         QCOMPARE(int(m1), 3);

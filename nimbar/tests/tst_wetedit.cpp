@@ -3,6 +3,7 @@
 #include "Wetedit.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,21 +39,11 @@ TLauf starte(TWetEditor& ed, std::uint16_t tag, std::uint16_t monat, std::uint16
              const std::function<void()>& script)
 {
     TLauf l;
-    platform::SetDialogHook([&](QDialog& d) {
-        d.setResult(0);
-        d.show();
-        d.activateWindow();
-        if (!QTest::qWaitForWindowActive(&d))
-            qWarning("editor did not become active");
-        script();
-        l.offenGeblieben = d.isVisible();
-        d.hide();
-        return d.result();
-    });
+    testsupport::TDialogDriver driver([&](QDialog&) { script(); });
     l.tag = tag;
     l.monat = monat;
     l.gespeichert = ed.StartEdit(l.tag, l.monat, jahr);
-    platform::SetDialogHook(nullptr);
+    l.offenGeblieben = driver.LastLeftOpen();
     return l;
 }
 

@@ -2,6 +2,7 @@
 #include "common/Numbers.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -44,30 +45,12 @@ QStringList Zeile(const QTableWidget& grid, int row)
     return r;
 }
 
-// Runs the table's modal loop through the dialog hook: shows the window,
-// lets `bedienen` work it with real input events and hands back its result.
-class TTabellenBediener {
-public:
-    explicit TTabellenBediener(std::function<void(TListe&)> bedienen)
-    {
-        platform::SetDialogHook([this, bedienen](QDialog& d) {
-            auto& liste = static_cast<TListe&>(d);
-            d.show();
-            d.activateWindow();
-            if (!QTest::qWaitForWindowActive(&d))
-                return int(QDialog::Rejected);
-            Gezeigt = true;
-            bedienen(liste);
-            NochOffen = d.isVisible();
-            if (NochOffen)
-                d.reject();
-            return d.result();
-        });
-    }
-    ~TTabellenBediener() { platform::SetDialogHook(nullptr); }
-    bool Gezeigt = false;
-    bool NochOffen = false;
-};
+// Runs the table's modal loop through the dialog driver: the window shown,
+// `bedienen` works it with real input events.
+testsupport::TDialogDriver Bediener(std::function<void(TListe&)> bedienen)
+{
+    return testsupport::TDialogDriver([bedienen = std::move(bedienen)](QDialog& d) { bedienen(static_cast<TListe&>(d)); });
+}
 
 QPoint ZellMitte(QTableWidget* grid, int row, int col)
 {
@@ -97,10 +80,10 @@ private slots:
     void zeilenZahl();
     void spalten();
     void zahlenUntereinander();
+    void endeOhneKlick_data();
     void endeOhneKlick();
     void doppelklickTag12();
     void tastenUndEnter();
-    void tagNachMonatsende();
 };
 
 void TestWetliste::wertText_data()
@@ -170,7 +153,7 @@ void TestWetliste::zeilenZahl()
     TListe liste;
     int gezeigt = -1;
     QString letzterTag;
-    TTabellenBediener bediener([&](TListe& l) {
+    auto bediener = Bediener([&](TListe& l) {
         gezeigt = l.StringGrid->rowCount();
         letzterTag = l.StringGrid->item(gezeigt - 1, 0)->text();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
@@ -191,7 +174,7 @@ void TestWetliste::spalten()
     QList<int> breiten;
     int breite = 0;
     QStringList zeile5, zeile6, zeile7;
-    TTabellenBediener bediener([&](TListe& l) {
+    auto bediener = Bediener([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
             koepfe << g->horizontalHeaderItem(c)->text();
@@ -207,7 +190,7 @@ void TestWetliste::spalten()
     std::uint16_t tag = 1, feld = 0;
     bool edit = false;
     liste.ShowList(buf, 2, 2024, tag, feld, edit);
-    QVERIFY(bediener.Gezeigt);
+    QCOMPARE(bediener.Runs(), 1);
     QCOMPARE(koepfe, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
     // The table's fixed widths, wider only where the font at hand needs it for the header.
     const QList<int> festeBreiten{40, 60, 60, 60, 60, 60, 20};
@@ -239,7 +222,7 @@ void TestWetliste::zahlenUntereinander()
     QList<QList<int>> ausrichtung;
     QList<QStringList> spalten;
     QList<int> kopf;
-    TTabellenBediener bediener([&](TListe& l) {
+    auto bediener = Bediener([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
             kopf << int(g->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask);
@@ -257,7 +240,7 @@ void TestWetliste::zahlenUntereinander()
     std::uint16_t tag = 1, feld = 0;
     bool edit = false;
     liste.ShowList(buf, 3, 2023, tag, feld, edit);
-    QVERIFY(bediener.Gezeigt);
+    QCOMPARE(bediener.Runs(), 1);
     QCOMPARE(spalten.size(), int(TListe::ColCount));
     // Day and values right-aligned, the snow mark centred, the comment left.
     const int erwartet[TListe::ColCount] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -280,23 +263,42 @@ void TestWetliste::zahlenUntereinander()
     }
 }
 
+void TestWetliste::endeOhneKlick_data()
+{
+    QTest::addColumn<int>("monat");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("feld");
+    QTest::addColumn<int>("zeile");
+    // The day handed in is selected and handed back as it came unless the
+    // user picks one; the column handed back is the table's own.
+    QTest::newRow("day of the month") << 3 << 2023 << 17 << 3 << 16;
+    // Day 31 handed in for February: the last row is selected.
+    QTest::newRow("day after the month's end") << 2 << 2023 << 31 << 0 << 27;
+}
+
 void TestWetliste::endeOhneKlick()
 {
+    QFETCH(int, monat);
+    QFETCH(int, jahr);
+    QFETCH(int, tag);
+    QFETCH(int, feld);
+    QFETCH(int, zeile);
     const wetsub::TDatBufTyp buf = Beispieljahr();
     TListe liste;
-    int zeile = -1;
-    TTabellenBediener bediener([&](TListe& l) {
-        zeile = l.StringGrid->currentRow();
+    int gezeigt = -1;
+    auto bediener = Bediener([&](TListe& l) {
+        gezeigt = l.StringGrid->currentRow();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
-    std::uint16_t tag = 17, feld = 3;
+    auto t = std::uint16_t(tag), f = std::uint16_t(feld);
     bool edit = true;
-    liste.ShowList(buf, 3, 2023, tag, feld, edit);
-    QVERIFY(!bediener.NochOffen);
-    QCOMPARE(zeile, 16);
-    QCOMPARE(tag, std::uint16_t(17));
+    liste.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), t, f, edit);
+    QVERIFY(!bediener.LastLeftOpen());
+    QCOMPARE(gezeigt, zeile);
+    QCOMPARE(t, std::uint16_t(tag));
     QCOMPARE(edit, false);
-    QCOMPARE(feld, std::uint16_t(0));  // the table's own column, not the one passed in
+    QCOMPARE(f, std::uint16_t(0));
     QCOMPARE(liste.result(), int(QDialog::Accepted));
 }
 
@@ -304,14 +306,14 @@ void TestWetliste::doppelklickTag12()
 {
     const wetsub::TDatBufTyp buf = Beispieljahr();
     TListe liste;
-    TTabellenBediener bediener([&](TListe& l) {
+    auto bediener = Bediener([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         Doppelklick(g->viewport(), ZellMitte(g, 11, 4));
     });
     std::uint16_t tag = 3, feld = 0;
     bool edit = false;
     liste.ShowList(buf, 5, 2023, tag, feld, edit);
-    QVERIFY(!bediener.NochOffen);
+    QVERIFY(!bediener.LastLeftOpen());
     QCOMPARE(tag, std::uint16_t(12));
     QCOMPARE(feld, std::uint16_t(4));
     QCOMPARE(edit, true);
@@ -320,7 +322,7 @@ void TestWetliste::doppelklickTag12()
     // click then picks the day without closing.
     int spalte = -1;
     bool offenNachKlick = false;
-    TTabellenBediener zweiter([&](TListe& l) {
+    auto zweiter = Bediener([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         spalte = g->currentColumn();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ZellMitte(g, 19, 7));
@@ -341,7 +343,7 @@ void TestWetliste::tastenUndEnter()
 {
     const wetsub::TDatBufTyp buf = Beispieljahr();
     TListe liste;
-    TTabellenBediener bediener([&](TListe& l) {
+    auto bediener = Bediener([&](TListe& l) {
         QTRY_VERIFY(l.StringGrid->hasFocus());
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
@@ -350,27 +352,8 @@ void TestWetliste::tastenUndEnter()
     std::uint16_t tag = 3, feld = 0;
     bool edit = true;
     liste.ShowList(buf, 1, 2024, tag, feld, edit);
-    QVERIFY(!bediener.NochOffen);
+    QVERIFY(!bediener.LastLeftOpen());
     QCOMPARE(tag, std::uint16_t(5));
-    QCOMPARE(edit, false);
-}
-
-void TestWetliste::tagNachMonatsende()
-{
-    // Day 31 handed in for February: the last row is selected, the day is
-    // handed back as it came unless the user picks one.
-    const wetsub::TDatBufTyp buf = Beispieljahr();
-    TListe liste;
-    int zeile = -1;
-    TTabellenBediener bediener([&](TListe& l) {
-        zeile = l.StringGrid->currentRow();
-        QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
-    });
-    std::uint16_t tag = 31, feld = 0;
-    bool edit = true;
-    liste.ShowList(buf, 2, 2023, tag, feld, edit);
-    QCOMPARE(zeile, 27);
-    QCOMPARE(tag, std::uint16_t(31));
     QCOMPARE(edit, false);
 }
 

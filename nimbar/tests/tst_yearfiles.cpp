@@ -12,6 +12,8 @@
 #include "platform/IoError.h"
 #include "platform/Modal.h"
 #include "platform/QwTestMain.h"
+#include "testsupport/DialogDriver.h"
+#include "testsupport/TestFiles.h"
 #include "wetsub/WetSub.h"
 #include "wetsub/YearSave.h"
 
@@ -31,6 +33,8 @@
 #include <sys/resource.h>
 
 using namespace nimbar;
+using testsupport::FileBytes;
+using testsupport::TypeInto;
 using wetsub::TDatBufTyp;
 
 namespace {
@@ -47,37 +51,12 @@ std::unique_ptr<TDatBufTyp> yearWith(int year, double t)
     return b;
 }
 
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Drives a modal dialog of the hook like a user.
-int runShown(QDialog& d, const std::function<void()>& drive)
-{
-    d.show();
-    QCoreApplication::processEvents();
-    drive();
-    QCoreApplication::processEvents();
-    const int r = d.result();
-    d.hide();
-    return r;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
 // Types a minimum temperature for a day of the editor's month.
 void typeMinimum(TWetEditor* e, int day, const QString& value)
 {
-    typeInto(e->XTag, QString::number(day));
+    TypeInto(e->XTag, QString::number(day));
     QTest::keyClick(e->XTag, Qt::Key_Return);
-    typeInto(e->XTmin, value);
+    TypeInto(e->XTmin, value);
     QTest::keyClick(e->XTmin, Qt::Key_Return);
 }
 
@@ -163,7 +142,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         writeYear(2023, 10);
-        const QByteArray before = readAll(FName);
+        const QByteArray before = FileBytes(FName);
         auto f = start();
         QVERIFY(f->Slot(dsMain).Loaded);
         f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
@@ -182,12 +161,12 @@ private slots:
         QCOMPARE(rec.boxes()[0].text, platform::IoErrorText(QStringLiteral("Schreiben"), FName, reason));
         QCOMPARE(f->Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
         if (fault == QLatin1String("readonly")) {
-            QCOMPARE(readAll(FName), before);
+            QCOMPARE(FileBytes(FName), before);
             QFile::setPermissions(FName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else {
             QVERIFY(QFile::remove(FData.path()));
             QVERIFY(QDir().rename(moved, FData.path()));
-            QCOMPARE(readAll(FName), before);
+            QCOMPARE(FileBytes(FName), before);
         }
         // The edit is still there to be saved.
         rec.clear();
@@ -201,7 +180,7 @@ private slots:
     void fileSizeLimitKeepsEdit()
     {
         writeYear(2023, 10);
-        const QByteArray before = readAll(FName);
+        const QByteArray before = FileBytes(FName);
         auto f = start();
         common::StartProgram(*qApp, QStringLiteral("Nimbar"));
         f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
@@ -223,7 +202,7 @@ private slots:
         QCOMPARE(rec.boxes()[1].type, platform::TMsgDlgType::mtError);
         QVERIFY2(rec.boxes()[1].text.endsWith(QStringLiteral(": Die Datei überschreitet die zulässige Größe.")),
                  qPrintable(rec.boxes()[1].text));
-        QCOMPARE(readAll(FName), before);
+        QCOMPARE(FileBytes(FName), before);
         QCOMPARE(f->Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
     }
 
@@ -245,9 +224,9 @@ private slots:
         if (secondNimbar)
             other = start();
         platform::TMessageRecorder rec;
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return runShown(d, [&] {
+            return testsupport::RunDialog(d, [&] {
                 if (other) {
                     // The other window saves an edit of day 7 of its own.
                     TJahresDaten& o = other->Slot(dsMain);
@@ -267,7 +246,6 @@ private slots:
             });
         });
         f->DataEdit();
-        platform::SetDialogHook(nullptr);
 
         auto b = std::make_unique<TDatBufTyp>();
         QVERIFY(wetsub::ReadYearFile(FName, 2023, *b));
@@ -329,9 +307,9 @@ private slots:
     {
         writeYear(2023, 10);
         auto f = start();
-        platform::SetDialogHook([&](QDialog& d) {
+        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return runShown(d, [&] {
+            return testsupport::RunDialog(d, [&] {
                 writeYear(2023, 30);
                 QTest::qWait(3 * TYearWatcher::SettleMs);
                 QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 5).T, 10.0);
@@ -339,7 +317,6 @@ private slots:
             });
         });
         f->DataEdit();
-        platform::SetDialogHook(nullptr);
         QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 5).T, 30.0);
         QCOMPARE(f->YearValueText(0), QStringLiteral("30,0 °C"));
     }
@@ -347,7 +324,7 @@ private slots:
     void faultyFileReportedOnceAtStart()
     {
         writeYear(2023, 10);
-        QByteArray text = readAll(FName);
+        QByteArray text = FileBytes(FName);
         // Day 5 of January gets a day number that is no number.
         const qsizetype at = text.indexOf("\r\n 5, 99.0, 10.0, 99.0,");
         QVERIFY(at > 0);
