@@ -76,11 +76,15 @@ char lower(char ch)
 quint32 foldHash(QByteArrayView s)
 {
     quint32 h = 2166136261u;
-    if (isAscii(s)) {
-        for (char ch : s)
-            h = (h ^ static_cast<unsigned char>(lower(ch))) * 16777619u;
-        return h;
+    unsigned high = 0;
+    for (char ch : s) {
+        const auto u = static_cast<unsigned char>(ch);
+        high |= u;
+        h = (h ^ (u | (unsigned(u - 'A') < 26u ? 0x20u : 0u))) * 16777619u;
     }
+    if (high < 0x80)
+        return h;
+    h = 2166136261u;
     for (char ch : fold(s))
         h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
     return h;
@@ -388,6 +392,11 @@ void saveAtomically(const QString& fileName, const TIniIndex& index)
     index.write([&](QByteArrayView b) {
         const char* p = b.data();
         std::size_t left = std::size_t(b.size());
+        if (left <= buffer.size() - used) {
+            std::memcpy(buffer.data() + used, p, left);
+            used += left;
+            return;
+        }
         while (left > 0) {
             if (used == buffer.size())
                 flush();
