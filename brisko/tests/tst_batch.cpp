@@ -2,6 +2,7 @@
 // standard error, the year and station files it writes compared byte for
 // byte with what the export routines make of the same records, and the
 // settings file read but never written.
+#include "HwTestFiles.h"
 #include "brisko/HwExport.h"
 #include "brisko/HwSettings.h"
 #include "wetsub/BinRecords.h"
@@ -18,22 +19,15 @@
 #include <cmath>
 
 using namespace brisko;
+using namespace brisko::test;
 
 namespace {
-
-double at(int y, int m, int d, int h = 0, int n = 0)
-{
-    double dt = 0;
-    if (!wetsub::TryEncodeDateTime(y, m, d, h, n, 0, 0, dt))
-        qFatal("bad date in a test");
-    return dt;
-}
 
 // March and April 2024 every 10 minutes with a daily cycle and morning rain.
 QByteArray historyBytes()
 {
     std::vector<THwDataRecord> recs;
-    for (double dt = at(2024, 3, 1); dt < at(2024, 5, 1) - 1e-9; dt += 10.0 / 1440) {
+    for (double dt = At(2024, 3, 1); dt < At(2024, 5, 1) - 1e-9; dt += 10.0 / 1440) {
         const double dt2 = std::round(dt * 1440) / 1440;
         THwDataRecord r;
         r.DT = dt2;
@@ -48,26 +42,11 @@ QByteArray historyBytes()
         r.WDir = 5;
         recs.push_back(r);
     }
-    QByteArray b(qsizetype(recs.size() * HwRecordSize), '\0');
-    for (std::size_t i = 0; i < recs.size(); ++i)
-        EncodeHwRecord(recs[i], reinterpret_cast<std::uint8_t*>(b.data()) + i * HwRecordSize);
-    return b;
+    return HistoryBytes(recs);
 }
 
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+QByteArray readAll(const QString& name) { return ReadBytes(name); }
+void writeFile(const QString& name, const QByteArray& bytes) { QVERIFY(WriteBytes(name, bytes)); }
 
 struct TRun {
     int exitCode = -1;

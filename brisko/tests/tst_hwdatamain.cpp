@@ -542,6 +542,28 @@ private slots:
         QTRY_VERIFY(w->speYear->hasFocus());
     }
 
+    void leavingTheDayField()
+    {
+        platform::TMessageRecorder rec;
+        auto w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->speDay->setFocus();
+        QTRY_VERIFY(w->speDay->hasFocus());
+        w->speDay->selectAll();
+        QTest::keyClicks(w->speDay, QStringLiteral("12"));
+        QTest::keyClick(w->speDay, Qt::Key_Tab);
+        QTRY_COMPARE(w->sgrData->currentIndex().row(), 11 * 24);  // 12 March 00:00
+        QVERIFY(rec.boxes().empty());
+        w->speDay->setFocus();
+        QTRY_VERIFY(w->speDay->hasFocus());
+        w->speDay->selectAll();
+        QTest::keyClicks(w->speDay, QStringLiteral("25"));
+        QTest::keyClick(w->speDay, Qt::Key_Tab);
+        QTRY_COMPARE(boxTexts(rec), QStringList{QStringLiteral("Keine passenden Daten gefunden!")});
+        QCOMPARE(w->DayValue(), 1);
+    }
+
     void monthExport()
     {
         platform::TMessageRecorder rec;

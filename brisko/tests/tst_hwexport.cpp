@@ -1,5 +1,6 @@
 // The exports without a window: records of generated history files aggregated
 // into archive days, the year export, and the station file's bytes.
+#include "HwTestFiles.h"
 #include "brisko/HwExport.h"
 #include "platform/IoError.h"
 #include "wetsub/BinRecords.h"
@@ -15,56 +16,11 @@
 #include <vector>
 
 using namespace brisko;
+using namespace brisko::test;
 
 namespace {
 
-using TRecs = std::vector<THwDataRecord>;
-
-double at(int y, int m, int d, int h = 0, int n = 0)
-{
-    double dt = 0;
-    if (!wetsub::TryEncodeDateTime(y, m, d, h, n, 0, 0, dt))
-        qFatal("bad date in a test");
-    return dt;
-}
-
-THwDataRecord rec(double dt, float tOut = 10.0f, float prs = 1013.0f, float rain = 0.0f)
-{
-    THwDataRecord r;
-    r.DT = dt;
-    r.PrsRel = prs;
-    r.TOut = tOut;
-    r.RAbs = rain;
-    r.TIn = 21.0f;
-    r.HumIn = 45.0f;
-    r.HumOut = 80.0f;
-    r.Wind = 2.5f;
-    r.WDir = 3;
-    return r;
-}
-
-// Records every `step` minutes from `from` (inclusive) to `to` (exclusive),
-// each made by `make`.
-void addSeries(TRecs& recs, double from, double to, int step, const std::function<THwDataRecord(double)>& make)
-{
-    for (long i = 0;; ++i) {
-        // Stamps computed from whole minutes, as a logger writes them.
-        const double dt = std::floor(from) + (std::round((from - std::floor(from)) * 1440) + double(i) * step) / 1440;
-        if (dt >= to - 1e-9)
-            break;
-        recs.push_back(make(dt));
-    }
-}
-
-void writeHistory(const QString& name, const TRecs& recs)
-{
-    QByteArray b(qsizetype(recs.size() * HwRecordSize), '\0');
-    for (std::size_t i = 0; i < recs.size(); ++i)
-        EncodeHwRecord(recs[i], reinterpret_cast<std::uint8_t*>(b.data()) + i * HwRecordSize);
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(b), b.size());
-}
+void writeHistory(const QString& name, const TRecs& recs) { QVERIFY(WriteBytes(name, HistoryBytes(recs))); }
 
 struct TFixture {
     QTemporaryDir dir;
@@ -103,8 +59,6 @@ void compareDay(const wetsub::TDatRecTyp& d, double tmin, double t, double tmax,
 double r1(double v) { return std::round(v * 10) / 10; }
 double r0(double v) { return std::round(v); }
 
-// Stamps compared to the second: computed stamps may differ in the last bit.
-bool near(double dt, double stamp) { return std::fabs(dt - stamp) < 1.0 / 86400; }
 
 }  // namespace
 
@@ -138,10 +92,10 @@ void TestHwExport::startsOnDay15At0500()
 {
     // Half-hourly from 15 March 05:00; each day's temperature is its day number.
     TRecs recs;
-    addSeries(recs, at(2024, 3, 15, 5), at(2024, 4, 1), 30, [](double dt) {
+    AddSeries(recs, At(2024, 3, 15, 5), At(2024, 4, 1), 30, [](double dt) {
         wetsub::TDateTimeParts p;
         wetsub::DecodeDateTime(dt, p);
-        return rec(dt, float(p.Day), 1000.0f + float(p.Day));
+        return Rec(dt, float(p.Day), 1000.0f + float(p.Day));
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -157,7 +111,7 @@ void TestHwExport::startsOnDay15At0500()
 void TestHwExport::onlyDayAfter0050IsTooFew()
 {
     TRecs recs;
-    addSeries(recs, at(2024, 3, 10, 1), at(2024, 3, 11), 60, [](double dt) { return rec(dt); });
+    AddSeries(recs, At(2024, 3, 10, 1), At(2024, 3, 11), 60, [](double dt) { return Rec(dt); });
     TFixture fx;
     wetsub::TDatBufTyp buf;
     QVERIFY(!exportVia(fx, recs, 3, 2024, false, buf));
@@ -169,10 +123,10 @@ void TestHwExport::earlyHoursCountForThePreviousDay()
     // Every 30 minutes from 1 April 00:00; the records at 00:00 and 00:30 carry
     // the value day - 10, the others the day number.
     TRecs recs;
-    addSeries(recs, at(2023, 4, 1), at(2023, 5, 1), 30, [](double dt) {
+    AddSeries(recs, At(2023, 4, 1), At(2023, 5, 1), 30, [](double dt) {
         wetsub::TDateTimeParts p;
         wetsub::DecodeDateTime(dt, p);
-        return rec(dt, p.Hour == 0 ? float(p.Day - 10) : float(p.Day));
+        return Rec(dt, p.Hour == 0 ? float(p.Day - 10) : float(p.Day));
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -213,11 +167,11 @@ void TestHwExport::rangesInSinglePrecision()
     // Hourly records on days 1..3; day 2's window (2 01:00 .. 3 00:00) gets the
     // values of the row in turn.
     TRecs recs;
-    addSeries(recs, at(2024, 6, 1), at(2024, 6, 4), 60, [&](double dt) {
-        const int i = int(std::lround((dt - at(2024, 6, 2, 1)) * 24));
+    AddSeries(recs, At(2024, 6, 1), At(2024, 6, 4), 60, [&](double dt) {
+        const int i = int(std::lround((dt - At(2024, 6, 2, 1)) * 24));
         if (i >= 0 && i < 24)
-            return rec(dt, temps[std::size_t(i) % temps.size()], prss[std::size_t(i) % prss.size()]);
-        return rec(dt);
+            return Rec(dt, temps[std::size_t(i) % temps.size()], prss[std::size_t(i) % prss.size()]);
+        return Rec(dt);
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -234,13 +188,13 @@ void TestHwExport::rainDaysFrom0650()
 {
     // 10-minute records through May; 0.3 at 06:30 and 0.2 at 07:00 of day 5.
     TRecs recs;
-    addSeries(recs, at(2024, 5, 1), at(2024, 6, 1), 10, [](double dt) {
+    AddSeries(recs, At(2024, 5, 1), At(2024, 6, 1), 10, [](double dt) {
         float rain = 0;
-        if (near(dt, at(2024, 5, 5, 6, 30)))
+        if (Near(dt, At(2024, 5, 5, 6, 30)))
             rain = 0.3f;
-        if (near(dt, at(2024, 5, 5, 7)))
+        if (Near(dt, At(2024, 5, 5, 7)))
             rain = 0.2f;
-        return rec(dt, 10, 1013, rain);
+        return Rec(dt, 10, 1013, rain);
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -257,17 +211,17 @@ void TestHwExport::rainStartsInTheDayBefore()
     // 07:00 of 29 February, 0.4 at 05:00 on 1 March. The first day starts at
     // the newest record of the day before at or before 06:50: 06:50.
     TRecs recs;
-    addSeries(recs, at(2024, 2, 29), at(2024, 3, 3), 10, [](double dt) {
+    AddSeries(recs, At(2024, 2, 29), At(2024, 3, 3), 10, [](double dt) {
         float rain = 0;
-        if (near(dt, at(2024, 2, 29, 6, 40)))
+        if (Near(dt, At(2024, 2, 29, 6, 40)))
             rain = 0.1f;
-        if (near(dt, at(2024, 2, 29, 7)))
+        if (Near(dt, At(2024, 2, 29, 7)))
             rain = 0.2f;
-        if (near(dt, at(2024, 3, 1, 5)))
+        if (Near(dt, At(2024, 3, 1, 5)))
             rain = 0.4f;
-        if (near(dt, at(2024, 3, 1, 6, 50)))
+        if (Near(dt, At(2024, 3, 1, 6, 50)))
             rain = 1.0f;  // counts for 2 March
-        return rec(dt, 10, 1013, rain);
+        return Rec(dt, 10, 1013, rain);
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -281,7 +235,7 @@ void TestHwExport::rainStartsInTheDayBefore()
 void TestHwExport::noRainKeepsTheYearFile()
 {
     TRecs recs;
-    addSeries(recs, at(2025, 1, 1), at(2025, 1, 10), 10, [](double dt) { return rec(dt, 5, 1013, 0.5f); });
+    AddSeries(recs, At(2025, 1, 1), At(2025, 1, 10), 10, [](double dt) { return Rec(dt, 5, 1013, 0.5f); });
     TFixture fx;
     wetsub::TDatBufTyp buf;
     QVERIFY(exportVia(fx, recs, 1, 2025, true, buf));
@@ -296,13 +250,13 @@ void TestHwExport::noRainKeepsTheYearFile()
 void TestHwExport::deletedValueIgnored()
 {
     TRecs recs;
-    addSeries(recs, at(2024, 7, 1), at(2024, 7, 5), 60, [](double dt) { return rec(dt, 20, 1010, 0.1f); });
+    AddSeries(recs, At(2024, 7, 1), At(2024, 7, 5), 60, [](double dt) { return Rec(dt, 20, 1010, 0.1f); });
     TFixture fx;
     wetsub::TDatBufTyp buf;
     QVERIFY(exportVia(fx, recs, 7, 2024, false, buf, 0, [](TDataArray& mon) {
         // Record of 2 July 12:00: temperature, pressure and rain deleted.
         for (auto& r : mon)
-            if (near(r.DateTime, at(2024, 7, 2, 12))) {
+            if (Near(r.DateTime, At(2024, 7, 2, 12))) {
                 r.TempA = DeletedValue;
                 r.Prs = DeletedValue;
                 r.Rain = DeletedValue;
@@ -323,7 +277,7 @@ void TestHwExport::otherMonthsAndMarksKept()
     old(3, 5).Komm = QStringLiteral("Schnee über Nacht");
     wetsub::WriteYearFile(fx.yearFile(2024), 2024, old);
     TRecs recs;
-    addSeries(recs, at(2024, 3, 1), at(2024, 3, 8), 30, [](double dt) { return rec(dt, -2); });
+    AddSeries(recs, At(2024, 3, 1), At(2024, 3, 8), 30, [](double dt) { return Rec(dt, -2); });
     wetsub::TDatBufTyp buf;
     QVERIFY(exportVia(fx, recs, 3, 2024, false, buf));
     QVERIFY(wetsub::SameDay(buf(2, 10), old(2, 10)));
@@ -338,10 +292,10 @@ void TestHwExport::laterYearTypedWithoutLoading()
     // March 2024 loaded, 2025 typed: every record lies before the first window
     // end of 2025, so all that follow the start point fall into day 1.
     TRecs recs;
-    addSeries(recs, at(2024, 3, 1), at(2024, 3, 4), 60, [](double dt) {
+    AddSeries(recs, At(2024, 3, 1), At(2024, 3, 4), 60, [](double dt) {
         wetsub::TDateTimeParts p;
         wetsub::DecodeDateTime(dt, p);
-        return rec(dt, float(p.Day));
+        return Rec(dt, float(p.Day));
     });
     TFixture fx;
     wetsub::TDatBufTyp buf;
@@ -356,12 +310,12 @@ void TestHwExport::laterYearTypedWithoutLoading()
 void TestHwExport::yearWithMarchAndAprilOnly()
 {
     TRecs recs;
-    addSeries(recs, at(2024, 3, 1), at(2024, 5, 1), 30, [](double dt) {
+    AddSeries(recs, At(2024, 3, 1), At(2024, 5, 1), 30, [](double dt) {
         wetsub::TDateTimeParts p;
         wetsub::DecodeDateTime(dt, p);
-        return rec(dt, float(p.Month));
+        return Rec(dt, float(p.Month));
     });
-    addSeries(recs, at(2023, 12, 30), at(2024, 1, 1), 60, [](double dt) { return rec(dt); });  // another year
+    AddSeries(recs, At(2023, 12, 30), At(2024, 1, 1), 60, [](double dt) { return Rec(dt); });  // another year
     TFixture fx;
     writeHistory(fx.hist(), recs);
     wetsub::TDatBufTyp old;
@@ -403,7 +357,7 @@ void TestHwExport::unreadableYearFileNotReplaced()
     TFixture fx;
     QVERIFY(QDir(fx.dir.path()).mkdir(wetsub::YearFileName(2024)));
     TRecs recs;
-    addSeries(recs, at(2024, 3, 1), at(2024, 3, 3), 60, [](double dt) { return rec(dt); });
+    AddSeries(recs, At(2024, 3, 1), At(2024, 3, 3), 60, [](double dt) { return Rec(dt); });
     writeHistory(fx.hist(), recs);
     THistoryReader reader;
     TDataArray mon, last;
@@ -470,7 +424,7 @@ void TestHwExport::stationRecordFields()
     QFETCH(int, size);
     QFETCH(int, stored);
     TDataRecord r{};
-    r.DateTime = at(2024, 3, 5, 14, 30);
+    r.DateTime = At(2024, 3, 5, 14, 30);
     r.Val(TDataIndex(field)) = value;
     std::uint8_t b[StationRecordSize];
     std::memset(b, 0xAA, sizeof b);
@@ -490,9 +444,9 @@ void TestHwExport::stationRecordFields()
 void TestHwExport::stationFileLayout()
 {
     TDataArray mon(3);
-    mon[0].DateTime = at(2024, 2, 29, 23, 50);  // the record before the month: not written
-    mon[1].DateTime = at(2024, 3, 1, 0, 0);
-    mon[2].DateTime = at(2024, 3, 1, 0, 10);
+    mon[0].DateTime = At(2024, 2, 29, 23, 50);  // the record before the month: not written
+    mon[1].DateTime = At(2024, 3, 1, 0, 0);
+    mon[2].DateTime = At(2024, 3, 1, 0, 10);
     mon[2].Prs = 1001;
     const QByteArray b = StationFileBytes(mon);
     QCOMPARE(b.size(), 18 + 2 * 72);
@@ -509,7 +463,7 @@ void TestHwExport::stationFileBackup()
     TFixture fx;
     const QString name = fx.dir.filePath(QStringLiteral("WS_03_24.dat"));
     TDataArray mon(2);
-    mon[1].DateTime = at(2024, 3, 1);
+    mon[1].DateTime = At(2024, 3, 1);
     bool asked = false;
     const auto ask = [&](const QString&) { asked = true; return false; };
     QVERIFY(SaveStationFile(name, mon, ask));
@@ -530,7 +484,7 @@ void TestHwExport::stationFileWithoutBackupAsks()
     TFixture fx;
     const QString name = fx.dir.filePath(QStringLiteral("WS_03_24.dat"));
     TDataArray mon(2);
-    mon[1].DateTime = at(2024, 3, 1);
+    mon[1].DateTime = At(2024, 3, 1);
     QVERIFY(SaveStationFile(name, mon, {}));
     const QByteArray old = StationFileBytes(mon);
     QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("WS_03_24.bak")));
