@@ -123,6 +123,28 @@ THauptForm::THauptForm(const QString& dataFolder, QWidget* parent)
 
 THauptForm::~THauptForm() = default;
 
+void THauptForm::CreateWindows()
+{
+    WetEditor = new TWetEditor(this);
+    Neueingabe = new TNeueingabe(this);
+    Liste = new TListe(this);
+    WetEditor->ListeZeigen = [this](const QString& caption, const wetsub::TDatBufTyp& buffer, quint16 monat,
+                                    quint16 jahr, quint16& tag) {
+        Liste->setWindowTitle(caption);
+        quint16 feld = Liste->NeuFeld;
+        bool edit = false;
+        Liste->ShowList(buffer, monat, jahr, tag, feld, edit);
+    };
+    MonateWahl = new TMonateWahl(this);
+    WetHinweis = new TWetHinweis(this);
+    ShellDirDialog = new common::TShellDirDialog(this);
+    MinMaxDialog = new TMinMaxDialog(this);
+    MinMaxDialog->MonatAnzeigen = [this](int jahr, int monat) { MonatAnzeigen(monat, jahr); };
+    MinMaxDialog->HauptAnsicht = [this] { return TMinMaxHostView{FDatPath, Monat, Jahr}; };
+    MinMaxDialog->MinMaxClosed = [this] { MinMaxClosed(); };
+    JahrWahlDialog = new TJahrWahlDialog(this);
+}
+
 void THauptForm::FormCreate()
 {
     LoadSettings();
@@ -574,29 +596,6 @@ void THauptForm::UpdatePrinterPanel()
     const QString orient = FDrucker->Orientation() == QPageLayout::Landscape ? QStringLiteral(" - QuerFormat")
                                                                               : QStringLiteral(" - Hochformat");
     FStatus[3]->setText(FPrtName + orient);
-}
-
-QString THauptForm::StatusText(int panel) const
-{
-    if (panel == 1)
-        return FDatPath;
-    return FStatus[panel] ? FStatus[panel]->text() : QString();
-}
-
-QString THauptForm::YearValueText(int which) const
-{
-    const QLabel* l = which == 0 ? laTemp : which == 1 ? laRain : laVJahr;
-    return l->text();
-}
-
-bool THauptForm::CompareVisible() const { return !laVJahr->isHidden(); }
-
-QAction* THauptForm::Action(const QString& objectName) const { return findChild<QAction*>(objectName); }
-
-void THauptForm::SetDatPath(const QString& path)
-{
-    FDatPath = platform::IncludeTrailingPathDelimiter(path);
-    UpdatePathPanel();
 }
 
 // ---------------------------------------------------------------------------

@@ -20,7 +20,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPainter;
-class QPrinter;
 class QScrollArea;
 class QToolButton;
 
@@ -60,22 +59,16 @@ private:
 class THauptForm : public QMainWindow {
     Q_OBJECT
     friend class TGrafikFeld;
+    // It creates the windows that belong to this one.
+    friend std::unique_ptr<THauptForm> CreateNimbarWindows(const QString& dataFolder);
+    // The tests' view of the state and the controls (nimbar/tests/HauptFormProbe.h).
+    friend struct THauptFormProbe;
 
 public:
     // dataFolder (optional, from the command line) replaces the stored data folder
     // for this run.
     explicit THauptForm(const QString& dataFolder = QString(), QWidget* parent = nullptr);
     ~THauptForm() override;
-
-    // The windows created after the main window, in the program's creation order.
-    TWetEditor* WetEditor = nullptr;
-    TNeueingabe* Neueingabe = nullptr;
-    TListe* Liste = nullptr;
-    TMonateWahl* MonateWahl = nullptr;
-    TWetHinweis* WetHinweis = nullptr;
-    common::TShellDirDialog* ShellDirDialog = nullptr;
-    TMinMaxDialog* MinMaxDialog = nullptr;
-    TJahrWahlDialog* JahrWahlDialog = nullptr;
 
     quint16 Jahr = 0;
     quint16 Monat = 1;
@@ -88,7 +81,6 @@ public:
 
     void MonatAnzeigen(int m, int j);
     void MinMaxClosed();
-    void MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int Monat2);
     void ResetChecked(QMenu* menu);
 
     // Commands (menu items and tool buttons).
@@ -121,45 +113,15 @@ public:
     void MinMaxViewClick();
     void itmMinMaxClick();
     void ShowMinMax(bool show);
+
+    // Printing, in HauptFormDruck.cpp.
     void Drucken();
     void JahrDrucken();
     void TeilDrucken();
+    void MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int Monat2);
     void DrEinstell();
     // Chooses printer `index` of the printer list as the set-up dialog does.
     void SelectPrinter(int index);
-
-    // State visible to tests and the other windows.
-    const TJahresDaten& Slot(TDataSet s) const { return Daten[s]; }
-    TJahresDaten& Slot(TDataSet s) { return Daten[s]; }
-    const QString& DatPath() const { return FDatPath; }
-    void SetDatPath(const QString& path);  // as chosen in the folder dialog
-    const QString& IniName() const { return FIniName; }
-    const QString& ProgVersName() const { return FProgVersName; }
-    quint16 VJahr() const { return FVJahr; }
-    quint16 LTag() const { return FLTag; }
-    quint16 PJahr() const { return FPJahr; }
-    QPoint GrSize() const { return FGrSize; }
-    QPoint StSize() const { return FStSize; }
-    int PrtNdx() const { return FPrtNdx; }
-    const QString& PrtName() const { return FPrtName; }
-    winplot::TFPoint PrSize() const { return FPrSize; }
-    const QImage& ChartImage() const { return FChart; }
-    QString StatusText(int panel) const;
-    QString YearValueText(int which) const;  // 0 laTemp, 1 laRain, 2 laVJahr
-    bool CompareVisible() const;
-
-    QComboBox* MonatWahlBox() const { return MonatWahl; }
-    common::THistoryCombo* JahrWahlBox() const { return JahrWahl; }
-    common::THistoryCombo* VJahrWahlBox() const { return VJahrWahl; }
-    QCheckBox* CompareBox() const { return cbCompare; }
-    QToolButton* MinMaxButton() const { return MinMaxView; }
-    QScrollArea* GrafikBox() const { return FGrafikBox; }
-    QWidget* GrafikFeld() const { return FGrafikFeld; }
-    QAction* Action(const QString& objectName) const;
-    // The first showing's steps that wait for the window to be on the screen
-    // (first load, minima and maxima window) are still to come.
-    bool StartPending() const { return FStartPending; }
-    TDruckerListe& Drucker() { return *FDrucker; }
 
     // Repaints the chart now (the picture kept for the value readout follows).
     void RepaintChart();
@@ -174,6 +136,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The windows that belong to this one, in the program's creation order.
+    void CreateWindows();
     void FormCreate();
     void FormShow();
     // The steps of the first showing that wait until the window is on the screen.
@@ -197,17 +161,26 @@ private:
     void ReadPrinterPage();
     // Starts a print job on the chosen printer with the printer's plot engine
     // bound to `painter`; false when the user cancelled (PDF file name).
+    // In HauptFormDruck.cpp.
     bool BeginPrintJob(const QString& title, QPainter& painter);
     QPoint WindowFieldSize() const;
     // Draws the chart at `size` pixels and marks `item` as the one zoom chosen.
     void Zoom(QAction* item, QPoint size);
     void PlaceMinMax();
-    void PrintMonthsTo(QPrinter& printer, TJahresDaten& data, int year, int m1, int m2, bool withProgress);
     // Other programs' changes of the shown and the comparison year's files.
     void WatchYearFiles();
     void YearFilesChanged();
 
     TData Daten;
+    // The windows created after the main window, in the program's creation order.
+    TWetEditor* WetEditor = nullptr;
+    TNeueingabe* Neueingabe = nullptr;
+    TListe* Liste = nullptr;
+    TMonateWahl* MonateWahl = nullptr;
+    TWetHinweis* WetHinweis = nullptr;
+    common::TShellDirDialog* ShellDirDialog = nullptr;
+    TMinMaxDialog* MinMaxDialog = nullptr;
+    TJahrWahlDialog* JahrWahlDialog = nullptr;
     TYearWatcher* FYearWatcher = nullptr;
     bool FReloadPending = false;
     QString FDataOverride;

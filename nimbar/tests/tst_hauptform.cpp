@@ -1,6 +1,7 @@
 // The main window: settings, year slots, loading and saving, navigation and commands.
 #include "Drucker.h"
 #include "HauptForm.h"
+#include "HauptFormProbe.h"
 #include "Icons.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
@@ -84,7 +85,7 @@ class TstHauptForm : public QObject {
         auto f = CreateNimbarWindows(folder);
         f->show();
         QCoreApplication::processEvents();
-        if (!QTest::qWaitFor([&] { return !f->StartPending(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000))
             qWarning("the main window never came on the screen");
         return f;
     }
@@ -116,17 +117,17 @@ private slots:
         auto f = start(QString());
         const int year = QDate::currentDate().year();
         const QString docs = QDir::homePath() + QStringLiteral("/Documents/Wetter/");
-        QCOMPARE(f->DatPath(), docs);
+        QCOMPARE(Probe(f).DatPath(), docs);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Keine Daten für %1 in %2 gefunden!").arg(year).arg(docs)});
         QCOMPARE(f->Jahr, year);
         QCOMPARE(f->Monat, QDate::currentDate().month());
-        QVERIFY(!f->Slot(dsMain).Loaded);
-        QVERIFY(f->YearValueText(0).isEmpty());
-        QVERIFY(f->YearValueText(1).isEmpty());
+        QVERIFY(!Probe(f).Slot(dsMain).Loaded);
+        QVERIFY(Probe(f).YearValueText(0).isEmpty());
+        QVERIFY(Probe(f).YearValueText(1).isEmpty());
         QVERIFY(f->windowTitle().startsWith(QStringLiteral("Wetterdaten anzeigen und bearbeiten (Vers. ")));
-        QCOMPARE(f->StatusText(0), QStringLiteral(" Pfad:"));
-        QCOMPARE(f->StatusText(2), QStringLiteral(" Drucker:"));
-        QVERIFY(f->StatusText(3).endsWith(QStringLiteral(" - Hochformat")));
+        QCOMPARE(Probe(f).StatusText(0), QStringLiteral(" Pfad:"));
+        QCOMPARE(Probe(f).StatusText(2), QStringLiteral(" Drucker:"));
+        QVERIFY(Probe(f).StatusText(3).endsWith(QStringLiteral(" - Hochformat")));
     }
 
     void settingsRoundTrip()
@@ -143,9 +144,9 @@ private slots:
             QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join('|')));
             QCOMPARE(f->Jahr, 2023);
             QCOMPARE(f->Monat, 3);
-            QCOMPARE(f->VJahr(), 2022);
-            QVERIFY(f->Slot(dsMain).Loaded);
-            QCOMPARE(f->MonatWahlBox()->currentText(), QStringLiteral("März"));
+            QCOMPARE(Probe(f).VJahr(), 2022);
+            QVERIFY(Probe(f).Slot(dsMain).Loaded);
+            QCOMPARE(Probe(f).MonatWahlBox()->currentText(), QStringLiteral("März"));
             f->MonIncr();
             f->close();
         }
@@ -181,7 +182,7 @@ private slots:
         QVERIFY(f->width() >= 200);
         QVERIFY(f->height() >= 150);
         // A vanished printer falls back to the default one.
-        QCOMPARE(f->PrtNdx(), f->Drucker().DefaultIndex());
+        QCOMPARE(Probe(f).PrtNdx(), Probe(f).Drucker().DefaultIndex());
     }
 
     void commandLineFolderOverridesSetting()
@@ -191,8 +192,8 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         platform::TMessageRecorder rec;
         auto f = start(FData.path());
-        QCOMPARE(f->DatPath(), FDat);
-        QVERIFY(f->Slot(dsMain).Loaded);
+        QCOMPARE(Probe(f).DatPath(), FDat);
+        QVERIFY(Probe(f).Slot(dsMain).Loaded);
         QVERIFY(rec.boxes().empty());
     }
 
@@ -211,8 +212,8 @@ private slots:
         wetsub::WriteYearFile(FDat + QStringLiteral("W2023.WDT"), 2023, *b);
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         auto f = start(FDat);
-        QCOMPARE(f->YearValueText(0), QStringLiteral("8,1 °C"));
-        QCOMPARE(f->YearValueText(1), QStringLiteral("3 mm"));
+        QCOMPARE(Probe(f).YearValueText(0), QStringLiteral("8,1 °C"));
+        QCOMPARE(Probe(f).YearValueText(1), QStringLiteral("3 mm"));
 
         // With the following year its 1 January counts.
         auto n = std::make_unique<TDatBufTyp>();
@@ -220,15 +221,15 @@ private slots:
         (*n)(1, 1).Regen = 4;
         wetsub::WriteYearFile(FDat + QStringLiteral("W2024.WDT"), 2024, *n);
         QVERIFY(f->LoadYear(FDat, 2023, dsMain, false));
-        QCOMPARE(f->YearValueText(1), QStringLiteral("7 mm"));
+        QCOMPARE(Probe(f).YearValueText(1), QStringLiteral("7 mm"));
 
         // The comparison year's label.
-        f->CompareBox()->setChecked(true);
-        f->VJahrWahlBox()->SetText(QStringLiteral("2024"));
+        Probe(f).CompareBox()->setChecked(true);
+        Probe(f).VJahrWahlBox()->SetText(QStringLiteral("2024"));
         f->cbCompareClick();
-        QCOMPARE(f->VJahr(), 2024);
-        QCOMPARE(f->YearValueText(2), QStringLiteral("2024: 0 mm"));
-        QVERIFY(f->CompareVisible());
+        QCOMPARE(Probe(f).VJahr(), 2024);
+        QCOMPARE(Probe(f).YearValueText(2), QStringLiteral("2024: 0 mm"));
+        QVERIFY(Probe(f).CompareVisible());
     }
 
     void saveKeepsBackup()
@@ -239,12 +240,12 @@ private slots:
         const QString bak = FDat + QStringLiteral("W2023.BAK");
         const QByteArray v0 = FileBytes(name);
         auto f = start(FDat);
-        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        Probe(f).Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         f->itmSaveClick();
         const QByteArray v1 = FileBytes(name);
         QVERIFY(v1 != v0);
         QCOMPARE(FileBytes(bak), v0);
-        f->Slot(dsMain).DatenBuffer(5, 6).T = 22.5;
+        Probe(f).Slot(dsMain).DatenBuffer(5, 6).T = 22.5;
         QTest::keyClick(f.get(), Qt::Key_F2);
         QCOMPARE(FileBytes(bak), v1);
         QVERIFY(FileBytes(name).contains(" 6,  5.0, 22.5, 15.0,   1.0,1010,\r\n"));
@@ -259,8 +260,8 @@ private slots:
         const QByteArray v0 = FileBytes(name);
         auto f = start(FDat);
         // The year's file name now points into a folder that does not exist.
-        f->Slot(dsMain).DatName = FDat + QStringLiteral("fehlt/W2023.WDT");
-        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        Probe(f).Slot(dsMain).DatName = FDat + QStringLiteral("fehlt/W2023.WDT");
+        Probe(f).Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         bool thrown = false;
         try {
             f->SaveYear();
@@ -282,9 +283,9 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(FDat)});
         QCOMPARE(f->Monat, 1);
         QCOMPARE(f->Jahr, 2023);
-        QCOMPARE(f->Slot(dsMain).DatJahr, 2023);
-        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2023"));
-        QCOMPARE(f->MonatWahlBox()->currentText(), QStringLiteral("Januar"));
+        QCOMPARE(Probe(f).Slot(dsMain).DatJahr, 2023);
+        QCOMPARE(Probe(f).JahrWahlBox()->currentText(), QStringLiteral("2023"));
+        QCOMPARE(Probe(f).MonatWahlBox()->currentText(), QStringLiteral("Januar"));
     }
 
     void monthSteps_data()
@@ -331,8 +332,8 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(int(f->Monat), month);
         QCOMPARE(int(f->Jahr), year);
-        QCOMPARE(f->Slot(dsMain).DatJahr, year);
-        QCOMPARE(f->MonatWahlBox()->currentIndex(), month - 1);
+        QCOMPARE(Probe(f).Slot(dsMain).DatJahr, year);
+        QCOMPARE(Probe(f).MonatWahlBox()->currentIndex(), month - 1);
         QVERIFY(rec.boxes().empty());
     }
 
@@ -359,15 +360,15 @@ private slots:
         writeIni(QStringLiteral("VJahre"), QStringLiteral("History2"), QStringLiteral("2020"));
         auto f = start(FDat);
         // 2019 has no file any more.
-        QCOMPARE(f->VJahrWahlBox()->HistoryList().Items(), (QStringList{QStringLiteral("2021"), QStringLiteral("2020")}));
+        QCOMPARE(Probe(f).VJahrWahlBox()->HistoryList().Items(), (QStringList{QStringLiteral("2021"), QStringLiteral("2020")}));
         // Typing a year and pressing Enter shows it.
-        f->JahrWahlBox()->setFocus();
-        f->JahrWahlBox()->SetText(QStringLiteral("2020"));
-        QTest::keyClick(f->JahrWahlBox(), Qt::Key_Return);
+        Probe(f).JahrWahlBox()->setFocus();
+        Probe(f).JahrWahlBox()->SetText(QStringLiteral("2020"));
+        QTest::keyClick(Probe(f).JahrWahlBox(), Qt::Key_Return);
         QCOMPARE(f->Jahr, 2020);
         // Text that is no year is ignored without a message.
         platform::TMessageRecorder rec;
-        f->JahrWahlBox()->SetText(QStringLiteral("zwanzig"));
+        Probe(f).JahrWahlBox()->SetText(QStringLiteral("zwanzig"));
         f->AnderJahrClick();
         QCOMPARE(f->Jahr, 2020);
         QVERIFY(rec.boxes().empty());
@@ -380,25 +381,25 @@ private slots:
         auto f = start(FDat);
         f->resize(800, 600);
         QCoreApplication::processEvents();
-        const QPoint fit = f->GrSize();
-        QCOMPARE(fit, f->StSize());
+        const QPoint fit = Probe(f).GrSize();
+        QCOMPARE(fit, Probe(f).StSize());
         QTest::keyClick(f.get(), Qt::Key_F6);
-        const QPoint full = f->GrSize();
+        const QPoint full = Probe(f).GrSize();
         QVERIFY(full.x() > 1000);
-        QCOMPARE(f->ChartImage().size(), QSize(full.x(), full.y()));
-        QVERIFY(f->Action(QStringLiteral("N111"))->isChecked());
-        QVERIFY(!f->Action(QStringLiteral("Anpassen1"))->isChecked());
+        QCOMPARE(Probe(f).ChartImage().size(), QSize(full.x(), full.y()));
+        QVERIFY(Probe(f).Action(QStringLiteral("N111"))->isChecked());
+        QVERIFY(!Probe(f).Action(QStringLiteral("Anpassen1"))->isChecked());
         QTest::keyClick(f.get(), Qt::Key_F7);
-        QCOMPARE(f->GrSize(), QPoint(full.x() / 2, full.y() / 2));
-        QVERIFY(f->Action(QStringLiteral("N121"))->isChecked());
-        QVERIFY(!f->Action(QStringLiteral("N111"))->isChecked());
+        QCOMPARE(Probe(f).GrSize(), QPoint(full.x() / 2, full.y() / 2));
+        QVERIFY(Probe(f).Action(QStringLiteral("N121"))->isChecked());
+        QVERIFY(!Probe(f).Action(QStringLiteral("N111"))->isChecked());
         QTest::keyClick(f.get(), Qt::Key_F8);
-        QCOMPARE(f->GrSize(), QPoint(full.x() / 4, full.y() / 4));
-        QVERIFY(f->Action(QStringLiteral("N141"))->isChecked());
+        QCOMPARE(Probe(f).GrSize(), QPoint(full.x() / 4, full.y() / 4));
+        QVERIFY(Probe(f).Action(QStringLiteral("N141"))->isChecked());
         QTest::keyClick(f.get(), Qt::Key_F5);
-        QVERIFY(f->Action(QStringLiteral("Anpassen1"))->isChecked());
-        QCOMPARE(f->GrSize(), f->StSize());
-        QCOMPARE(f->ChartImage().size(), QSize(f->StSize().x(), f->StSize().y()));
+        QVERIFY(Probe(f).Action(QStringLiteral("Anpassen1"))->isChecked());
+        QCOMPARE(Probe(f).GrSize(), Probe(f).StSize());
+        QCOMPARE(Probe(f).ChartImage().size(), QSize(Probe(f).StSize().x(), Probe(f).StSize().y()));
     }
 
     void valueReadoutOverTheChart()
@@ -410,7 +411,7 @@ private slots:
         f->resize(900, 600);
         QCoreApplication::processEvents();
         f->RepaintChart();
-        const QImage& img = f->ChartImage();
+        const QImage& img = Probe(f).ChartImage();
         // The red TMax curve near the middle of the month.
         QPoint hit(-1, -1);
         for (int x = img.width() / 2; x < img.width() && hit.x() < 0; ++x)
@@ -450,9 +451,9 @@ private slots:
         });
         f->PfadSetzen();
         QCOMPARE(title, QStringLiteral("Verzeichnis für Wetterdaten"));
-        QCOMPARE(f->DatPath(), otherDat);
-        QCOMPARE(f->Slot(dsMain).DatName, otherDat + QStringLiteral("W2023.WDT"));
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(1, 1).T, -3.0);
+        QCOMPARE(Probe(f).DatPath(), otherDat);
+        QCOMPARE(Probe(f).Slot(dsMain).DatName, otherDat + QStringLiteral("W2023.WDT"));
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(1, 1).T, -3.0);
         f->close();
         QCOMPARE(platform::TIniFile(iniName()).ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()),
                  otherDat);
@@ -466,32 +467,32 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("7"));
         writeIni(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("1"));
         auto f = start(FDat);
-        QVERIFY(f->MinMaxDialog->isVisible());
-        QVERIFY(f->MinMaxButton()->isChecked());
-        QVERIFY(f->Action(QStringLiteral("itmMinMax"))->isChecked());
-        QCOMPARE(f->MinMaxDialog->DPath(), FDat);
+        QVERIFY(Probe(f).MinMaxDialog()->isVisible());
+        QVERIFY(Probe(f).MinMaxButton()->isChecked());
+        QVERIFY(Probe(f).Action(QStringLiteral("itmMinMax"))->isChecked());
+        QCOMPARE(Probe(f).MinMaxDialog()->DPath(), FDat);
         // Zooming resets the view menu's marks but not this one.
         QTest::keyClick(f.get(), Qt::Key_F6);
-        QVERIFY(f->Action(QStringLiteral("itmMinMax"))->isChecked());
-        QVERIFY(f->Action(QStringLiteral("N111"))->isChecked());
+        QVERIFY(Probe(f).Action(QStringLiteral("itmMinMax"))->isChecked());
+        QVERIFY(Probe(f).Action(QStringLiteral("N111"))->isChecked());
 
         // A result's month is shown in the chart.
-        f->MinMaxDialog->MonatAnzeigen(2022, 2);
+        Probe(f).MinMaxDialog()->MonatAnzeigen(2022, 2);
         QCOMPARE(f->Jahr, 2022);
         QCOMPARE(f->Monat, 2);
 
-        QTest::mouseClick(f->MinMaxButton(), Qt::LeftButton);
-        QVERIFY(!f->MinMaxDialog->isVisible());
-        QVERIFY(!f->Action(QStringLiteral("itmMinMax"))->isChecked());
-        f->Action(QStringLiteral("itmMinMax"))->trigger();
-        QVERIFY(f->MinMaxDialog->isVisible());
-        QVERIFY(f->MinMaxButton()->isChecked());
+        QTest::mouseClick(Probe(f).MinMaxButton(), Qt::LeftButton);
+        QVERIFY(!Probe(f).MinMaxDialog()->isVisible());
+        QVERIFY(!Probe(f).Action(QStringLiteral("itmMinMax"))->isChecked());
+        Probe(f).Action(QStringLiteral("itmMinMax"))->trigger();
+        QVERIFY(Probe(f).MinMaxDialog()->isVisible());
+        QVERIFY(Probe(f).MinMaxButton()->isChecked());
         // Closing it by itself releases the button.
-        f->MinMaxDialog->close();
-        QVERIFY(!f->MinMaxButton()->isChecked());
-        f->Action(QStringLiteral("itmMinMax"))->trigger();
-        f->MinMaxDialog->move(321, 123);
-        const QPoint at = f->MinMaxDialog->pos();
+        Probe(f).MinMaxDialog()->close();
+        QVERIFY(!Probe(f).MinMaxButton()->isChecked());
+        Probe(f).Action(QStringLiteral("itmMinMax"))->trigger();
+        Probe(f).MinMaxDialog()->move(321, 123);
+        const QPoint at = Probe(f).MinMaxDialog()->pos();
         f->close();
         const platform::TIniFile ini(iniName());
         QCOMPARE(ini.ReadString(QStringLiteral("MinMax"), QStringLiteral("Visible"), QString()), QStringLiteral("1"));
@@ -558,9 +559,9 @@ private slots:
         f->NeuesJahrClick();
         QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join('|')));
         QCOMPARE(f->Jahr, 2031);
-        QVERIFY(f->Slot(dsMain).Loaded);
+        QVERIFY(Probe(f).Slot(dsMain).Loaded);
         QVERIFY(FileBytes(FDat + QStringLiteral("W2031.WDT")).startsWith("#1,2031\r\n 1, 99.0,  3.5, 99.0,  -1.0,   0,\r\n"));
-        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2031"));
+        QCOMPARE(Probe(f).JahrWahlBox()->currentText(), QStringLiteral("2031"));
     }
 
     void cancelledEditorChangesNothing()
@@ -582,7 +583,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?")});
         QCOMPARE(FileBytes(FDat + QStringLiteral("W2023.WDT")), v0);
         QVERIFY(!QFile::exists(FDat + QStringLiteral("W2023.BAK")));
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(1, 1).TMax, 15.0);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(1, 1).TMax, 15.0);
     }
 
     void editAndSaveEndToEnd()
@@ -619,7 +620,7 @@ private slots:
         QCOMPARE(FileBytes(name), wetsub::YearFileText(2023, *expected));
         QVERIFY(FileBytes(name).contains(" 5, -2.3, 10.0, 15.0,S  1.0,1010,Glatteis, sp\xe4" "ter Tauwetter\r\n"));
         QCOMPARE(FileBytes(FDat + QStringLiteral("W2023.BAK")), before);
-        QCOMPARE(f->LTag(), 5);
+        QCOMPARE(Probe(f).LTag(), 5);
         QCOMPARE(f->Monat, 3);
     }
 
@@ -669,7 +670,7 @@ private slots:
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         auto f = start(FDat);
         QCOMPARE(f->windowTitle(), QStringLiteral("Wetterdaten anzeigen und bearbeiten (Vers. %1)")
-                                       .arg(f->ProgVersName().section(QStringLiteral("(Vers. "), 1).chopped(1)));
+                                       .arg(Probe(f).ProgVersName().section(QStringLiteral("(Vers. "), 1).chopped(1)));
         QWidget* w = f->findChild<QWidget*>(window);
         QVERIFY(w);
         if (window == QLatin1String("WetEditor")) {
@@ -731,15 +732,15 @@ private slots:
             return r;
         };
         const QList<QRect> before = places();
-        QTest::mouseClick(f->CompareBox(), Qt::LeftButton);
+        QTest::mouseClick(Probe(f).CompareBox(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QVERIFY(f->CompareBox()->isChecked());
-        QVERIFY(f->Slot(dsComp).Loaded);
-        QVERIFY(f->CompareVisible());
+        QVERIFY(Probe(f).CompareBox()->isChecked());
+        QVERIFY(Probe(f).Slot(dsComp).Loaded);
+        QVERIFY(Probe(f).CompareVisible());
         QCOMPARE(places(), before);
-        QTest::mouseClick(f->CompareBox(), Qt::LeftButton);
+        QTest::mouseClick(Probe(f).CompareBox(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QVERIFY(!f->CompareVisible());
+        QVERIFY(!Probe(f).CompareVisible());
         QCOMPARE(places(), before);
     }
 
@@ -772,24 +773,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         const Qt::KeyboardModifiers mod = ctrl ? Qt::ControlModifier : Qt::NoModifier;
         // Shown in the menu's shortcut column, next to the function keys.
-        QAction* a = f->Action(action);
+        QAction* a = Probe(f).Action(action);
         QVERIFY(a);
         QCOMPARE(a->shortcut(), QKeySequence(key | mod.toInt()));
         QVERIFY(!a->text().isEmpty());
 
         // In a year field the key belongs to the field.
-        f->JahrWahlBox()->setFocus();
+        Probe(f).JahrWahlBox()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mod);
         QCOMPARE(f->Monat, 5);
         QCOMPARE(f->Jahr, 2023);
 
         // Anywhere else it steps.
-        f->MonatWahlBox()->setFocus();
+        Probe(f).MonatWahlBox()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mod);
         QCOMPARE(f->Monat, monat);
         QCOMPARE(f->Jahr, jahr);
-        QCOMPARE(f->MonatWahlBox()->currentIndex(), monat - 1);
-        QCOMPARE(f->JahrWahlBox()->currentText(), QString::number(jahr));
+        QCOMPARE(Probe(f).MonatWahlBox()->currentIndex(), monat - 1);
+        QCOMPARE(Probe(f).JahrWahlBox()->currentText(), QString::number(jahr));
     }
 
     void missingYearMessageAfterTheWindowIsShown()
@@ -803,7 +804,7 @@ private slots:
         platform::SetMessageHook([&](const platform::TMessageRecord& r) {
             texts << r.text;
             mainOnScreen = form && form->windowHandle() && form->windowHandle()->isExposed();
-            minMaxOpen = form && form->MinMaxDialog->isVisible();
+            minMaxOpen = form && Probe(form).MinMaxDialog()->isVisible();
             return QMessageBox::Ok;
         });
         auto f = CreateNimbarWindows(FDat);
@@ -811,12 +812,12 @@ private slots:
         f->show();
         // Showing the window does not yet load: nothing is asked before it is on the screen.
         QVERIFY(texts.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !f->StartPending(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000));
         platform::SetMessageHook(nullptr);
         QCOMPARE(texts, QStringList{QStringLiteral("Keine Daten für 2031 in %1 gefunden!").arg(FDat)});
         QVERIFY(mainOnScreen);
         QVERIFY(minMaxOpen);  // opened beside the main window, after it
-        QVERIFY(f->MinMaxDialog->isVisible());
+        QVERIFY(Probe(f).MinMaxDialog()->isVisible());
     }
 
     void longFolderShortenedInMessage()
@@ -837,7 +838,7 @@ private slots:
         QVERIFY(text.contains(QChar(0x2026)));
         QCOMPARE(text, QStringLiteral("Keine Daten für 2031 in %1 gefunden!").arg(common::MessageText(common::MessagePath(deep))));
         QVERIFY(rec.boxes()[0].size.width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
-        QCOMPARE(f->DatPath(), deep);  // the folder itself stays whole
+        QCOMPARE(Probe(f).DatPath(), deep);  // the folder itself stays whole
     }
 
     void newYearQuestionChangesNothingBeforeTheAnswer_data()
@@ -854,12 +855,12 @@ private slots:
         writeYear(FDat, 2024, 20);
         writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         auto f = start(FDat);
-        const QString temp = f->YearValueText(0);
+        const QString temp = Probe(f).YearValueText(0);
         QCOMPARE(temp, QStringLiteral("10,0 °C"));
         QStringList seen;
         platform::SetMessageHook([&](const platform::TMessageRecord& r) {
-            seen << r.text << f->YearValueText(0) << QString::number(f->Jahr) << f->JahrWahlBox()->currentText()
-                 << QString::number(f->Slot(dsMain).DatJahr);
+            seen << r.text << Probe(f).YearValueText(0) << QString::number(f->Jahr) << Probe(f).JahrWahlBox()->currentText()
+                 << QString::number(Probe(f).Slot(dsMain).DatJahr);
             return QMessageBox::StandardButton(answer);
         });
         auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
@@ -876,9 +877,9 @@ private slots:
                                     temp, QStringLiteral("2023"), QStringLiteral("2023"), QStringLiteral("2023")}));
         // After the answer the existing year is shown.
         QCOMPARE(f->Jahr, 2024);
-        QCOMPARE(f->Slot(dsMain).DatJahr, 2024);
-        QCOMPARE(f->YearValueText(0), QStringLiteral("20,0 °C"));
-        QCOMPARE(f->JahrWahlBox()->currentText(), QStringLiteral("2024"));
+        QCOMPARE(Probe(f).Slot(dsMain).DatJahr, 2024);
+        QCOMPARE(Probe(f).YearValueText(0), QStringLiteral("20,0 °C"));
+        QCOMPARE(Probe(f).JahrWahlBox()->currentText(), QStringLiteral("2024"));
     }
 };
 

@@ -2,6 +2,7 @@
 // holds a chart, read back from the PDF itself.
 #include "Drucker.h"
 #include "HauptForm.h"
+#include "HauptFormProbe.h"
 #include "JahrWahl.h"
 #include "MonateWahl.h"
 #include "NimbarApp.h"
@@ -91,10 +92,10 @@ class TstPrinting : public QObject {
         auto f = CreateNimbarWindows(FDat);
         f->show();
         QCoreApplication::processEvents();
-        if (!QTest::qWaitFor([&] { return !f->StartPending(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000))
             qWarning("the main window never came on the screen");
-        f->SelectPrinter(f->Drucker().Count() - 1);  // the PDF printer
-        f->Drucker().AskPdfFileName = [this](const QString& proposal) {
+        f->SelectPrinter(Probe(f).Drucker().Count() - 1);  // the PDF printer
+        Probe(f).Drucker().AskPdfFileName = [this](const QString& proposal) {
             ++FAsked;
             FPdf = FData.path() + QStringLiteral("/out/") + QFileInfo(proposal).fileName();
             return FPdf;
@@ -155,10 +156,10 @@ private slots:
         }
         // The shown year stays, and the progress window named the printed one.
         QCOMPARE(f->Jahr, 2023);
-        QCOMPARE(f->Slot(dsMain).DatJahr, 2023);
-        QCOMPARE(f->PJahr(), 2022);
-        QVERIFY(f->WetHinweis->Hinweis1->text().endsWith(QStringLiteral("\nAusdruck für das Jahr 2022")));
-        QCOMPARE(f->WetHinweis->windowTitle(), QStringLiteral("Drucken"));
+        QCOMPARE(Probe(f).Slot(dsMain).DatJahr, 2023);
+        QCOMPARE(Probe(f).PJahr(), 2022);
+        QVERIFY(Probe(f).WetHinweis()->Hinweis1->text().endsWith(QStringLiteral("\nAusdruck für das Jahr 2022")));
+        QCOMPARE(Probe(f).WetHinweis()->windowTitle(), QStringLiteral("Drucken"));
         QVERIFY(f->isEnabled());
     }
 
@@ -190,21 +191,21 @@ private slots:
         QTimer poll;
         poll.setInterval(0);
         connect(&poll, &QTimer::timeout, this, [&] {
-            const QString t = f->WetHinweis->Hinweis2->text();
+            const QString t = Probe(f).WetHinweis()->Hinweis2->text();
             if (!t.isEmpty() && (seen.isEmpty() || seen.last() != t))
                 seen << t;
             if (t == QStringLiteral("Monat: März"))
-                f->WetHinweis->AbbrBtn->click();
+                Probe(f).WetHinweis()->AbbrBtn->click();
         });
         poll.start();
-        f->MonateDrucken(f->Slot(dsMain), 2023, 1, 12);
+        f->MonateDrucken(Probe(f).Slot(dsMain), 2023, 1, 12);
         poll.stop();
         QCOMPARE(seen, (QStringList{QStringLiteral("Monat: Januar"), QStringLiteral("Monat: Februar"),
                                     QStringLiteral("Monat: März")}));
         QCOMPARE(FAsked, 1);
         QVERIFY(!QFile::exists(FPdf) || QFileInfo(FPdf).size() == 0);
         QVERIFY(f->isEnabled());
-        QVERIFY(!f->WetHinweis->isVisible());
+        QVERIFY(!Probe(f).WetHinweis()->isVisible());
     }
 
     void currentMonthAsksFirst()
@@ -235,11 +236,11 @@ private slots:
     void printerPanelAndSetting()
     {
         auto f = start();
-        QCOMPARE(f->PrtName(), TDruckerListe::PdfPrinterName());
-        QCOMPARE(f->StatusText(3), TDruckerListe::PdfPrinterName() + QStringLiteral(" - Hochformat"));
+        QCOMPARE(Probe(f).PrtName(), TDruckerListe::PdfPrinterName());
+        QCOMPARE(Probe(f).StatusText(3), TDruckerListe::PdfPrinterName() + QStringLiteral(" - Hochformat"));
         f->close();
         platform::TIniFile ini(FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1), f->Drucker().Count() - 1);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1), Probe(f).Drucker().Count() - 1);
     }
 };
 

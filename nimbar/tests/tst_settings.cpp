@@ -3,6 +3,7 @@
 // window, the minima and maxima window and the folder dialog, which are frame
 // corners and must come back whole on the screen.
 #include "HauptForm.h"
+#include "HauptFormProbe.h"
 #include "MinMaxDlg.h"
 #include "NimbarApp.h"
 #include "common/ShellDirDlg.h"
@@ -89,9 +90,9 @@ private slots:
         QVERIFY2(area.contains(f->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                    .arg(f->x()).arg(f->y())
                                                                    .arg(f->width()).arg(f->height())));
-        QTRY_VERIFY(f->MinMaxDialog->isVisible());
-        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(f->MinMaxDialog->pos()));
-        common::TShellDirDialog* d = f->ShellDirDialog;
+        QTRY_VERIFY(Probe(f).MinMaxDialog()->isVisible());
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(Probe(f).MinMaxDialog()->pos()));
+        common::TShellDirDialog* d = Probe(f).ShellDirDialog();
         QVERIFY(d->width() > 0 && d->width() < 100000);
         QVERIFY(d->height() >= 200 && d->height() < 100000);
         QVERIFY(d->x() > -100000 && d->x() < 100000 && d->y() > -100000 && d->y() < 100000);
@@ -181,7 +182,7 @@ private slots:
         writeIni("[Daten]\nDatenPfad=" + stored + "\n[MinMax]\nVisible=0\n");
         const QString docs = QDir::homePath() + QStringLiteral("/Documents/Wetter/");
         auto f = CreateNimbarWindows(QString());
-        QCOMPARE(f->DatPath(), kept ? data.path() + QLatin1Char('/') : docs);
+        QCOMPARE(Probe(f).DatPath(), kept ? data.path() + QLatin1Char('/') : docs);
     }
 };
 

@@ -2,6 +2,7 @@
 // another program's changes are merged at saving and picked up while shown,
 // a faulty file is reported once at start.
 #include "HauptForm.h"
+#include "HauptFormProbe.h"
 #include "MinMaxDlg.h"
 #include "NimbarApp.h"
 #include "Wetedit.h"
@@ -89,7 +90,7 @@ class TstYearFiles : public QObject {
         ShowMainWindow(*f);
         QCoreApplication::processEvents();
         // The first load may wait until the window is on the screen.
-        QTest::qWaitFor([&] { return f->Slot(dsMain).Loaded; }, 5000);
+        QTest::qWaitFor([&] { return Probe(f).Slot(dsMain).Loaded; }, 5000);
         return f;
     }
 
@@ -144,8 +145,8 @@ private slots:
         writeYear(2023, 10);
         const QByteArray before = FileBytes(FName);
         auto f = start();
-        QVERIFY(f->Slot(dsMain).Loaded);
-        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        QVERIFY(Probe(f).Slot(dsMain).Loaded);
+        Probe(f).Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         const QString moved = FData.path() + QStringLiteral(".weg");
         if (fault == QLatin1String("readonly")) {
             QVERIFY(QFile::setPermissions(FName, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(rec.boxes().size(), size_t(1));
         QCOMPARE(rec.boxes()[0].type, platform::TMsgDlgType::mtError);
         QCOMPARE(rec.boxes()[0].text, platform::IoErrorText(QStringLiteral("Schreiben"), FName, reason));
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
         if (fault == QLatin1String("readonly")) {
             QCOMPARE(FileBytes(FName), before);
             QFile::setPermissions(FName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -183,7 +184,7 @@ private slots:
         const QByteArray before = FileBytes(FName);
         auto f = start();
         common::StartProgram(*qApp, QStringLiteral("Nimbar"));
-        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        Probe(f).Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         platform::TMessageRecorder rec;
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
@@ -203,7 +204,7 @@ private slots:
         QVERIFY2(rec.boxes()[1].text.endsWith(QStringLiteral(": Die Datei überschreitet die zulässige Größe.")),
                  qPrintable(rec.boxes()[1].text));
         QCOMPARE(FileBytes(FName), before);
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(5, 5).T, 21.5);
     }
 
     void twoWriters_data()
@@ -229,7 +230,7 @@ private slots:
             return testsupport::RunDialog(d, [&] {
                 if (other) {
                     // The other window saves an edit of day 7 of its own.
-                    TJahresDaten& o = other->Slot(dsMain);
+                    TJahresDaten& o = Probe(other).Slot(dsMain);
                     o.DatenBuffer(3, 7).TMin = -7.5;
                     o.EditedDays.set(wetsub::DayBit(3, 7));
                     other->itmSaveClick();
@@ -240,7 +241,7 @@ private slots:
                 }
                 // The shown year is not reloaded under the open editor.
                 QTest::qWait(3 * TYearWatcher::SettleMs);
-                QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 7).TMin, 99.0);
+                QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 7).TMin, 99.0);
                 typeMinimum(e, 5, QStringLiteral("-2,3"));
                 e->OKBtn->click();
             });
@@ -252,10 +253,10 @@ private slots:
         QCOMPARE((*b)(3, 5).TMin, -2.3);
         QCOMPARE((*b)(3, 7).TMin, -7.5);
         QCOMPARE((*b)(3, 6).TMin, 99.0);
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 7).TMin, -7.5);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 7).TMin, -7.5);
         QCOMPARE(rec.texts(), QStringList{MergedText});
         if (other)
-            QTRY_COMPARE(other->Slot(dsMain).DatenBuffer(3, 5).TMin, -2.3);
+            QTRY_COMPARE(Probe(other).Slot(dsMain).DatenBuffer(3, 5).TMin, -2.3);
     }
 
     void watcherShowsOtherProgramsChanges()
@@ -263,24 +264,24 @@ private slots:
         writeYear(2023, 10);
         writeYear(2022, 4);
         auto f = start();
-        f->CompareBox()->setChecked(true);
-        f->VJahrWahlBox()->SetText(QStringLiteral("2022"));
+        Probe(f).CompareBox()->setChecked(true);
+        Probe(f).VJahrWahlBox()->SetText(QStringLiteral("2022"));
         f->cbCompareClick();
-        QCOMPARE(f->YearValueText(2), QStringLiteral("2022: 4,0 °C / 365 mm"));
+        QCOMPARE(Probe(f).YearValueText(2), QStringLiteral("2022: 4,0 °C / 365 mm"));
         auto* w = f->findChild<TYearWatcher*>();
         QVERIFY(w);
         QSignalSpy spy(w, &TYearWatcher::changed);
 
         writeYear(2023, 20);
-        QTRY_COMPARE(f->Slot(dsMain).DatenBuffer(3, 5).T, 20.0);
-        QCOMPARE(f->YearValueText(0), QStringLiteral("20,0 °C"));
+        QTRY_COMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 20.0);
+        QCOMPARE(Probe(f).YearValueText(0), QStringLiteral("20,0 °C"));
         QVERIFY(spy.count() >= 1);
         // Again: the save replaced the file, the watch follows the new one.
         writeYear(2023, 25);
-        QTRY_COMPARE(f->YearValueText(0), QStringLiteral("25,0 °C"));
+        QTRY_COMPARE(Probe(f).YearValueText(0), QStringLiteral("25,0 °C"));
         writeYear(2022, 6);
-        QTRY_COMPARE(f->YearValueText(2), QStringLiteral("2022: 6,0 °C / 365 mm"));
-        QCOMPARE(f->Slot(dsComp).DatenBuffer(1, 1).T, 6.0);
+        QTRY_COMPARE(Probe(f).YearValueText(2), QStringLiteral("2022: 6,0 °C / 365 mm"));
+        QCOMPARE(Probe(f).Slot(dsComp).DatenBuffer(1, 1).T, 6.0);
     }
 
     void ownSaveIsNoChange()
@@ -290,16 +291,16 @@ private slots:
         auto* w = f->findChild<TYearWatcher*>();
         QVERIFY(w);
         QSignalSpy spy(w, &TYearWatcher::changed);
-        f->Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
+        Probe(f).Slot(dsMain).DatenBuffer(5, 5).T = 21.5;
         f->itmSaveClick();
         QTRY_VERIFY(spy.count() >= 1);
         // Not saved: a reload would take it away.
-        f->Slot(dsMain).DatenBuffer(6, 6).T = 7.0;
+        Probe(f).Slot(dsMain).DatenBuffer(6, 6).T = 7.0;
         QTest::qWait(3 * TYearWatcher::SettleMs);
         const int n = spy.count();
         QTest::qWait(3 * TYearWatcher::SettleMs);
         QCOMPARE(spy.count(), n);
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(6, 6).T, 7.0);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(6, 6).T, 7.0);
         QVERIFY(FAnyBox->boxes().empty());
     }
 
@@ -312,13 +313,13 @@ private slots:
             return testsupport::RunDialog(d, [&] {
                 writeYear(2023, 30);
                 QTest::qWait(3 * TYearWatcher::SettleMs);
-                QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 5).T, 10.0);
+                QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 10.0);
                 e->CancelBtn->click();
             });
         });
         f->DataEdit();
-        QCOMPARE(f->Slot(dsMain).DatenBuffer(3, 5).T, 30.0);
-        QCOMPARE(f->YearValueText(0), QStringLiteral("30,0 °C"));
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 30.0);
+        QCOMPARE(Probe(f).YearValueText(0), QStringLiteral("30,0 °C"));
     }
 
     void faultyFileReportedOnceAtStart()
@@ -337,8 +338,8 @@ private slots:
         writeIni(QStringLiteral("MinMax"), QStringLiteral("Visible"), QStringLiteral("1"));
         platform::TMessageRecorder rec;
         auto w = start();
-        QVERIFY(w->MinMaxDialog->isVisible());
-        QVERIFY(w->Slot(dsMain).Loaded);
+        QVERIFY(Probe(w).MinMaxDialog()->isVisible());
+        QVERIFY(Probe(w).Slot(dsMain).Loaded);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Fehler in Daten für 1/2023!")});
         QCOMPARE(rec.boxes()[0].caption, QStringLiteral("Nimbar"));
         // A later load is a load of its own and reports again.

@@ -1,4 +1,5 @@
-// Printing of the main window: the current month, a whole year, a range of months.
+// The main window's printing commands (THauptForm, HauptForm.h): the current
+// month, a whole year, a range of months, and the printer set-up.
 #include "Drucker.h"
 #include "HauptForm.h"
 #include "JahrWahl.h"
