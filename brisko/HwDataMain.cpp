@@ -742,6 +742,9 @@ void TfrmHwDataMain::btnExpYearClick()
     const QString yearText = speYear->text();
     int count = 0;
     {
+        // Events are processed between the months: no second command meanwhile.
+        centralWidget()->setEnabled(false);
+        const auto enable = qScopeGuard([this] { centralWidget()->setEnabled(true); });
         common::TStatusWindow* status =
             common::ShowStatusWindow(at, HistoryCaption, QStringLiteral("Exportiere Daten nach Nimbar"), false, 0);
         const auto closeStatus = qScopeGuard([status] { common::CloseStatusWindow(status); });

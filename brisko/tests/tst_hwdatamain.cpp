@@ -629,7 +629,8 @@ private slots:
         connect(&watch, &QTimer::timeout, [&] {
             for (QWidget* t : QApplication::topLevelWidgets())
                 if (auto* sw = qobject_cast<common::TStatusWindow*>(t); sw && sw->isVisible()) {
-                    const QString line = sw->windowTitle() + '|' + sw->StatusLabel->text() + '|' + sw->ProgLabel->text();
+                    const QString line = sw->windowTitle() + '|' + sw->StatusLabel->text() + '|' + sw->ProgLabel->text() +
+                                         (w->centralWidget()->isEnabled() ? QStringLiteral("|bedienbar") : QString());
                     if (shown.isEmpty() || shown.last() != line)
                         shown << line;
                 }
@@ -637,6 +638,7 @@ private slots:
         watch.start(0);
         w->btnExpYearClick();
         watch.stop();
+        QVERIFY(w->centralWidget()->isEnabled());
         QCOMPARE(shown, (QStringList{QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|"),
                                      QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|Monat: März 2024"),
                                      QStringLiteral("Wetterdaten importieren|Exportiere Daten nach Nimbar|Monat: Mai 2024")}));
