@@ -15,6 +15,13 @@
 
 namespace tabulo {
 
+QString QuantityLabel(int quantity)
+{
+    static const char* const labels[QuantityCount] = {"min. Temp.:", "mitllere Temp.:", "max. Temp.:",
+                                                      "Niederschlag:", "Luftdruck:"};
+    return quantity >= 0 && quantity < QuantityCount ? QString::fromUtf8(labels[quantity]) : QString();
+}
+
 double RangeStartMax() { return wetsub::EncodeDate(1900, 1, 1); }
 double RangeStartMin() { return wetsub::EncodeDate(2050, 12, 31); }
 

@@ -26,6 +26,9 @@ inline constexpr TCols DefaultCols{2, 3, 4, 5, 6};
 inline constexpr int MaxColumn = 999;
 inline constexpr int MaxFirstLine = 99999;
 
+// The label of a quantity in the window ("min. Temp.:", "mitllere Temp.:", ...).
+QString QuantityLabel(int quantity);
+
 // The range the analysis starts from: a date outside it leaves the bound
 // it would not move at its start value.
 double RangeStartMax();  // 1 January 1900
