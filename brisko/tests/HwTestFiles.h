@@ -24,6 +24,5 @@ void AddSeries(TRecs& recs, double from, double to, int step, const std::functio
 QByteArray HistoryBytes(const TRecs& recs);
 // Writes the file; false when it cannot be written.
 bool WriteBytes(const QString& name, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& name);
 
 }  // namespace brisko::test

@@ -7,6 +7,8 @@
 #include "brisko/HwSettings.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +47,6 @@ QByteArray historyBytes()
     return HistoryBytes(recs);
 }
 
-QByteArray readAll(const QString& name) { return ReadBytes(name); }
 void writeFile(const QString& name, const QByteArray& bytes) { QVERIFY(WriteBytes(name, bytes)); }
 
 struct TRun {
@@ -91,7 +92,7 @@ private:
         const QString file = d.filePath(wetsub::YearFileName(quint16(year)));
         THistoryReader reader;
         ExportYear(reader, FHistory, file, year, noRain, {}, {});
-        return readAll(file);
+        return testsupport::FileBytes(file);
     }
 
 private slots:
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(r.err, QStringLiteral("Monat: März 2024\nMonat: April 2024\n"
                                        "Daten für 2 Monate im Jahr 2024 wurden nach\n%1 gespeichert!\n")
                             .arg(file));
-        const QByteArray written = readAll(file);
+        const QByteArray written = testsupport::FileBytes(file);
         QVERIFY(!written.isEmpty());
         QCOMPARE(written, expectedYear(2024, false));
         // The file holds what the days say: March 10 aggregated, May missing.
@@ -232,8 +233,8 @@ private slots:
         const QDateTime stamp = QFileInfo(ini).lastModified();
         const TRun r = run({QStringLiteral("--export-year"), QStringLiteral("2024")});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(readAll(archive.filePath(QStringLiteral("W2024.WDT"))), expectedYear(2024, true));
-        QCOMPARE(readAll(ini), text);
+        QCOMPARE(testsupport::FileBytes(archive.filePath(QStringLiteral("W2024.WDT"))), expectedYear(2024, true));
+        QCOMPARE(testsupport::FileBytes(ini), text);
         QCOMPARE(QFileInfo(ini).lastModified(), stamp);
         // The command line's options win over the file.
         QTemporaryDir other;
@@ -258,14 +259,14 @@ private slots:
         THistoryReader reader;
         TDataArray mon, last;
         QVERIFY(reader.ReadHistoryMonth(FHistory, 3, 2024, mon, last).Ok);
-        QCOMPARE(readAll(file), StationFileBytes(mon));
-        QCOMPARE(readAll(file).size(), 18 + 31 * 144 * 72);
+        QCOMPARE(testsupport::FileBytes(file), StationFileBytes(mon));
+        QCOMPARE(testsupport::FileBytes(file).size(), 18 + 31 * 144 * 72);
         // Again: the first file becomes the backup.
         QCOMPARE(run({QStringLiteral("--station-file"), QStringLiteral("2024-03"), file, QStringLiteral("--history"),
                       FHistory})
                      .exitCode,
                  0);
-        QCOMPARE(readAll(out.filePath(QStringLiteral("WS_03_24.bak"))), StationFileBytes(mon));
+        QCOMPARE(testsupport::FileBytes(out.filePath(QStringLiteral("WS_03_24.bak"))), StationFileBytes(mon));
         // A month without records writes nothing.
         const TRun empty = run({QStringLiteral("--station-file"), QStringLiteral("2024-06"), out.path(),
                                 QStringLiteral("--history"), FHistory});
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBatch)
+QW_TEST_GUILESS_MAIN(TestBatch)
 #include "tst_batch.moc"

@@ -4,6 +4,7 @@
 #include "brisko/HwDemo.h"
 #include "brisko/HwExport.h"
 #include "wetsub/WetSub.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoHistory)
+QW_TEST_GUILESS_MAIN(TestDemoHistory)
 #include "tst_demohistory.moc"

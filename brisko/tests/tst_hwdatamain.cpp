@@ -12,8 +12,10 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/MessageRecorder.h"
 #include "wetsub/WetSub.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -649,7 +651,7 @@ private slots:
         QCOMPARE(w->Model->rowCount(), 480);
         // February and April hold records after 00:50 of their only day:
         // March and May are exported.
-        const QByteArray button = ReadBytes(file);
+        const QByteArray button = testsupport::FileBytes(file);
         QVERIFY(!button.isEmpty());
         // The command line writes the same year file.
         QTemporaryDir other;
@@ -659,7 +661,7 @@ private slots:
                  QStringLiteral("--archive"), other.path()});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(ReadBytes(other.filePath(QStringLiteral("W2024.WDT"))), button);
+        QCOMPARE(testsupport::FileBytes(other.filePath(QStringLiteral("W2024.WDT"))), button);
         rec.clear();
         // A year without data.
         w->speYear->setText(QStringLiteral("2020"));
@@ -685,21 +687,21 @@ private slots:
         QVERIFY(!QFile::exists(file));
         dialogs.saveAnswer = file;
         w->bbMonExportClick();
-        QCOMPARE(ReadBytes(file), StationFileBytes(w->MonData));
+        QCOMPARE(testsupport::FileBytes(file), StationFileBytes(w->MonData));
         QCOMPARE(w->WsPath, sub + '/');
         QVERIFY(rec.boxes().empty());  // no message on success
         // The backup cannot be made (its name is a folder): asked; No keeps the file.
         QVERIFY(QDir().mkpath(sub + QStringLiteral("/WS_03_24.bak")));
-        const QByteArray before = ReadBytes(file);
+        const QByteArray before = testsupport::FileBytes(file);
         w->MonData[1].Prs = 1111;
         rec.answer(QMessageBox::No);
         w->bbMonExportClick();
         QCOMPARE(boxTexts(rec), QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
                                                            "Sollen die Daten trotzdem gespeichert werden?")});
-        QCOMPARE(ReadBytes(file), before);
+        QCOMPARE(testsupport::FileBytes(file), before);
         rec.clear();
         w->bbMonExportClick();  // Yes
-        QCOMPARE(ReadBytes(file), StationFileBytes(w->MonData));
+        QCOMPARE(testsupport::FileBytes(file), StationFileBytes(w->MonData));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/IoError.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -520,5 +521,5 @@ void TestHwExport::stationFileFailedWriteKeepsOld()
     QVERIFY(QFileInfo(name).isDir());
 }
 
-QTEST_GUILESS_MAIN(TestHwExport)
+QW_TEST_GUILESS_MAIN(TestHwExport)
 #include "tst_hwexport.moc"
