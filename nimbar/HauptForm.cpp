@@ -2,7 +2,7 @@
 
 #include "Drucker.h"
 #include "Icons.h"
-#include "MonatsLeiste.h"
+#include "MonthBar.h"
 #include "JahrWahl.h"
 #include "MinMaxDlg.h"
 #include "MinMaxScan.h"
@@ -63,7 +63,7 @@ namespace {
 
 QToolButton* makeTool(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint)
 {
-    return NavKnopf(parent, name, icon, hint, TLeistenArt::laWerkzeug);
+    return NavButton(parent, name, icon, hint, TMonthBarKind::bkToolBar);
 }
 
 // A year typed into a year combo: any 16-bit year.
@@ -128,8 +128,8 @@ void THauptForm::CreateWindows()
     WetEditor = new TWetEditor(this);
     Neueingabe = new TNeueingabe(this);
     Liste = new TListe(this);
-    WetEditor->ListeZeigen = [this](const QString& caption, const wetsub::TDatBufTyp& buffer, quint16 monat,
-                                    quint16 jahr, quint16& tag) {
+    WetEditor->ShowTable = [this](const QString& caption, const wetsub::TDatBufTyp& buffer, quint16 monat,
+                                  quint16 jahr, quint16& tag) {
         Liste->setWindowTitle(caption);
         quint16 feld = Liste->NeuFeld;
         bool edit = false;
@@ -329,7 +329,7 @@ void THauptForm::BuildTools()
     auto* hs = new QHBoxLayout(paSelect);
     hs->setContentsMargins(0, 0, 0, 0);
     hs->setSpacing(1);
-    const TMonatsLeiste monate = MonatsLeiste(paSelect, TLeistenArt::laWerkzeug);
+    const TMonthBar monate = MonthBar(paSelect, TMonthBarKind::bkToolBar);
     Januar = monate.Januar;
     QuartalZur = monate.QuartalZur;
     MonatZur = monate.MonatZur;

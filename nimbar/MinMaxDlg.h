@@ -67,7 +67,7 @@ public:
 
     int mdiff() const { return Fmdiff; }
     const QString& DPath() const { return FDPath; }
-    const TMinMaxResult& Ergebnis() const { return FResult; }
+    const TMinMaxResult& Result() const { return FResult; }
     // The period as the controls show it.
     TPeriod Zeitraum() const;
 

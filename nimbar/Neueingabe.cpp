@@ -24,7 +24,7 @@ TNeueingabe::TNeueingabe(QWidget* parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     auto* label = new QLabel(QStringLiteral("Neues Jahr:"), this);
-    auto* edit = new TFeldEdit(this);
+    auto* edit = new TFieldEdit(this);
     edit->setObjectName(QStringLiteral("EditJahr"));
     edit->setMaxLength(5);
     edit->setMinimumWidth(70);

@@ -1,7 +1,7 @@
 #include "Wetedit.h"
 
 #include "Icons.h"
-#include "MonatsLeiste.h"
+#include "MonthBar.h"
 #include "Wetliste.h"
 #include "YearData.h"
 #include "common/ButtonRow.h"
@@ -33,7 +33,7 @@ namespace nimbar {
 
 // ---- helpers ----------------------------------------------------------------
 
-int KlemmeTag(int tag, int monat, int jahr)
+int ClampDay(int tag, int monat, int jahr)
 {
     const int last = wetsub::DaysOfMonth(monat, jahr);
     if (tag < 1)
@@ -41,7 +41,7 @@ int KlemmeTag(int tag, int monat, int jahr)
     return tag > last ? last : tag;
 }
 
-TEdPos TagZurueck(TEdPos p, int jahr)
+TEditPos DayBack(TEditPos p, int jahr)
 {
     if (p.Tag > 1)
         --p.Tag;
@@ -52,7 +52,7 @@ TEdPos TagZurueck(TEdPos p, int jahr)
     return p;
 }
 
-TEdPos TagVorwaerts(TEdPos p, int jahr)
+TEditPos DayOn(TEditPos p, int jahr)
 {
     if (p.Tag < wetsub::DaysOfMonth(p.Monat, jahr))
         ++p.Tag;
@@ -63,7 +63,7 @@ TEdPos TagVorwaerts(TEdPos p, int jahr)
     return p;
 }
 
-TEdPos Tag5Zurueck(TEdPos p, int jahr)
+TEditPos FiveDaysBack(TEditPos p, int jahr)
 {
     if (p.Tag >= 6)
         p.Tag -= 5;
@@ -75,7 +75,7 @@ TEdPos Tag5Zurueck(TEdPos p, int jahr)
     return p;
 }
 
-TEdPos Tag5Vorwaerts(TEdPos p, int jahr)
+TEditPos FiveDaysOn(TEditPos p, int jahr)
 {
     const int last = wetsub::DaysOfMonth(p.Monat, jahr);
     if (p.Tag < last - 4)
@@ -102,21 +102,21 @@ bool IsLeaveReason(Qt::FocusReason reason)
     }
 }
 
-void TFeldEdit::focusInEvent(QFocusEvent* e)
+void TFieldEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     if (OnEnter)
         OnEnter();
 }
 
-void TFeldEdit::focusOutEvent(QFocusEvent* e)
+void TFieldEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     if (OnExit)
         OnExit(e->reason());
 }
 
-void TFeldEdit::keyPressEvent(QKeyEvent* e)
+void TFieldEdit::keyPressEvent(QKeyEvent* e)
 {
     if (OnKey && OnKey(e)) {
         e->accept();
@@ -132,10 +132,10 @@ namespace {
 // Speed buttons never take the focus: the field being edited keeps it.
 QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, TToolIcon icon)
 {
-    return NavKnopf(parent, QString::fromLatin1(name), icon, QString::fromUtf8(hint), TLeistenArt::laEditor);
+    return NavButton(parent, QString::fromLatin1(name), icon, QString::fromUtf8(hint), TMonthBarKind::bkEditor);
 }
 
-QString LinksOhneLeer(const QString& s)
+QString TrimLeadingBlanks(const QString& s)
 {
     int i = 0;
     while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
@@ -167,7 +167,7 @@ void TWetEditor::FormCreate()
         return l;
     };
     auto feld = [this](const char* name, int width) {
-        auto* e = new TFeldEdit(this);
+        auto* e = new TFieldEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setFixedWidth(width);
         return e;
@@ -187,7 +187,7 @@ void TWetEditor::FormCreate()
     cbSchnee = new QCheckBox(QStringLiteral("Schnee"), this);
     cbSchnee->setObjectName(QStringLiteral("cbSchnee"));
 
-    const TMonatsLeiste monate = MonatsLeiste(this, TLeistenArt::laEditor);
+    const TMonthBar monate = MonthBar(this, TMonthBarKind::bkEditor);
     Januar = monate.Januar;
     QuartalZur = monate.QuartalZur;
     MonatZur = monate.MonatZur;
@@ -226,15 +226,15 @@ void TWetEditor::FormCreate()
     auto* werte = new QGridLayout;
     werte->setHorizontalSpacing(6);
     werte->setVerticalSpacing(6);
-    struct TZeile {
+    struct TFieldRow {
         const char* text;
         QWidget* edit;
         const char* einheit;
     };
-    const TZeile zeilen[] = {{"T(Min):", XTmin, "°C"},       {"T:", XT, "°C"},         {"T(Max):", XTmax, "°C"},
+    const TFieldRow zeilen[] = {{"T(Min):", XTmin, "°C"},       {"T:", XT, "°C"},         {"T(Max):", XTmax, "°C"},
                              {"Luftdruck:", XDruck, "hPa"}, {"Niederschlag:", XRegen, "mm"}};
     int row = 0;
-    for (const TZeile& z : zeilen) {
+    for (const TFieldRow& z : zeilen) {
         werte->addWidget(label(QString::fromUtf8(z.text), z.edit), row, 0);
         werte->addWidget(z.edit, row, 1);
         werte->addWidget(label(QString::fromUtf8(z.einheit)), row, 2);
@@ -299,9 +299,9 @@ void TWetEditor::FormCreate()
     setTabOrder(OKBtn, CancelBtn);
 
     // Every field reports entering and leaving.
-    for (TFeldEdit* f : {XTmin, XT, XTmax, XDruck, XRegen, XKomm, XTag}) {
+    for (TFieldEdit* f : {XTmin, XT, XTmax, XDruck, XRegen, XKomm, XTag}) {
         f->OnEnter = [this, f] { FFocusField = f; };
-        f->OnExit = [this, f](Qt::FocusReason r) { FeldVerlassen(f, r); };
+        f->OnExit = [this, f](Qt::FocusReason r) { FieldLeft(f, r); };
     }
     // The window sees every key first.
     installEventFilter(this);
@@ -336,15 +336,15 @@ bool TWetEditor::StartEdit(std::uint16_t& LTag, std::uint16_t& Monat, std::uint1
     DataChange = false;
 
     const int r = platform::ExecDialog(*this);
-    bool speichern = r == erGeaendert;
-    if (r == erAbbruchGeaendert)
+    bool speichern = r == erChanged;
+    if (r == erCancelledChanged)
         speichern = common::ShowPositionedDialog(QStringLiteral("Warnung"),
                                                  QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?"),
                                                  platform::TMsgDlgType::mtConfirmation,
                                                  common::TDefaultMonitor::dmActiveForm, 0, common::MousePos(),
                                                  QMessageBox::No, QMessageBox::Yes | QMessageBox::No) ==
                     QMessageBox::Yes;
-    if (r == erUnveraendert || r == erGeaendert || speichern) {
+    if (r == erUnchanged || r == erChanged || speichern) {
         LTag = EdTag;
         Monat = EdMonat;
     }
@@ -363,15 +363,15 @@ void TWetEditor::InitEditor()
     setWindowTitle(QStringLiteral("Daten für %1").arg(EdJahr));
     ShowDay();
     DataChange = false;
-    FokusAuf(XTmin);
+    FocusField(XTmin);
 }
 
 void TWetEditor::ShowDay()
 {
     EdMonat = static_cast<std::uint16_t>(std::clamp<int>(EdMonat, 1, 12));
-    EdTag = static_cast<std::uint16_t>(KlemmeTag(EdTag, EdMonat, EdJahr));
+    EdTag = static_cast<std::uint16_t>(ClampDay(EdTag, EdMonat, EdJahr));
     const wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
-    FFuelle = true;
+    FFilling = true;
     XTag->setText(QString::number(EdTag));
     MonatWahl->setCurrentIndex(EdMonat - 1);
     XTmin->setText(ValueText(d.TMin, wetsub::TempPresent, 1));
@@ -381,32 +381,32 @@ void TWetEditor::ShowDay()
     XRegen->setText(ValueText(d.Regen, wetsub::RegenPresent, 1));
     cbSchnee->setChecked(d.Schnee);
     XKomm->setText(d.Komm.ToString());
-    FFuelle = false;
+    FFilling = false;
 }
 
-void TWetEditor::FokusAuf(QWidget* w)
+void TWetEditor::FocusField(QWidget* w)
 {
     // The field that had the focus has been dealt with; its focus-out must
     // not act again (and not on the day now shown).
     FFocusField = nullptr;
     w->setFocus(Qt::OtherFocusReason);
-    if (auto* f = dynamic_cast<TFeldEdit*>(w)) {
+    if (auto* f = dynamic_cast<TFieldEdit*>(w)) {
         f->selectAll();
         FFocusField = f;
     }
 }
 
-void TWetEditor::Eingabefehler(TFeldEdit* feld)
+void TWetEditor::Eingabefehler(TFieldEdit* feld)
 {
     const bool ruhig = FRuhig;
     FRuhig = true;  // focus changes around the box are no leaving
     common::ErrorAt(feld->mapToGlobal(QPoint(0, feld->height())), QStringLiteral("Nimbar"),
                     QStringLiteral("Eingabefehler!"));
-    FokusAuf(feld);
+    FocusField(feld);
     FRuhig = ruhig;
 }
 
-bool TWetEditor::WertExit(TFeldEdit* feld)
+bool TWetEditor::ValueFieldExit(TFieldEdit* feld)
 {
     wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
     double* wert = nullptr;
@@ -428,7 +428,7 @@ bool TWetEditor::WertExit(TFeldEdit* feld)
         leer = 0.0;  // an emptied precipitation field means a dry day
     }
     bool ok = true;
-    const QString text = LinksOhneLeer(feld->text());
+    const QString text = TrimLeadingBlanks(feld->text());
     if (feld->isModified()) {
         DataChange = true;
         double v = 0.0;
@@ -471,7 +471,7 @@ bool TWetEditor::XKommExit()
     }
     ShowDay();
     if (ziel)
-        FokusAuf(ziel);
+        FocusField(ziel);
     return true;
 }
 
@@ -490,7 +490,7 @@ bool TWetEditor::NeuerTag()
     return true;
 }
 
-void TWetEditor::FeldVerlassen(TFeldEdit* feld, Qt::FocusReason reason)
+void TWetEditor::FieldLeft(TFieldEdit* feld, Qt::FocusReason reason)
 {
     if (FRuhig || !IsLeaveReason(reason) || FFocusField != feld)
         return;
@@ -499,15 +499,15 @@ void TWetEditor::FeldVerlassen(TFeldEdit* feld, Qt::FocusReason reason)
         XKommExit();
     else if (feld == XTag) {
         if (NeuerTag())
-            FokusAuf(XTmin);
+            FocusField(XTmin);
     } else
-        WertExit(feld);
+        ValueFieldExit(feld);
 }
 
-bool TWetEditor::FeldUebernehmen()
+bool TWetEditor::TakeFocusedField()
 {
     QWidget* w = focusWidget();
-    auto* feld = dynamic_cast<TFeldEdit*>(w);
+    auto* feld = dynamic_cast<TFieldEdit*>(w);
     if (!feld)
         return true;
     const bool ruhig = FRuhig;
@@ -519,13 +519,13 @@ bool TWetEditor::FeldUebernehmen()
     } else if (feld == XTag)
         ok = NeuerTag();
     else
-        ok = WertExit(feld);
+        ok = ValueFieldExit(feld);
     FRuhig = ruhig;
     FFocusField = feld;
     return ok;
 }
 
-void TWetEditor::Gehe(const TEdPos& p, QWidget* ziel)
+void TWetEditor::GoTo(const TEditPos& p, QWidget* ziel)
 {
     EdTag = static_cast<std::uint16_t>(p.Tag);
     EdMonat = static_cast<std::uint16_t>(std::clamp(p.Monat, 1, 12));
@@ -533,85 +533,85 @@ void TWetEditor::Gehe(const TEdPos& p, QWidget* ziel)
     ShowDay();
     if (!ziel)
         ziel = vorher ? vorher : XTmin;
-    FokusAuf(ziel);
+    FocusField(ziel);
 }
 
-void TWetEditor::Gehe(const std::function<TEdPos(TEdPos)>& schritt, QWidget* ziel)
+void TWetEditor::GoTo(const std::function<TEditPos(TEditPos)>& schritt, QWidget* ziel)
 {
-    if (!FeldUebernehmen())
+    if (!TakeFocusedField())
         return;
-    Gehe(schritt(TEdPos{EdTag, EdMonat}), ziel);
+    GoTo(schritt(TEditPos{EdTag, EdMonat}), ziel);
 }
 
 void TWetEditor::TagZur()
 {
-    Gehe([this](TEdPos p) { return TagZurueck(p, EdJahr); }, nullptr);
+    GoTo([this](TEditPos p) { return DayBack(p, EdJahr); }, nullptr);
 }
 
 void TWetEditor::TagVor()
 {
-    Gehe([this](TEdPos p) { return TagVorwaerts(p, EdJahr); }, nullptr);
+    GoTo([this](TEditPos p) { return DayOn(p, EdJahr); }, nullptr);
 }
 
 void TWetEditor::Tag5Zur()
 {
-    Gehe([this](TEdPos p) { return Tag5Zurueck(p, EdJahr); }, XTmin);
+    GoTo([this](TEditPos p) { return FiveDaysBack(p, EdJahr); }, XTmin);
 }
 
 void TWetEditor::Tag5Vor()
 {
-    Gehe([this](TEdPos p) { return Tag5Vorwaerts(p, EdJahr); }, XTmin);
+    GoTo([this](TEditPos p) { return FiveDaysOn(p, EdJahr); }, XTmin);
 }
 
 void TWetEditor::ErsterTagClick()
 {
-    Gehe([](TEdPos p) { return TEdPos{1, p.Monat}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{1, p.Monat}; }, XTmin);
 }
 
 void TWetEditor::LetzterTagClick()
 {
-    Gehe([this](TEdPos p) { return TEdPos{wetsub::DaysOfMonth(p.Monat, EdJahr), p.Monat}; }, XTmin);
+    GoTo([this](TEditPos p) { return TEditPos{wetsub::DaysOfMonth(p.Monat, EdJahr), p.Monat}; }, XTmin);
 }
 
 // Month moves keep the day number; showing clamps it to the month's length.
 void TWetEditor::MonDec()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::max(p.Monat - 1, 1)}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, std::max(p.Monat - 1, 1)}; }, XTmin);
 }
 
 void TWetEditor::MonInc()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::min(p.Monat + 1, 12)}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, std::min(p.Monat + 1, 12)}; }, XTmin);
 }
 
 void TWetEditor::Monat3Zur()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::max(p.Monat - 3, 1)}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, std::max(p.Monat - 3, 1)}; }, XTmin);
 }
 
 void TWetEditor::Monat3Vor()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, std::min(p.Monat + 3, 12)}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, std::min(p.Monat + 3, 12)}; }, XTmin);
 }
 
 void TWetEditor::JanuarClick()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, 1}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, 1}; }, XTmin);
 }
 
 void TWetEditor::DezemberClick()
 {
-    Gehe([](TEdPos p) { return TEdPos{p.Tag, 12}; }, XTmin);
+    GoTo([](TEditPos p) { return TEditPos{p.Tag, 12}; }, XTmin);
 }
 
 void TWetEditor::NeuerMonat(int index)
 {
-    Gehe([index](TEdPos p) { return TEdPos{p.Tag, index + 1}; }, XTmin);
+    GoTo([index](TEditPos p) { return TEditPos{p.Tag, index + 1}; }, XTmin);
 }
 
 void TWetEditor::cbSchneeClick()
 {
-    if (FFuelle)
+    if (FFilling)
         return;
     wetsub::TDatRecTyp& d = ArbeitsBuffer(EdMonat, EdTag);
     if (cbSchnee->isChecked() != d.Schnee) {
@@ -622,17 +622,17 @@ void TWetEditor::cbSchneeClick()
 
 void TWetEditor::EndeEdit()
 {
-    if (!FeldUebernehmen())
+    if (!TakeFocusedField())
         return;
-    done(DataChange ? erGeaendert : erUnveraendert);
+    done(DataChange ? erChanged : erUnchanged);
 }
 
 void TWetEditor::AbbruchEdit()
 {
     // A typed value is committed first, so that the question below covers it.
-    if (!FeldUebernehmen())
+    if (!TakeFocusedField())
         return;
-    done(DataChange ? erAbbruchGeaendert : erAbbruch);
+    done(DataChange ? erCancelledChanged : erCancelled);
 }
 
 // The title bar's close box works as "Abbruch": changes are not dropped
@@ -641,16 +641,16 @@ void TWetEditor::reject() { AbbruchEdit(); }
 
 void TWetEditor::ListBtnClick()
 {
-    if (!FeldUebernehmen())
+    if (!TakeFocusedField())
         return;
-    if (ListeZeigen) {
+    if (ShowTable) {
         std::uint16_t tag = EdTag;
-        ListeZeigen(QStringLiteral("Wetterdaten für %1/%2").arg(MonthName(EdMonat)).arg(EdJahr), ArbeitsBuffer,
+        ShowTable(QStringLiteral("Wetterdaten für %1/%2").arg(MonthName(EdMonat)).arg(EdJahr), ArbeitsBuffer,
                     EdMonat, EdJahr, tag);
         EdTag = tag;
     }
     ShowDay();
-    FokusAuf(XTmin);
+    FocusField(XTmin);
 }
 
 bool TWetEditor::FormKeyDown(QKeyEvent* e)
@@ -726,7 +726,7 @@ bool TWetEditor::eventFilter(QObject* obj, QEvent* e)
     }
     if (naechstes) {
         naechstes->setFocus(Qt::TabFocusReason);
-        if (auto* f = dynamic_cast<TFeldEdit*>(naechstes); f && f->hasFocus())
+        if (auto* f = dynamic_cast<TFieldEdit*>(naechstes); f && f->hasFocus())
             f->selectAll();
         return true;
     }

@@ -21,18 +21,18 @@ namespace nimbar {
 // Values are shown with ValueText (YearData.h) and read with common::ParseNumber.
 
 // A position in the edited year.
-struct TEdPos {
+struct TEditPos {
     int Tag = 1;
     int Monat = 1;
-    friend bool operator==(const TEdPos&, const TEdPos&) = default;
+    friend bool operator==(const TEditPos&, const TEditPos&) = default;
 };
 // The day steps of the editor; every move stays within the year.
-TEdPos TagZurueck(TEdPos p, int jahr);   // one day back; 1 January stays
-TEdPos TagVorwaerts(TEdPos p, int jahr); // one day on; 31 December stays
-TEdPos Tag5Zurueck(TEdPos p, int jahr);  // 5 back, else last day of the previous month, in January day 1
-TEdPos Tag5Vorwaerts(TEdPos p, int jahr);// 5 on, else day 1 of the next month, in December day 31
+TEditPos DayBack(TEditPos p, int jahr);   // one day back; 1 January stays
+TEditPos DayOn(TEditPos p, int jahr); // one day on; 31 December stays
+TEditPos FiveDaysBack(TEditPos p, int jahr);  // 5 back, else last day of the previous month, in January day 1
+TEditPos FiveDaysOn(TEditPos p, int jahr);// 5 on, else day 1 of the next month, in December day 31
 // Day 0 becomes 1, a day past the month's end its last day.
-int KlemmeTag(int tag, int monat, int jahr);
+int ClampDay(int tag, int monat, int jahr);
 
 // Focus changes that count as leaving a field; the window losing activation
 // (another window, a message box, a popup) does not.
@@ -40,7 +40,7 @@ bool IsLeaveReason(Qt::FocusReason reason);
 
 // A line edit that reports entering and leaving, and offers its keys to a
 // handler first (true = consumed).
-class TFeldEdit : public QLineEdit {
+class TFieldEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     std::function<void()> OnEnter;
@@ -58,7 +58,7 @@ protected:
 class TWetEditor : public QDialog {
 public:
     // How the window was closed.
-    enum TErgebnis { erAbbruch = 0, erUnveraendert = 1, erGeaendert = 2, erAbbruchGeaendert = 3 };
+    enum TEditResult { erCancelled = 0, erUnchanged = 1, erChanged = 2, erCancelledChanged = 3 };
 
     explicit TWetEditor(QWidget* parent = nullptr);
     ~TWetEditor() override;
@@ -71,9 +71,9 @@ public:
 
     // Shows the month table for "Tabelle": caption, buffer, month, year and the
     // day, which the table may change. Without it the button only shows the day.
-    using TListeZeigen = std::function<void(const QString& caption, const wetsub::TDatBufTyp& buffer,
-                                            std::uint16_t monat, std::uint16_t jahr, std::uint16_t& tag)>;
-    TListeZeigen ListeZeigen;
+    using TShowTable = std::function<void(const QString& caption, const wetsub::TDatBufTyp& buffer,
+                                          std::uint16_t monat, std::uint16_t jahr, std::uint16_t& tag)>;
+    TShowTable ShowTable;
 
     std::uint16_t EdTag = 1;
     bool XKommRet = false;
@@ -83,7 +83,7 @@ public:
     bool DataChange = false;
 
     // Controls (named as in the window, for the caller and tests).
-    TFeldEdit *XTag = nullptr, *XTmin = nullptr, *XT = nullptr, *XTmax = nullptr, *XDruck = nullptr,
+    TFieldEdit *XTag = nullptr, *XTmin = nullptr, *XT = nullptr, *XTmax = nullptr, *XDruck = nullptr,
               *XRegen = nullptr, *XKomm = nullptr;
     QCheckBox* cbSchnee = nullptr;
     QComboBox* MonatWahl = nullptr;
@@ -105,19 +105,19 @@ private:
     void ShowDay();
 
     // Leaving a field. false: the text was unreadable ("Eingabefehler!", focus back).
-    bool WertExit(TFeldEdit* feld);
+    bool ValueFieldExit(TFieldEdit* feld);
     bool XKommExit();
     bool NeuerTag();
     // Commits the field that has the focus, as on leaving it.
-    bool FeldUebernehmen();
-    void FeldVerlassen(TFeldEdit* feld, Qt::FocusReason reason);
-    void Eingabefehler(TFeldEdit* feld);
-    void FokusAuf(QWidget* w);
+    bool TakeFocusedField();
+    void FieldLeft(TFieldEdit* feld, Qt::FocusReason reason);
+    void Eingabefehler(TFieldEdit* feld);
+    void FocusField(QWidget* w);
 
     // A move: commit the field, go to p, show the day, focus `ziel` (nullptr:
     // the field that had the focus, its text selected).
-    void Gehe(const TEdPos& p, QWidget* ziel);
-    void Gehe(const std::function<TEdPos(TEdPos)>& schritt, QWidget* ziel);
+    void GoTo(const TEditPos& p, QWidget* ziel);
+    void GoTo(const std::function<TEditPos(TEditPos)>& schritt, QWidget* ziel);
 
     void TagZur();
     void Tag5Zur();
@@ -137,8 +137,8 @@ private:
     void AbbruchEdit();
     void ListBtnClick();
 
-    TFeldEdit* FFocusField = nullptr;  // the field entered last and not yet left
-    bool FFuelle = false;              // controls are being filled from the buffer
+    TFieldEdit* FFocusField = nullptr;  // the field entered last and not yet left
+    bool FFilling = false;              // controls are being filled from the buffer
     bool FRuhig = false;               // focus moves of the editor itself
 };
 

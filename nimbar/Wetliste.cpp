@@ -37,7 +37,7 @@ Qt::Alignment ColumnAlignment(int column)
 
 }  // namespace
 
-QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec)
+QStringList TableRow(int tag, const wetsub::TDatRecTyp& rec)
 {
     // Pressure comes before precipitation here, unlike the record order.
     return {QString::number(tag),
@@ -110,13 +110,13 @@ TListe::TListe(QWidget* parent) : QDialog(parent)
     connect(StringGrid, &QTableWidget::cellDoubleClicked, this, &TListe::EndeClick);
 }
 
-void TListe::Fuelle(const wetsub::TDatBufTyp& buffer, int monat, int jahr)
+void TListe::Fill(const wetsub::TDatBufTyp& buffer, int monat, int jahr)
 {
     const int tage = wetsub::DaysOfMonth(monat, jahr);  // 0 for a month outside 1..12
     StringGrid->clearContents();
     StringGrid->setRowCount(tage);
     for (int tag = 1; tag <= tage; ++tag) {
-        const QStringList zeile = ListenZeile(tag, buffer(monat, tag));
+        const QStringList zeile = TableRow(tag, buffer(monat, tag));
         for (int c = 0; c < ColCount; ++c) {
             auto* item = new QTableWidgetItem(zeile.at(c));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -135,7 +135,7 @@ void TListe::ShowList(const wetsub::TDatBufTyp& Buffer, std::uint16_t Monat, std
     {
         // Filling and placing the selection is no pick of the user's.
         const QSignalBlocker block(StringGrid);
-        Fuelle(Buffer, Monat, Jahr);
+        Fill(Buffer, Monat, Jahr);
         // A day past the month's end (31 for February) selects the last row;
         // the day handed back stays as it was unless the user picks one.
         const int rows = StringGrid->rowCount();

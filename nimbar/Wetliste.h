@@ -18,7 +18,7 @@ namespace nimbar {
 // ---- window-free helpers of the table --------------------------------------
 
 // The eight cells of a day's row: day, TMin, T, TMax, Druck, Regen, "S", Komm.
-QStringList ListenZeile(int tag, const wetsub::TDatRecTyp& rec);
+QStringList TableRow(int tag, const wetsub::TDatRecTyp& rec);
 
 // ---- the window ------------------------------------------------------------
 
@@ -50,7 +50,7 @@ private:
     void FormShow();
     void GridClick(int row, int column);
     void EndeClick(int row, int column);  // double-click on a cell
-    void Fuelle(const wetsub::TDatBufTyp& buffer, int monat, int jahr);
+    void Fill(const wetsub::TDatBufTyp& buffer, int monat, int jahr);
 };
 
 }  // namespace nimbar

@@ -232,7 +232,7 @@ void TestMinMax::periodChangeRules()
     QCOMPARE(dlg.mdiff(), mdiff);
     QCOMPARE(dlg.leJahrN->EditLabel->text(), label);
     // The shown results belong to the shown period.
-    CompareResults(dlg.Ergebnis(), ScanPeriod(a.Path(), period));
+    CompareResults(dlg.Result(), ScanPeriod(a.Path(), period));
     QCOMPARE(dlg.leRain->Edit->text(), common::FormatFixedNumber(ScanPeriod(a.Path(), period).Summe, 1));
     // The note: an inverted period, or the years without a file (2021).
     const QString note = mdiff < 1 ? QStringLiteral("Der Beginn des Zeitraums liegt nach seinem Ende.")
@@ -249,13 +249,13 @@ void TestMinMax::yearEditsIgnoredWhileHidden()
     dlg.ShowData(a.Path(), 3, 2023);
     StepCombo(dlg.cbVonMonat, -3);
     QCOMPARE(dlg.mdiff(), 15);
-    const double summe = dlg.Ergebnis().Summe;
+    const double summe = dlg.Result().Summe;
     dlg.close();
 
     dlg.seVonJahr->stepBy(-1);
     dlg.seBisJahr->stepBy(1);
     QCOMPARE(dlg.mdiff(), 15);
-    QCOMPARE(dlg.Ergebnis().Summe, summe);
+    QCOMPARE(dlg.Result().Summe, summe);
 
     // Shown again, the window keeps its period length.
     dlg.ShowData(a.Path(), 6, 2023);
@@ -335,7 +335,7 @@ void TestMinMax::closing()
     QCOMPARE(closed, 1);
     // Hidden, it keeps its last results.
     QCOMPARE(dlg.edTagN->text(), QStringLiteral("31.3.2023"));
-    QCOMPARE(dlg.Ergebnis().Summe, 26.5);
+    QCOMPARE(dlg.Result().Summe, 26.5);
 }
 
 void TestMinMax::refreshFollowsMainWindow()

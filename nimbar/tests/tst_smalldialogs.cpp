@@ -27,7 +27,7 @@ namespace {
 
 using testsupport::TDialogDriver;
 
-QWidget* fokus() { return QApplication::focusWidget(); }
+QWidget* focused() { return QApplication::focusWidget(); }
 
 QStringList labelTexts(const QWidget& w)
 {
@@ -37,7 +37,7 @@ QStringList labelTexts(const QWidget& w)
     return l;
 }
 
-bool ohneSchliessfeld(const QWidget& w)
+bool withoutCloseButton(const QWidget& w)
 {
     return (w.windowFlags() & Qt::CustomizeWindowHint) && !(w.windowFlags() & Qt::WindowCloseButtonHint) &&
            !(w.windowFlags() & Qt::WindowSystemMenuHint);
@@ -69,7 +69,7 @@ void TstSmallDialogs::neueingabeLook()
 {
     TNeueingabe dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Neueingabe"));
-    QVERIFY(ohneSchliessfeld(dlg));
+    QVERIFY(withoutCloseButton(dlg));
     QCOMPARE(labelTexts(dlg), QStringList{QStringLiteral("Neues Jahr:")});
     QCOMPARE(dlg.OKBtn->text(), QStringLiteral("OK"));
     QCOMPARE(dlg.CancelBtn->text(), QStringLiteral("Abbruch"));
@@ -81,8 +81,8 @@ void TstSmallDialogs::neueingabeLook()
     QWidget* focus = nullptr;
     TDialogDriver s([&](QDialog&) {
         shown = dlg.EditJahr->text();
-        focus = fokus();
-        QTest::keyClick(fokus(), Qt::Key_Escape);
+        focus = focused();
+        QTest::keyClick(focused(), Qt::Key_Escape);
     });
     QCOMPARE(dlg.GetJahr(2026), std::uint16_t(0));
     QCOMPARE(shown, QStringLiteral("2026"));
@@ -117,7 +117,7 @@ void TstSmallDialogs::neueingabeResults()
         else if (button == QLatin1String("cancel"))
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
         else
-            QTest::keyClick(fokus(), Qt::Key_Escape);
+            QTest::keyClick(focused(), Qt::Key_Escape);
     });
     QCOMPARE(int(dlg.GetJahr(2026)), expected);
     QVERIFY2(rec.boxes().empty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
@@ -139,8 +139,8 @@ void TstSmallDialogs::neueingabeFaultyTextKeepsDialogOpen()
             QTest::keyClicks(dlg.EditJahr, bad);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
             stayed = d.isVisible();
-            focus = fokus();
-            QTest::keyClicks(fokus(), QStringLiteral("2027"));
+            focus = focused();
+            QTest::keyClicks(focused(), QStringLiteral("2027"));
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
         });
         QCOMPARE(int(dlg.GetJahr(2026)), 2027);
@@ -161,15 +161,15 @@ void TstSmallDialogs::neueingabeTabAndEnter()
     TDialogDriver s([&](QDialog& d) {
         // Leaving the field with a faulty text: message, focus back.
         QTest::keyClicks(dlg.EditJahr, QStringLiteral("2025a"));
-        QTest::keyClick(fokus(), Qt::Key_Tab);
-        afterBadTab = fokus();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        afterBadTab = focused();
         // Enter takes the year and moves to OK without closing ...
-        QTest::keyClicks(fokus(), QStringLiteral("2040"));
-        QTest::keyClick(fokus(), Qt::Key_Return);
-        afterEnter = fokus();
+        QTest::keyClicks(focused(), QStringLiteral("2040"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        afterEnter = focused();
         openAfterEnter = d.isVisible();
         // ... where Enter presses OK.
-        QTest::keyClick(fokus(), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_Return);
     });
     QCOMPARE(int(dlg.GetJahr(2026)), 2040);
     QCOMPARE(afterBadTab, static_cast<QWidget*>(dlg.EditJahr));
@@ -219,7 +219,7 @@ void TstSmallDialogs::jahrWahlExecute()
             QTest::keyClicks(dlg.seJahr, typed);
         }
         if (enter)
-            QTest::keyClick(fokus(), Qt::Key_Return);
+            QTest::keyClick(focused(), Qt::Key_Return);
         else
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     });
@@ -243,7 +243,7 @@ void TstSmallDialogs::jahrWahlCancelAndCurrentYear()
     {
         TDialogDriver s([&](QDialog&) {
             QTest::keyClicks(dlg.seJahr, QStringLiteral("1999"));
-            QTest::keyClick(fokus(), Qt::Key_Escape);
+            QTest::keyClick(focused(), Qt::Key_Escape);
         });
         std::uint16_t jahr = 2023;
         QVERIFY(!dlg.Execute(jahr));
@@ -317,7 +317,7 @@ void TstSmallDialogs::monateWahlCancelAndFocus()
     {
         QWidget* focus = nullptr;
         TDialogDriver s([&](QDialog&) {
-            focus = fokus();
+            focus = focused();
             QTest::keyClick(dlg.Monat1Wahl, Qt::Key_End);
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
         });
@@ -329,7 +329,7 @@ void TstSmallDialogs::monateWahlCancelAndFocus()
     }
     {
         // Enter on the focused OK takes the proposal.
-        TDialogDriver s([&](QDialog&) { QTest::keyClick(fokus(), Qt::Key_Return); });
+        TDialogDriver s([&](QDialog&) { QTest::keyClick(focused(), Qt::Key_Return); });
         std::uint16_t m1 = 3, m2 = 5;
         QVERIFY(dlg.GetMonate(2024, m1, m2));
         QCOMPARE(int(m1), 3);
@@ -345,7 +345,7 @@ void TstSmallDialogs::wetHinweis()
     haupt.show();
     QVERIFY(QTest::qWaitForWindowExposed(&haupt));
     TWetHinweis h(&haupt);
-    QVERIFY(ohneSchliessfeld(h));
+    QVERIFY(withoutCloseButton(h));
     QCOMPARE(h.AbbrBtn->text(), QStringLiteral("Abbruch"));
     QVERIFY(h.Hinweis1->alignment() & Qt::AlignHCenter);
     QVERIFY(h.Hinweis1->height() >= 2 * h.Hinweis2->height() - 4);

@@ -29,25 +29,25 @@ void tippe(const QString& s) { QTest::keyClicks(fokus(), s); }
 void klick(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
 // One run of StartEdit: the script plays while the window is open.
-struct TLauf {
-    bool gespeichert = false;
+struct TEditRun {
+    bool saved = false;
     std::uint16_t tag = 0, monat = 0;
-    bool offenGeblieben = false;
+    bool leftOpen = false;
 };
 
-TLauf starte(TWetEditor& ed, std::uint16_t tag, std::uint16_t monat, std::uint16_t jahr,
+TEditRun runEditor(TWetEditor& ed, std::uint16_t tag, std::uint16_t monat, std::uint16_t jahr,
              const std::function<void()>& script)
 {
-    TLauf l;
+    TEditRun l;
     testsupport::TDialogDriver driver([&](QDialog&) { script(); });
     l.tag = tag;
     l.monat = monat;
-    l.gespeichert = ed.StartEdit(l.tag, l.monat, jahr);
-    l.offenGeblieben = driver.LastLeftOpen();
+    l.saved = ed.StartEdit(l.tag, l.monat, jahr);
+    l.leftOpen = driver.LastLeftOpen();
     return l;
 }
 
-TDatRecTyp tagMit(double tmin, double t, double tmax, double regen, double druck, bool schnee, const QString& komm)
+TDatRecTyp dayWith(double tmin, double t, double tmax, double regen, double druck, bool schnee, const QString& komm)
 {
     TDatRecTyp d;
     d.TMin = tmin;
@@ -60,7 +60,7 @@ TDatRecTyp tagMit(double tmin, double t, double tmax, double regen, double druck
     return d;
 }
 
-bool gleich(const TDatRecTyp& a, const TDatRecTyp& b)
+bool sameDay(const TDatRecTyp& a, const TDatRecTyp& b)
 {
     return a.TMin == b.TMin && a.T == b.T && a.TMax == b.TMax && a.Regen == b.Regen && a.Druck == b.Druck &&
            a.Schnee == b.Schnee && a.Komm == b.Komm;
@@ -142,7 +142,7 @@ void TstWetEdit::looksAndHints()
     QString caption;
     QWidget* focus = nullptr;
     bool change = true;
-    const TLauf l = starte(*ed, 9, 5, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 9, 5, 2023, [&] {
         caption = ed->windowTitle();
         focus = fokus();
         change = ed->DataChange;
@@ -151,18 +151,18 @@ void TstWetEdit::looksAndHints()
     QCOMPARE(caption, QStringLiteral("Daten für 2023"));
     QCOMPARE(focus, static_cast<QWidget*>(ed->XTmin));
     QVERIFY(!change);
-    QVERIFY(!l.gespeichert);
+    QVERIFY(!l.saved);
     QCOMPARE(l.tag, std::uint16_t(9));
     QCOMPARE(l.monat, std::uint16_t(5));
 }
 
 void TstWetEdit::showsTheDay()
 {
-    ed->ArbeitsBuffer(3, 5) = tagMit(-2.3, 1.5, 4.0, 2.5, 1013.2, true, QStringLiteral("Schneeschauer, böig"));
+    ed->ArbeitsBuffer(3, 5) = dayWith(-2.3, 1.5, 4.0, 2.5, 1013.2, true, QStringLiteral("Schneeschauer, böig"));
     ed->ArbeitsBuffer(3, 6).Regen = 0.0;
     QStringList t5, t6;
     bool schnee5 = false, schnee6 = true;
-    starte(*ed, 5, 3, 2023, [&] {
+    runEditor(*ed, 5, 3, 2023, [&] {
         auto texte = [&] {
             return QStringList{ed->XTag->text(), ed->MonatWahl->currentText(), ed->XTmin->text(), ed->XT->text(),
                                ed->XTmax->text(), ed->XDruck->text(), ed->XRegen->text(), ed->XKomm->text()};
@@ -207,7 +207,7 @@ void TstWetEdit::dayField()
         platform::TMessageRecorder rec;
         QString shownTag, shownDruck;
         QWidget* focus = nullptr;
-        starte(*ed, 3, std::uint16_t(monat), 2023, [&] {
+        runEditor(*ed, 3, std::uint16_t(monat), 2023, [&] {
             ed->XTag->setFocus(Qt::MouseFocusReason);
             ed->XTag->selectAll();
             key(Qt::Key_Backspace);
@@ -282,7 +282,7 @@ void TstWetEdit::navigation()
     ed->ArbeitsBuffer(neuMonat, neuTag).TMin = 7.5;
     QString shownTag, shownMonat, shownTMin;
     QWidget* focus = nullptr;
-    const TLauf l = starte(*ed, std::uint16_t(tag), std::uint16_t(monat), std::uint16_t(jahr), [&] {
+    const TEditRun l = runEditor(*ed, std::uint16_t(tag), std::uint16_t(monat), std::uint16_t(jahr), [&] {
         if (control == QLatin1String("Ctrl+Left"))
             key(Qt::Key_Left, Qt::ControlModifier);
         else if (control == QLatin1String("Ctrl+Right"))
@@ -308,7 +308,7 @@ void TstWetEdit::navigation()
     QCOMPARE(shownTMin, QStringLiteral("7,5"));
     QCOMPARE(focus, static_cast<QWidget*>(ed->XTmin));
     // "Ende" hands the shown day back; nothing was changed.
-    QVERIFY(!l.gespeichert);
+    QVERIFY(!l.saved);
     QCOMPARE(int(l.tag), neuTag);
     QCOMPARE(int(l.monat), neuMonat);
 }
@@ -319,7 +319,7 @@ void TstWetEdit::oneDayStepsKeepTheField()
     ed->ArbeitsBuffer(6, 11).Druck = 1011;
     QWidget *f1 = nullptr, *f2 = nullptr, *f3 = nullptr;
     QString sel1, sel2;
-    starte(*ed, 10, 6, 2023, [&] {
+    runEditor(*ed, 10, 6, 2023, [&] {
         ed->XDruck->setFocus(Qt::MouseFocusReason);
         klick(ed->SpeedButton1);
         f1 = fokus();
@@ -365,11 +365,11 @@ void TstWetEdit::typedValues()
     QFETCH(QString, typed);
     QFETCH(double, stored);
     QFETCH(QString, shown);
-    auto* f = ed->findChild<TFeldEdit*>(field);
+    auto* f = ed->findChild<TFieldEdit*>(field);
     QVERIFY(f);
     platform::TMessageRecorder rec;
     QString shownAfter;
-    const TLauf l = starte(*ed, 4, 8, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 4, 8, 2023, [&] {
         f->setFocus(Qt::MouseFocusReason);
         f->selectAll();
         tippe(typed);
@@ -378,7 +378,7 @@ void TstWetEdit::typedValues()
         klick(ed->OKBtn);
     });
     QVERIFY(rec.boxes().empty());
-    QVERIFY(l.gespeichert);
+    QVERIFY(l.saved);
     const TDatRecTyp& d = ed->ArbeitsBuffer(8, 4);
     const double got = field == QLatin1String("XTmin") ? d.TMin
                        : field == QLatin1String("XT")  ? d.T
@@ -401,7 +401,7 @@ void TstWetEdit::faultyValueKeepsStoredOne()
         QWidget* focus = nullptr;
         QString shown;
         bool stayed = false;
-        const TLauf l = starte(*ed, 14, 2, 2023, [&] {
+        const TEditRun l = runEditor(*ed, 14, 2, 2023, [&] {
             ed->XTmax->setFocus(Qt::MouseFocusReason);
             ed->XTmax->selectAll();
             tippe(bad);
@@ -418,14 +418,14 @@ void TstWetEdit::faultyValueKeepsStoredOne()
         QCOMPARE(shown, QStringLiteral("3,5"));
         QCOMPARE(ed->ArbeitsBuffer(2, 14).TMax, 3.5);
         // Typing counts as a change, even when the text was refused.
-        QVERIFY(l.gespeichert);
+        QVERIFY(l.saved);
     }
     // Leaving by Tab or by a click into another field reports the same way.
     for (bool mouse : {false, true}) {
         init();
         platform::TMessageRecorder rec;
         QWidget* focus = nullptr;
-        starte(*ed, 1, 1, 2023, [&] {
+        runEditor(*ed, 1, 1, 2023, [&] {
             tippe(QStringLiteral("x"));
             if (mouse)
                 klick(ed->XKomm);
@@ -455,10 +455,10 @@ void TstWetEdit::clearingFields()
 {
     QFETCH(QString, field);
     QFETCH(QString, shown);
-    ed->ArbeitsBuffer(7, 20) = tagMit(10.1, 15.2, 20.3, 4.4, 1005.5, false, QString());
-    auto* f = ed->findChild<TFeldEdit*>(field);
+    ed->ArbeitsBuffer(7, 20) = dayWith(10.1, 15.2, 20.3, 4.4, 1005.5, false, QString());
+    auto* f = ed->findChild<TFieldEdit*>(field);
     QString after;
-    const TLauf l = starte(*ed, 20, 7, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 20, 7, 2023, [&] {
         f->setFocus(Qt::MouseFocusReason);
         f->selectAll();
         key(Qt::Key_Delete);
@@ -468,10 +468,10 @@ void TstWetEdit::clearingFields()
         after = f->text();
         klick(ed->OKBtn);
     });
-    QVERIFY(l.gespeichert);
+    QVERIFY(l.saved);
     QCOMPARE(after, shown);
     const TDatRecTyp& d = ed->ArbeitsBuffer(7, 20);
-    TDatRecTyp expected = tagMit(10.1, 15.2, 20.3, 4.4, 1005.5, false, QString());
+    TDatRecTyp expected = dayWith(10.1, 15.2, 20.3, 4.4, 1005.5, false, QString());
     if (field == QLatin1String("XTmin"))
         expected.TMin = 99.0;
     else if (field == QLatin1String("XT"))
@@ -482,7 +482,7 @@ void TstWetEdit::clearingFields()
         expected.Druck = 0.0;
     else
         expected.Regen = 0.0;
-    QVERIFY(gleich(d, expected));
+    QVERIFY(sameDay(d, expected));
 }
 
 void TstWetEdit::passingEmptyPrecipitation()
@@ -491,20 +491,20 @@ void TstWetEdit::passingEmptyPrecipitation()
     // a dry day, so "Abbruch" asks the save question.
     platform::TMessageRecorder rec;
     rec.answer(QMessageBox::No);
-    const TLauf l = starte(*ed, 8, 3, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 8, 3, 2023, [&] {
         for (int i = 0; i < 5; ++i)
             key(Qt::Key_Tab);
         klick(ed->CancelBtn);
     });
     QCOMPARE(ed->ArbeitsBuffer(3, 8).Regen, 0.0);
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?")});
-    QVERIFY(!l.gespeichert);
+    QVERIFY(!l.saved);
     QCOMPARE(l.tag, std::uint16_t(8));
 
     // Being in the field when the editor moves to another month records only
     // the day that was left, not the one arrived at.
     init();
-    starte(*ed, 8, 3, 2023, [&] {
+    runEditor(*ed, 8, 3, 2023, [&] {
         ed->XRegen->setFocus(Qt::MouseFocusReason);
         key(Qt::Key_PageDown);
         klick(ed->CancelBtn);
@@ -515,13 +515,13 @@ void TstWetEdit::passingEmptyPrecipitation()
     init();
     ed->ArbeitsBuffer(3, 8).Regen = 1.5;
     platform::TMessageRecorder rec2;
-    const TLauf l2 = starte(*ed, 8, 3, 2023, [&] {
+    const TEditRun l2 = runEditor(*ed, 8, 3, 2023, [&] {
         for (int i = 0; i < 7; ++i)
             key(Qt::Key_Tab);
         klick(ed->CancelBtn);
     });
     QVERIFY(rec2.boxes().empty());
-    QVERIFY(!l2.gespeichert);
+    QVERIFY(!l2.saved);
     QCOMPARE(ed->ArbeitsBuffer(3, 8).Regen, 1.5);
 }
 
@@ -529,7 +529,7 @@ void TstWetEdit::typedValueGoesWithItsDay()
 {
     ed->ArbeitsBuffer(6, 15).T = 20.0;
     QString shownAfterMove;
-    const TLauf l = starte(*ed, 15, 5, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 15, 5, 2023, [&] {
         key(Qt::Key_Return);  // to T
         tippe(QStringLiteral("5,5"));
         klick(ed->MonatVor);
@@ -539,7 +539,7 @@ void TstWetEdit::typedValueGoesWithItsDay()
     QCOMPARE(ed->ArbeitsBuffer(5, 15).T, 5.5);
     QCOMPARE(ed->ArbeitsBuffer(6, 15).T, 20.0);
     QCOMPARE(shownAfterMove, QStringLiteral("20,0"));
-    QVERIFY(l.gespeichert);
+    QVERIFY(l.saved);
     QCOMPARE(l.monat, std::uint16_t(6));
     QCOMPARE(l.tag, std::uint16_t(15));
 }
@@ -548,7 +548,7 @@ void TstWetEdit::enterChainAndNextDay()
 {
     QList<QWidget*> chain;
     QString tagNach, monatNach;
-    starte(*ed, 30, 4, 2023, [&] {
+    runEditor(*ed, 30, 4, 2023, [&] {
         chain << fokus();
         tippe(QStringLiteral("1"));
         for (const char* t : {"2", "3", "1001", "4,5"}) {
@@ -571,7 +571,7 @@ void TstWetEdit::enterChainAndNextDay()
     const QList<QWidget*> expected{ed->XTmin, ed->XT, ed->XTmax, ed->XDruck, ed->XRegen, ed->cbSchnee, ed->XKomm,
                                    ed->XTmin};
     QCOMPARE(chain, expected);
-    QVERIFY(gleich(ed->ArbeitsBuffer(4, 30), tagMit(1, 2, 3, 4.5, 1001, true, QStringLiteral("Gewitter"))));
+    QVERIFY(sameDay(ed->ArbeitsBuffer(4, 30), dayWith(1, 2, 3, 4.5, 1001, true, QStringLiteral("Gewitter"))));
     // After the last day of April comes 1 May.
     QCOMPARE(tagNach, QStringLiteral("1"));
     QCOMPARE(monatNach, QStringLiteral("Mai"));
@@ -581,7 +581,7 @@ void TstWetEdit::enterOn31DecemberFocusesEnde()
 {
     QWidget *afterDay = nullptr, *afterLast = nullptr;
     QString tag;
-    const TLauf l = starte(*ed, 30, 12, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 30, 12, 2023, [&] {
         ed->XKomm->setFocus(Qt::MouseFocusReason);
         key(Qt::Key_Return);
         afterDay = fokus();
@@ -595,8 +595,8 @@ void TstWetEdit::enterOn31DecemberFocusesEnde()
     QCOMPARE(afterDay, static_cast<QWidget*>(ed->XTmin));
     QCOMPARE(afterLast, static_cast<QWidget*>(ed->OKBtn));
     QCOMPARE(tag, QStringLiteral("31"));
-    QVERIFY(!l.offenGeblieben);
-    QVERIFY(l.gespeichert);
+    QVERIFY(!l.leftOpen);
+    QVERIFY(l.saved);
     QCOMPARE(ed->ArbeitsBuffer(12, 31).Komm.ToString(), QStringLiteral("Silvester"));
     QCOMPARE(l.tag, std::uint16_t(31));
     QCOMPARE(l.monat, std::uint16_t(12));
@@ -606,7 +606,7 @@ void TstWetEdit::commentCut()
 {
     const QString lang = QStringLiteral("Sturm mit Hagel, danach Dauerregen bis Mitternacht");
     QString shown;
-    starte(*ed, 2, 2, 2023, [&] {
+    runEditor(*ed, 2, 2, 2023, [&] {
         ed->XKomm->setFocus(Qt::MouseFocusReason);
         tippe(lang);
         key(Qt::Key_Tab);
@@ -618,7 +618,7 @@ void TstWetEdit::commentCut()
 
     // A longer text placed in the field by other means is cut when it is taken.
     init();
-    starte(*ed, 2, 2, 2023, [&] {
+    runEditor(*ed, 2, 2, 2023, [&] {
         ed->XKomm->setFocus(Qt::MouseFocusReason);
         ed->XKomm->setMaxLength(100);
         ed->XKomm->insert(lang);
@@ -632,7 +632,7 @@ void TstWetEdit::commentCut()
 void TstWetEdit::snowCheckBox()
 {
     bool changeAfterShow = true;
-    const TLauf l = starte(*ed, 11, 1, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 11, 1, 2023, [&] {
         changeAfterShow = ed->DataChange;
         klick(ed->cbSchnee);
         klick(ed->SpeedButton3);  // the next day shows its own state
@@ -644,7 +644,7 @@ void TstWetEdit::snowCheckBox()
     QVERIFY(!changeAfterShow);
     QVERIFY(ed->ArbeitsBuffer(1, 11).Schnee);
     QVERIFY(!ed->ArbeitsBuffer(1, 12).Schnee);
-    QVERIFY(l.gespeichert);
+    QVERIFY(l.saved);
 }
 
 void TstWetEdit::closing_data()
@@ -676,7 +676,7 @@ void TstWetEdit::closing()
     platform::TMessageRecorder rec;
     if (answer)
         rec.answer(QMessageBox::StandardButton(answer));
-    const TLauf l = starte(*ed, 5, 6, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 5, 6, 2023, [&] {
         klick(ed->SpeedButton4);  // show 10 June
         if (change)
             tippe(QStringLiteral("3"));  // typed, not yet committed
@@ -692,8 +692,8 @@ void TstWetEdit::closing()
             QApplication::instance()->notify(ed, &ce);
         }
     });
-    QVERIFY(!l.offenGeblieben);
-    QCOMPARE(l.gespeichert, saved);
+    QVERIFY(!l.leftOpen);
+    QCOMPARE(l.saved, saved);
     QCOMPARE(l.tag, dayReturned ? std::uint16_t(10) : std::uint16_t(5));
     QCOMPARE(l.monat, std::uint16_t(6));
     if (change)
@@ -716,19 +716,19 @@ void TstWetEdit::cancelQuestion()
     // The question defaults to No: an unanswered box (Esc) keeps nothing.
     platform::TMessageRecorder rec;
     rec.answer(QMessageBox::NoButton);
-    const TLauf l = starte(*ed, 1, 1, 2023, [&] {
+    const TEditRun l = runEditor(*ed, 1, 1, 2023, [&] {
         tippe(QStringLiteral("1"));
         klick(ed->CancelBtn);
     });
-    QVERIFY(!l.gespeichert);
+    QVERIFY(!l.saved);
     // The window is reused: the next edit starts without changes.
     bool change = true;
-    const TLauf l2 = starte(*ed, 1, 1, 2023, [&] {
+    const TEditRun l2 = runEditor(*ed, 1, 1, 2023, [&] {
         change = ed->DataChange;
         klick(ed->CancelBtn);
     });
     QVERIFY(!change);
-    QVERIFY(!l2.gespeichert);
+    QVERIFY(!l2.saved);
     QCOMPARE(rec.boxes().size(), size_t(1));
 }
 
@@ -739,7 +739,7 @@ void TstWetEdit::ctrlKeys()
     QApplication::clipboard()->setText(QStringLiteral("4,5"));
     ed->ArbeitsBuffer(1, 1).T = 12.0;
     QString afterCtrlK, afterPaste;
-    starte(*ed, 1, 1, 2023, [&] {
+    runEditor(*ed, 1, 1, 2023, [&] {
         ed->XT->setFocus(Qt::MouseFocusReason);
         ed->XT->setCursorPosition(0);
         key(Qt::Key_K, Qt::ControlModifier);      // would cut to the end of the line
@@ -764,7 +764,7 @@ void TstWetEdit::tableButton()
     QWidget* focus = nullptr;
     QString tagShown;
     int calls = 0;
-    ed->ListeZeigen = [&](const QString& c, const wetsub::TDatBufTyp& buf, std::uint16_t m, std::uint16_t j,
+    ed->ShowTable = [&](const QString& c, const wetsub::TDatBufTyp& buf, std::uint16_t m, std::uint16_t j,
                           std::uint16_t& tag) {
         ++calls;
         caption = c;
@@ -774,7 +774,7 @@ void TstWetEdit::tableButton()
         tminSeen = buf(m, tag).TMin;
         tag = 12;  // the day picked in the table
     };
-    const TLauf l = starte(*ed, 7, 3, 2024, [&] {
+    const TEditRun l = runEditor(*ed, 7, 3, 2024, [&] {
         tippe(QStringLiteral("-1,5"));  // still being typed when the table opens
         klick(ed->TabBtn);
         focus = fokus();

@@ -16,7 +16,7 @@ using nimbar::TListe;
 
 namespace {
 
-wetsub::TDatBufTyp Beispieljahr()
+wetsub::TDatBufTyp SampleYear()
 {
     wetsub::TDatBufTyp buf;
     wetsub::ClearYear(2024, buf);
@@ -37,7 +37,7 @@ wetsub::TDatBufTyp Beispieljahr()
     return buf;
 }
 
-QStringList Zeile(const QTableWidget& grid, int row)
+QStringList RowTexts(const QTableWidget& grid, int row)
 {
     QStringList r;
     for (int c = 0; c < grid.columnCount(); ++c)
@@ -47,19 +47,19 @@ QStringList Zeile(const QTableWidget& grid, int row)
 
 // Runs the table's modal loop through the dialog driver: the window shown,
 // `bedienen` works it with real input events.
-testsupport::TDialogDriver Bediener(std::function<void(TListe&)> bedienen)
+testsupport::TDialogDriver TableDriver(std::function<void(TListe&)> bedienen)
 {
     return testsupport::TDialogDriver([bedienen = std::move(bedienen)](QDialog& d) { bedienen(static_cast<TListe&>(d)); });
 }
 
-QPoint ZellMitte(QTableWidget* grid, int row, int col)
+QPoint CellCentre(QTableWidget* grid, int row, int col)
 {
     grid->scrollToItem(grid->item(row, col));
     return grid->visualItemRect(grid->item(row, col)).center();
 }
 
 // A double-click as the window system delivers it.
-void Doppelklick(QWidget* w, QPoint pos)
+void DoubleClick(QWidget* w, QPoint pos)
 {
     QTest::mousePress(w, Qt::LeftButton, {}, pos);
     QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
@@ -73,20 +73,20 @@ class TestWetliste : public QObject {
     Q_OBJECT
 
 private slots:
-    void wertText_data();
-    void wertText();
-    void zeilen();
-    void zeilenZahl_data();
-    void zeilenZahl();
-    void spalten();
-    void zahlenUntereinander();
-    void endeOhneKlick_data();
-    void endeOhneKlick();
-    void doppelklickTag12();
-    void tastenUndEnter();
+    void valueText_data();
+    void valueText();
+    void rows();
+    void rowsPerMonth_data();
+    void rowsPerMonth();
+    void columns();
+    void numbersAligned();
+    void endeHandsBackTheDay_data();
+    void endeHandsBackTheDay();
+    void doubleClickDay12();
+    void keysAndEnter();
 };
 
-void TestWetliste::wertText_data()
+void TestWetliste::valueText_data()
 {
     QTest::addColumn<double>("wert");
     QTest::addColumn<int>("stellen");
@@ -104,7 +104,7 @@ void TestWetliste::wertText_data()
     QTest::newRow("not a number") << std::nan("") << 1 << "";
 }
 
-void TestWetliste::wertText()
+void TestWetliste::valueText()
 {
     QFETCH(double, wert);
     QFETCH(int, stellen);
@@ -112,10 +112,10 @@ void TestWetliste::wertText()
     QCOMPARE(common::FormatNumber(wert, stellen), text);
 }
 
-void TestWetliste::zeilen()
+void TestWetliste::rows()
 {
     wetsub::TDatRecTyp r;
-    QCOMPARE(nimbar::ListenZeile(5, r), (QStringList{"5", "", "", "", "", "", "", ""}));
+    QCOMPARE(nimbar::TableRow(5, r), (QStringList{"5", "", "", "", "", "", "", ""}));
 
     // "Missing" is anything within 0.1 of the missing value.
     r.TMin = 98.95;
@@ -125,18 +125,18 @@ void TestWetliste::zeilen()
     r.Regen = -0.85;
     r.Schnee = true;
     r.Komm = QStringLiteral("Glätte");
-    QCOMPARE(nimbar::ListenZeile(31, r), (QStringList{"31", "", "98,8", "-12,0", "", "-0,9", "S", "Glätte"}));
+    QCOMPARE(nimbar::TableRow(31, r), (QStringList{"31", "", "98,8", "-12,0", "", "-0,9", "S", "Glätte"}));
 
     r.Druck = 987.0;
     r.Regen = 0.0;  // a dry day is a value, not a gap
-    QCOMPARE(nimbar::ListenZeile(1, r).mid(4, 2), (QStringList{"987", "0,0"}));
+    QCOMPARE(nimbar::TableRow(1, r).mid(4, 2), (QStringList{"987", "0,0"}));
 }
 
-void TestWetliste::zeilenZahl_data()
+void TestWetliste::rowsPerMonth_data()
 {
     QTest::addColumn<int>("monat");
     QTest::addColumn<int>("jahr");
-    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<int>("rows");
     QTest::newRow("February 2024") << 2 << 2024 << 29;
     QTest::newRow("February 2023") << 2 << 2023 << 28;
     QTest::newRow("February 2100") << 2 << 2100 << 29;  // every year divisible by 4
@@ -144,16 +144,16 @@ void TestWetliste::zeilenZahl_data()
     QTest::newRow("December") << 12 << 2023 << 31;
 }
 
-void TestWetliste::zeilenZahl()
+void TestWetliste::rowsPerMonth()
 {
     QFETCH(int, monat);
     QFETCH(int, jahr);
-    QFETCH(int, zeilen);
-    const wetsub::TDatBufTyp buf = Beispieljahr();
+    QFETCH(int, rows);
+    const wetsub::TDatBufTyp buf = SampleYear();
     TListe liste;
     int gezeigt = -1;
     QString letzterTag;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         gezeigt = l.StringGrid->rowCount();
         letzterTag = l.StringGrid->item(gezeigt - 1, 0)->text();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
@@ -161,29 +161,29 @@ void TestWetliste::zeilenZahl()
     std::uint16_t tag = 1, feld = 0;
     bool edit = true;
     liste.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), tag, feld, edit);
-    QCOMPARE(gezeigt, zeilen);
-    QCOMPARE(letzterTag, QString::number(zeilen));
+    QCOMPARE(gezeigt, rows);
+    QCOMPARE(letzterTag, QString::number(rows));
 }
 
-void TestWetliste::spalten()
+void TestWetliste::columns()
 {
-    const wetsub::TDatBufTyp buf = Beispieljahr();
+    const wetsub::TDatBufTyp buf = SampleYear();
     TListe liste;
     liste.resize(600, 500);
     QStringList koepfe;
     QList<int> breiten;
     int breite = 0;
     QStringList zeile5, zeile6, zeile7;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
             koepfe << g->horizontalHeaderItem(c)->text();
             breiten << g->columnWidth(c);
         }
         breite = g->viewport()->width();
-        zeile5 = Zeile(*g, 4);
-        zeile6 = Zeile(*g, 5);
-        zeile7 = Zeile(*g, 6);
+        zeile5 = RowTexts(*g, 4);
+        zeile6 = RowTexts(*g, 5);
+        zeile7 = RowTexts(*g, 6);
         QCOMPARE(g->rowHeight(0), 20);
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
@@ -210,9 +210,9 @@ void TestWetliste::spalten()
     QCOMPARE(zeile7, (QStringList{"7", "-1,8", "5,0", "8,3", "1013", "0,0", "", "Tag 7"}));
 }
 
-void TestWetliste::zahlenUntereinander()
+void TestWetliste::numbersAligned()
 {
-    wetsub::TDatBufTyp buf = Beispieljahr();
+    wetsub::TDatBufTyp buf = SampleYear();
     buf(3, 1).TMin = -12.5;
     buf(3, 2).TMin = 3.0;
     buf(3, 3).TMin = 10.4;
@@ -220,9 +220,9 @@ void TestWetliste::zahlenUntereinander()
     buf(3, 2).Regen = 105.3;
     TListe liste;
     QList<QList<int>> ausrichtung;
-    QList<QStringList> spalten;
+    QList<QStringList> columns;
     QList<int> kopf;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
             kopf << int(g->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask);
@@ -233,7 +233,7 @@ void TestWetliste::zahlenUntereinander()
                 texte << g->item(r, c)->text();
             }
             ausrichtung << a;
-            spalten << texte;
+            columns << texte;
         }
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
@@ -241,7 +241,7 @@ void TestWetliste::zahlenUntereinander()
     bool edit = false;
     liste.ShowList(buf, 3, 2023, tag, feld, edit);
     QCOMPARE(bediener.Runs(), 1);
-    QCOMPARE(spalten.size(), int(TListe::ColCount));
+    QCOMPARE(columns.size(), int(TListe::ColCount));
     // Day and values right-aligned, the snow mark centred, the comment left.
     const int erwartet[TListe::ColCount] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
                                             Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
@@ -250,20 +250,20 @@ void TestWetliste::zahlenUntereinander()
         for (int a : ausrichtung.at(c))
             QCOMPARE(a, erwartet[c]);
     }
-    QCOMPARE(spalten.at(1).mid(0, 3), (QStringList{"-12,5", "3,0", "10,4"}));
-    QCOMPARE(spalten.at(4).at(0), QStringLiteral("998"));
+    QCOMPARE(columns.at(1).mid(0, 3), (QStringList{"-12,5", "3,0", "10,4"}));
+    QCOMPARE(columns.at(4).at(0), QStringLiteral("998"));
     // Right-aligned with the same number of decimals in every row of a column,
     // the separators stand under one another.
     for (int c = 1; c <= 5; ++c) {
         QSet<qsizetype> nachKomma;
-        for (const QString& t : spalten.at(c))
+        for (const QString& t : columns.at(c))
             if (!t.isEmpty())
                 nachKomma << (t.contains(QLatin1Char(',')) ? t.size() - t.indexOf(QLatin1Char(',')) : 0);
         QCOMPARE(nachKomma.size(), 1);
     }
 }
 
-void TestWetliste::endeOhneKlick_data()
+void TestWetliste::endeHandsBackTheDay_data()
 {
     QTest::addColumn<int>("monat");
     QTest::addColumn<int>("jahr");
@@ -277,17 +277,17 @@ void TestWetliste::endeOhneKlick_data()
     QTest::newRow("day after the month's end") << 2 << 2023 << 31 << 0 << 27;
 }
 
-void TestWetliste::endeOhneKlick()
+void TestWetliste::endeHandsBackTheDay()
 {
     QFETCH(int, monat);
     QFETCH(int, jahr);
     QFETCH(int, tag);
     QFETCH(int, feld);
     QFETCH(int, zeile);
-    const wetsub::TDatBufTyp buf = Beispieljahr();
+    const wetsub::TDatBufTyp buf = SampleYear();
     TListe liste;
     int gezeigt = -1;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         gezeigt = l.StringGrid->currentRow();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
@@ -302,13 +302,13 @@ void TestWetliste::endeOhneKlick()
     QCOMPARE(liste.result(), int(QDialog::Accepted));
 }
 
-void TestWetliste::doppelklickTag12()
+void TestWetliste::doubleClickDay12()
 {
-    const wetsub::TDatBufTyp buf = Beispieljahr();
+    const wetsub::TDatBufTyp buf = SampleYear();
     TListe liste;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
-        Doppelklick(g->viewport(), ZellMitte(g, 11, 4));
+        DoubleClick(g->viewport(), CellCentre(g, 11, 4));
     });
     std::uint16_t tag = 3, feld = 0;
     bool edit = false;
@@ -322,10 +322,10 @@ void TestWetliste::doppelklickTag12()
     // click then picks the day without closing.
     int spalte = -1;
     bool offenNachKlick = false;
-    auto zweiter = Bediener([&](TListe& l) {
+    auto zweiter = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         spalte = g->currentColumn();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ZellMitte(g, 19, 7));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, CellCentre(g, 19, 7));
         offenNachKlick = l.isVisible();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
@@ -339,11 +339,11 @@ void TestWetliste::doppelklickTag12()
     QCOMPARE(edit, false);
 }
 
-void TestWetliste::tastenUndEnter()
+void TestWetliste::keysAndEnter()
 {
-    const wetsub::TDatBufTyp buf = Beispieljahr();
+    const wetsub::TDatBufTyp buf = SampleYear();
     TListe liste;
-    auto bediener = Bediener([&](TListe& l) {
+    auto bediener = TableDriver([&](TListe& l) {
         QTRY_VERIFY(l.StringGrid->hasFocus());
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
         QTest::keyClick(l.StringGrid, Qt::Key_Down);

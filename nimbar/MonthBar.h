@@ -13,15 +13,15 @@ class QWidget;
 
 namespace nimbar {
 
-enum class TLeistenArt {
-    laWerkzeug,  // tool bar: flat buttons that take the focus by Tab
-    laEditor,    // editor: small buttons that never take the focus, so the field being edited keeps it
+enum class TMonthBarKind {
+    bkToolBar,  // tool bar: flat buttons that take the focus by Tab
+    bkEditor,    // editor: small buttons that never take the focus, so the field being edited keeps it
 };
 
 // A flat navigation button with its icon and hint.
-QToolButton* NavKnopf(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint, TLeistenArt art);
+QToolButton* NavButton(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint, TMonthBarKind art);
 
-struct TMonatsLeiste {
+struct TMonthBar {
     QToolButton *Januar = nullptr, *QuartalZur = nullptr, *MonatZur = nullptr;
     QComboBox* MonatWahl = nullptr;  // drop-down list "Januar" .. "Dezember", hint "Monat auswählen"
     QToolButton *MonatVor = nullptr, *QuartalVor = nullptr, *Dezember = nullptr;
@@ -29,6 +29,6 @@ struct TMonatsLeiste {
 };
 
 // Creates the controls as children of `parent`; the caller adds Layout and connects them.
-TMonatsLeiste MonatsLeiste(QWidget* parent, TLeistenArt art);
+TMonthBar MonthBar(QWidget* parent, TMonthBarKind art);
 
 }  // namespace nimbar

@@ -1,4 +1,4 @@
-#include "MonatsLeiste.h"
+#include "MonthBar.h"
 
 #include "YearData.h"
 
@@ -8,14 +8,14 @@
 
 namespace nimbar {
 
-QToolButton* NavKnopf(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint, TLeistenArt art)
+QToolButton* NavButton(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint, TMonthBarKind art)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setIcon(ToolIcon(icon));
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    if (art == TLeistenArt::laWerkzeug) {
+    if (art == TMonthBarKind::bkToolBar) {
         b->setIconSize(QSize(20, 20));
         b->setFocusPolicy(Qt::TabFocus);
         b->setMinimumSize(26, 26);
@@ -27,13 +27,13 @@ QToolButton* NavKnopf(QWidget* parent, const QString& name, TToolIcon icon, cons
     return b;
 }
 
-TMonatsLeiste MonatsLeiste(QWidget* parent, TLeistenArt art)
+TMonthBar MonthBar(QWidget* parent, TMonthBarKind art)
 {
-    TMonatsLeiste l;
-    l.Januar = NavKnopf(parent, QStringLiteral("Januar"), TToolIcon::tiErster, QStringLiteral("auf Januar"), art);
+    TMonthBar l;
+    l.Januar = NavButton(parent, QStringLiteral("Januar"), TToolIcon::tiErster, QStringLiteral("auf Januar"), art);
     l.QuartalZur =
-        NavKnopf(parent, QStringLiteral("QuartalZur"), TToolIcon::tiDoppeltZurueck, QStringLiteral("3 Monate zurück"), art);
-    l.MonatZur = NavKnopf(parent, QStringLiteral("MonatZur"), TToolIcon::tiZurueck, QStringLiteral("ein Monat zurück"), art);
+        NavButton(parent, QStringLiteral("QuartalZur"), TToolIcon::tiDoppeltZurueck, QStringLiteral("3 Monate zurück"), art);
+    l.MonatZur = NavButton(parent, QStringLiteral("MonatZur"), TToolIcon::tiZurueck, QStringLiteral("ein Monat zurück"), art);
     l.MonatWahl = new QComboBox(parent);
     l.MonatWahl->setObjectName(QStringLiteral("MonatWahl"));
     l.MonatWahl->setToolTip(QStringLiteral("Monat auswählen"));
@@ -41,14 +41,14 @@ TMonatsLeiste MonatsLeiste(QWidget* parent, TLeistenArt art)
         l.MonatWahl->addItem(MonthName(m));
     l.MonatWahl->setMaxVisibleItems(12);
     l.MonatWahl->setMinimumWidth(100);
-    l.MonatVor = NavKnopf(parent, QStringLiteral("MonatVor"), TToolIcon::tiVor, QStringLiteral("ein Monat vor"), art);
+    l.MonatVor = NavButton(parent, QStringLiteral("MonatVor"), TToolIcon::tiVor, QStringLiteral("ein Monat vor"), art);
     l.QuartalVor =
-        NavKnopf(parent, QStringLiteral("QuartalVor"), TToolIcon::tiDoppeltVor, QStringLiteral("3 Monate vor"), art);
-    l.Dezember = NavKnopf(parent, QStringLiteral("Dezember"), TToolIcon::tiLetzter, QStringLiteral("auf Dezember"), art);
+        NavButton(parent, QStringLiteral("QuartalVor"), TToolIcon::tiDoppeltVor, QStringLiteral("3 Monate vor"), art);
+    l.Dezember = NavButton(parent, QStringLiteral("Dezember"), TToolIcon::tiLetzter, QStringLiteral("auf Dezember"), art);
 
     l.Layout = new QHBoxLayout;
     l.Layout->setContentsMargins(0, 0, 0, 0);
-    l.Layout->setSpacing(art == TLeistenArt::laWerkzeug ? 1 : 2);
+    l.Layout->setSpacing(art == TMonthBarKind::bkToolBar ? 1 : 2);
     for (QWidget* w : std::initializer_list<QWidget*>{l.Januar, l.QuartalZur, l.MonatZur, l.MonatWahl, l.MonatVor,
                                                       l.QuartalVor, l.Dezember})
         l.Layout->addWidget(w);
