@@ -218,19 +218,38 @@ struct THistoryReader::TImpl {
     }
 
     // One pass over the whole file. False with errno on a read failure.
+    //
+    // The window [P, E) and the plausible span are whole days, so a day's run
+    // lies either wholly in the window, before it or after it. The inner loop
+    // therefore only follows the records of one day and notes its latest;
+    // what a record means beyond that is decided once per run and piece.
     bool fullPass(int fd, const TWindow& w, TCollect& c, std::vector<TRun>& runs, bool& dirOk)
     {
         ensureBuf(fd);
-        const std::size_t bufSize = Buf.size();
+        // Whole records per read, so that a regular file leaves no carry.
+        const std::size_t bufSize = Buf.size() / HwRecordSize * HwRecordSize;  // ensureBuf: 16 records at least
         dirOk = true;
         runs.clear();
         const std::size_t maxRuns = DirLimit / sizeof(TRun);
-        // The loop's state in locals: it runs once per record of the file.
-        const double p0 = w.P, e0 = w.E;
-        std::uint64_t valid = 0, invalid = 0, index = 0;
-        double bestDT = -1;  // below every plausible stamp
+        const auto p0 = std::int64_t(w.P), e0 = std::int64_t(w.E);
+        std::uint64_t invalid = 0, index = 0;  // index: of the piece's first record
+        double bestDT = -1;                    // below every plausible stamp
         TRun cur{};
+        std::uint64_t curLast = 0;  // the run's last dated record
         bool haveCur = false, dir = true;
+        double lo = 1, hi = 0;  // the current run's day; empty before the first
+        bool inWindow = false, before = false;
+        const auto closeRun = [&] {
+            if (!haveCur)
+                return;
+            cur.Count = curLast - cur.First + 1;
+            if (!dir)
+                return;
+            if (runs.size() < maxRuns)
+                runs.push_back(cur);
+            else
+                dir = false;  // too scattered to be worth remembering
+        };
         std::size_t carry = 0;
         for (;;) {
             const ssize_t n = ::read(fd, Buf.data() + carry, bufSize - carry);
@@ -243,60 +262,66 @@ struct THistoryReader::TImpl {
             BytesRead += std::uint64_t(n);
             const std::size_t total = carry + std::size_t(n);
             const std::size_t whole = total / HwRecordSize;
-            const std::uint8_t* p = Buf.data();
-            const std::uint8_t* best = nullptr;  // the latest record before P in this piece
-            for (std::size_t k = 0; k < whole; ++k, ++index, p += HwRecordSize) {
-                const double dt = stampOf(p);
-                if (!(dt >= FirstStamp && dt < EndStamp)) {
-                    ++invalid;
-                    continue;
-                }
-                ++valid;
-                if (dt >= p0) {
-                    if (dt < e0)
-                        c.Kept.push_back(DecodeHwRecord(p));
-                } else if (dt >= bestDT) {
-                    best = p;
-                    bestDT = dt;
-                }
-                if (dir) {
-                    const auto day = std::int64_t(dt);  // a plausible stamp is positive
-                    // A run may take in records without a date (they are skipped on reading).
-                    if (haveCur && cur.Day == day) {
-                        cur.Count = index - cur.First + 1;
-                        if (dt >= cur.MaxDT) {
-                            cur.MaxDT = dt;
-                            cur.MaxIndex = index;
-                        }
-                    } else {
-                        if (haveCur) {
-                            if (runs.size() < maxRuns)
-                                runs.push_back(cur);
-                            else
-                                dir = false;  // too scattered to be worth remembering
-                        }
-                        cur = {day, index, 1, dt, index};
-                        haveCur = true;
+            const std::uint8_t* const base = Buf.data();
+            std::size_t k = 0;
+            while (k < whole) {
+                // The records of the current day from k on, and their latest.
+                const std::size_t segStart = k;
+                double mx = -1;
+                std::size_t mk = 0;
+                for (; k < whole; ++k) {
+                    const double dt = stampOf(base + k * HwRecordSize);
+                    if (!(dt >= lo && dt < hi))
+                        break;
+                    if (dt >= mx) {
+                        mx = dt;
+                        mk = k;
                     }
                 }
+                if (k > segStart) {
+                    curLast = index + k - 1;
+                    if (mx >= cur.MaxDT) {
+                        cur.MaxDT = mx;
+                        cur.MaxIndex = index + mk;
+                    }
+                    if (inWindow) {
+                        const std::size_t old = c.Kept.size();
+                        c.Kept.resize(old + (k - segStart));
+                        std::memcpy(static_cast<void*>(c.Kept.data() + old), base + segStart * HwRecordSize,
+                                    (k - segStart) * HwRecordSize);
+                    } else if (before && mx >= bestDT) {
+                        std::memcpy(static_cast<void*>(&c.Best), base + mk * HwRecordSize, HwRecordSize);
+                        c.HaveBest = true;
+                        bestDT = mx;
+                    }
+                }
+                if (k == whole)
+                    break;
+                // A record of another day, or without a date.
+                const double dt = stampOf(base + k * HwRecordSize);
+                if (!(dt >= FirstStamp && dt < EndStamp)) {
+                    ++invalid;  // a run may take it in: it is skipped on reading
+                    ++k;
+                    continue;
+                }
+                closeRun();
+                const auto day = std::int64_t(dt);  // a plausible stamp is positive
+                cur = {day, index + k, 1, -1, index + k};
+                haveCur = true;
+                lo = double(day);
+                hi = double(day + 1);
+                inWindow = day >= p0 && day < e0;
+                before = day < p0;
             }
-            if (best) {
-                std::memcpy(static_cast<void*>(&c.Best), best, HwRecordSize);
-                c.HaveBest = true;
-            }
+            index += whole;
             carry = total - whole * HwRecordSize;
             std::memmove(Buf.data(), Buf.data() + whole * HwRecordSize, carry);
         }
-        if (dir && haveCur) {
-            if (runs.size() < maxRuns)
-                runs.push_back(cur);
-            else
-                dir = false;
-        }
+        closeRun();
         if (!dir)
             runs.clear();
         dirOk = dir;
-        c.Valid += valid;
+        c.Valid += index - invalid;
         c.Invalid += invalid;
         return true;
     }
