@@ -6,6 +6,7 @@
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
 #include "stavio/WsSettings.h"
+#include "wetsub/YearSave.h"
 
 #include "BenchRatio.h"
 
@@ -139,12 +140,34 @@ void BM_ExportWalk(benchmark::State& state)
 }
 BENCHMARK(BM_ExportWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+void BM_ReadPrevious(benchmark::State& state)
+{
+    stavio::TDataArray prev;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            stavio::ReadPreviousList(folder().Path + "WS_02_24.dat", 3, 2024, 25200, prev));
+}
+BENCHMARK(BM_ReadPrevious)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_YearSave(benchmark::State& state)
+{
+    wetsub::TDatBufTyp buf;
+    wetsub::ClearYear(2024, buf);
+    const QString name = folder().Path + "W2024.WDT";
+    for (auto _ : state) {
+        wetsub::ReadYearFile(name, 2024, buf);
+        wetsub::SaveYearFile(name, 2024, buf, wetsub::TBackup::None, {});
+    }
+}
+BENCHMARK(BM_YearSave)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 // The check of the default columns over the whole month: nothing to clamp,
 // no jump, so it walks to the end.
 void BM_CheckData(benchmark::State& state)
 {
     TFolder& f = folder();
     stavio::TDataArray data = f.Month.MonData;
+    data[0] = data[1];  // the carry-over record from another run of the generator
     const stavio::TColumns cols = stavio::ColumnsOf(stavio::DefaultAuswahl());
     for (auto _ : state) {
         const stavio::TCheckResult r = stavio::CheckData(data, f.Month.MonCount, cols, 1, 0);
@@ -160,6 +183,7 @@ void BM_CheckPlainLoop(benchmark::State& state)
 {
     TFolder& f = folder();
     stavio::TDataArray data = f.Month.MonData;
+    data[0] = data[1];
     const stavio::TColumns cols = stavio::ColumnsOf(stavio::DefaultAuswahl());
     for (auto _ : state) {
         bool jump = false;
@@ -191,6 +215,8 @@ int main(int argc, char** argv)
     bench::RunWithRatios({
         {"BM_ExportMonth", "BM_FreadBothMonths"},
         {"BM_ExportWalk", "BM_FreadBothMonths"},
+        {"BM_ReadPrevious", "BM_FreadBothMonths"},
+        {"BM_YearSave", "BM_FreadBothMonths"},
         {"BM_CheckData", "BM_CheckPlainLoop"},
     });
     benchmark::Shutdown();

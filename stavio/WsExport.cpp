@@ -19,7 +19,11 @@ constexpr qint64 SecondsPerDay = 86400;
 // The record's time stamp in whole seconds since 30 December 1899. Stamps
 // have 2-second steps, so rounding to the second is exact, and comparing
 // seconds avoids the rounding of day fractions.
-inline qint64 StampSeconds(double dt) { return std::llround(dt * double(SecondsPerDay)); }
+inline qint64 StampSeconds(double dt)
+{
+    // Stamps lie after 1980, so adding a half and truncating rounds (cheaper than llround).
+    return dt > 0 ? qint64(dt * double(SecondsPerDay) + 0.5) : std::llround(dt * double(SecondsPerDay));
+}
 
 inline qint64 TimeOfDay(double dt)
 {
@@ -89,28 +93,33 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
         return TPreviousStatus::NotFound;
     if (!f.open(QIODevice::ReadOnly))
         return TPreviousStatus::CannotOpen;
+    // Read, not mapped: another program may shorten the file meanwhile.
     const QByteArray bytes = f.readAll();
-    if (bytes.size() < HeaderSize)
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const qint64 have = bytes.size();
+    if (have < HeaderSize)
         return TPreviousStatus::NotConverted;
     THeader header;
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()), HeaderSize, header.begin());
+    std::copy_n(data, HeaderSize, header.begin());
     if (DetectFormat(header) != dfWS4)
         return TPreviousStatus::NotConverted;
 
     const int prevMonth = month == 1 ? 12 : month - 1;
     const int prevYear = month == 1 ? year - 1 : year;
     const int lastDay = wetsub::DaysOfMonth(prevMonth, prevYear);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + HeaderSize;
-    const qsizetype count = (bytes.size() - HeaderSize) / Record4Size;
+    const std::uint8_t* p = data + HeaderSize;
+    const qsizetype count = qsizetype((have - HeaderSize) / Record4Size);
     qsizetype i = 0;
     for (; i < count; ++i) {
         const std::uint32_t packed = wetsub::GetU32(p + i * Record4Size);
-        double dt = 0;
-        if (!wetsub::DosToDateTime(packed, dt))
-            continue;  // DateTime 0: 30 December 1899, 00:00, never after the boundary
+        // The fields first; only a candidate is checked for a valid stamp (an
+        // invalid one reads as 30 December 1899, 00:00, never after the boundary).
         const int day = int(packed >> 16 & 31);
+        if (day != lastDay)
+            continue;
         const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
-        if (day == lastDay && tod > splitSeconds)
+        double dt = 0;
+        if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt))
             break;
     }
     if (i >= count)
@@ -141,6 +150,13 @@ int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord
         int n = 0;
         while (cur != last) {
             const TDataRecord& r = at(cur);
+            // A month of records is larger than the caches; each record is
+            // read in two places (stamp and temperature, pressure and rain).
+            if (cur + 12 < last) {
+                const TDataRecord& ahead = at(cur + 12);
+                __builtin_prefetch(&ahead.DateTime);
+                __builtin_prefetch(&ahead.V[diPrs - 1]);
+            }
             if (StampSeconds(r.DateTime) >= end)
                 break;
             const double t = r.Temp(1);
