@@ -849,26 +849,6 @@ bool readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
 
 // ---------------------------------------------------------------- saving
 
-QString errnoText(int e)
-{
-    switch (e) {
-    case ENOSPC: return QStringLiteral("Auf dem Datenträger ist nicht genug Speicherplatz frei");
-    case EDQUOT: return QStringLiteral("Das Speicherkontingent auf dem Datenträger ist erschöpft");
-    case EFBIG: return QStringLiteral("Die Datei überschreitet die zulässige Größe");
-    case EACCES:
-    case EPERM: return QStringLiteral("Zugriff verweigert");
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Geräts");
-    case ENOENT: return QStringLiteral("Der Ordner wurde nicht gefunden");
-    case ENOTDIR: return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
-    case EISDIR: return QStringLiteral("Der Name bezeichnet einen Ordner");
-    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
-    default: return QStringLiteral("Systemfehler %1 (%2)").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
-    }
-}
-
 [[noreturn]] void throwWriteError(const QString& fileName, const QString& reason)
 {
     throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Schreiben"), fileName, reason));
@@ -1007,12 +987,71 @@ bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsiz
     return readYear(src, year, buf);
 }
 
+#if defined(Q_OS_UNIX)
+namespace {
+
+// A year file is read whole with plain read() into this buffer, which stays
+// for the next file: a scan reads a hundred of them. Larger files (no year
+// file is) go through the windowed reader.
+constexpr qsizetype WholeReadLimit = qsizetype(1) << 20;
+
+struct TReadBuffer {
+    std::unique_ptr<char[]> Data;
+    qsizetype Size = 0;
+    char* Reserve(qsizetype n)
+    {
+        if (Size < n) {
+            Data.reset(new char[size_t(n)]);
+            Size = n;
+        }
+        return Data.get();
+    }
+};
+
+// The whole regular file at fd; -1 on a read failure, -2 when it turned out
+// larger than the limit (the offset is then back at its start).
+qsizetype readWhole(int fd, const struct stat& st, TReadBuffer& rb)
+{
+    // One byte more than its size, so that a file of unchanged size ends with
+    // a read of nothing, and a growing one is noticed.
+    qsizetype cap = std::clamp<qsizetype>(qsizetype(st.st_size) + 1, 4096, WholeReadLimit + 1);
+    char* p = rb.Reserve(cap);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == cap) {
+            if (cap > WholeReadLimit)
+                return ::lseek(fd, 0, SEEK_SET) == 0 ? -2 : -1;
+            const qsizetype bigger = std::min(cap * 2, WholeReadLimit + 1);
+            std::unique_ptr<char[]> grown(new char[size_t(bigger)]);
+            std::memcpy(grown.get(), p, size_t(got));
+            rb.Data = std::move(grown);
+            rb.Size = cap = bigger;
+            p = rb.Data.get();
+        }
+        const ssize_t n = ::read(fd, p + got, size_t(cap - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return got;
+        got += n;
+    }
+}
+
+struct TFdCloser {
+    int Fd;
+    ~TFdCloser() { ::close(Fd); }
+};
+
+}  // namespace
+#endif
+
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
     // Names of Qt resources (":/...") never gave a file with a handle.
     if (fileName.isEmpty() || fileName.startsWith(QLatin1Char(':')))
         return false;
-    QFile f;
 #if defined(Q_OS_UNIX)
     // O_NONBLOCK keeps a pipe without a writer from blocking the open; it is
     // refused right after, with anything else that is no regular file. A NUL
@@ -1023,18 +1062,40 @@ bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
+    TFdCloser closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || !f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    if (st.st_size <= WholeReadLimit) {
+        // A message box shown during the read may run an event loop that
+        // reads another year file: that one gets a buffer of its own.
+        thread_local TReadBuffer kept;
+        thread_local bool keptBusy = false;
+        TReadBuffer own;
+        TReadBuffer& rb = keptBusy ? own : kept;
+        const qsizetype n = readWhole(fd, st, rb);
+        if (n == -1)
+            return false;
+        if (n >= 0) {
+            const bool wasBusy = std::exchange(keptBusy, true);
+            struct TRelease {
+                bool& Busy;
+                bool Was;
+                ~TRelease() { Busy = Was; }
+            } release{keptBusy, wasBusy};
+            return ReadYearText(QByteArrayView(rb.Data.get(), n), year, buf);
+        }
     }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return false;
+    return ReadYearDevice(f, year, buf);
 #else
-    f.setFileName(fileName);
+    QFile f(fileName);
     if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-#endif
     return ReadYearDevice(f, year, buf);
+#endif
 }
 
 namespace detail {
@@ -1048,12 +1109,12 @@ void WriteAll(int fd, const QByteArray& data, const QString& fileName)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throwWriteError(fileName, errnoText(n < 0 ? errno : EIO));
+            throwWriteError(fileName, platform::ErrnoText(n < 0 ? errno : EIO));
         p += n;
         left -= n;
     }
     if (::fsync(fd) != 0 && errno != EINVAL)
-        throwWriteError(fileName, errnoText(errno));
+        throwWriteError(fileName, platform::ErrnoText(errno));
 }
 
 }  // namespace detail
@@ -1085,10 +1146,10 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     }
     const bool exists = target.exists();
     if (exists && !target.isFile())
-        throwWriteError(fileName, target.isDir() ? errnoText(EISDIR)
+        throwWriteError(fileName, target.isDir() ? platform::ErrnoText(EISDIR)
                                                  : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
     if (!target.absoluteDir().exists())
-        throwWriteError(fileName, errnoText(ENOENT));
+        throwWriteError(fileName, platform::ErrnoText(ENOENT));
     // Read-only means read-only for everybody: root could write it, but the
     // owner took the write permission away on purpose.
     if (exists && (!(target.permissions() & QFileDevice::WriteOwner) || !target.isWritable()))
@@ -1102,7 +1163,7 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     errno = 0;
     if (!tmp.open()) {
         const int e = errno;
-        throwWriteError(fileName, e ? errnoText(e) : tmp.errorString());
+        throwWriteError(fileName, e ? platform::ErrnoText(e) : tmp.errorString());
     }
 #if defined(Q_OS_UNIX)
     // The old file's mode (and owner, which only root can give away); a new
@@ -1129,7 +1190,7 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     std::error_code ec;
     std::filesystem::rename(fsPath(tmp.fileName()), fsPath(finalName), ec);
     if (ec)
-        throwWriteError(fileName, errnoText(ec.value()));
+        throwWriteError(fileName, platform::ErrnoText(ec.value()));
     tmp.setAutoRemove(false);
 
 #if defined(Q_OS_UNIX)
@@ -1141,7 +1202,7 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
         const int e = errno;
         ::close(dfd);
         if (rc != 0 && e == EIO)
-            throwWriteError(fileName, errnoText(e));
+            throwWriteError(fileName, platform::ErrnoText(e));
     }
 #endif
 }

@@ -789,6 +789,30 @@ private slots:
         QCOMPARE((*buf)(2, 1).TMin, 1.0);
     }
 
+    // A message shown during a read may run an event loop that reads
+    // another year file: neither read disturbs the other's bytes.
+    void readFromMessageDuringRead()
+    {
+        const QString other = path(QStringLiteral("W2022.WDT"));
+        QVERIFY(writeBytes(other, "#3,2022\r\n 7, -4.5, 1.0, 2.0,S  3.5, 990,innen\r\n"));
+        auto inner = newBuf();
+        bool innerOk = false;
+        SetWetMessageProc([&](const QString& t) {
+            FMessages << t;
+            innerOk = ReadYearFile(other, 2022, *inner);
+        });
+        auto buf = newBuf();
+        QVERIFY(readText("#5,2023\r\n 1, x\r\n#6,2023\r\n 2, -1.5, 0.5, 9.0,   0.0,1012,au\xdf" "en\r\n", *buf));
+        QCOMPARE(FMessages, QStringList{QStringLiteral("Fehler in Daten für 5/2023!")});
+        QVERIFY(innerOk);
+        QCOMPARE((*inner)(3, 7).TMin, -4.5);
+        QVERIFY((*inner)(3, 7).Schnee);
+        QCOMPARE((*inner)(3, 7).Komm.Bytes(), QByteArray("innen"));
+        QCOMPARE((*buf)(6, 2).TMin, -1.5);
+        QCOMPARE((*buf)(6, 2).Druck, 1012.0);
+        QCOMPARE((*buf)(6, 2).Komm.ToString(), QStringLiteral("außen"));
+    }
+
     void lineEnds()
     {
         auto crlf = newBuf();
