@@ -1,5 +1,7 @@
 #include "platform/FileOps.h"
 
+#include "platform/IoError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,29 +27,18 @@
 
 namespace platform {
 
+// A delete or a trashing names the entry itself: a missing one is the entry,
+// not the folder of a file being written as in the general texts.
 QString SystemErrorText(int err)
 {
     switch (err) {
     case ENOENT: return QStringLiteral("Datei oder Verzeichnis nicht gefunden");
-    case EACCES:
-    case EPERM: return QStringLiteral("Zugriff verweigert");
-    case EBUSY: return QStringLiteral("Wird gerade benutzt");
-    case ENOTEMPTY:
-    case EEXIST: return QStringLiteral("Das Verzeichnis ist nicht leer");
+    case EEXIST: return ErrnoText(ENOTEMPTY);  // what rmdir may say instead
     case ENOTDIR: return QStringLiteral("Ist kein Verzeichnis");
     case EISDIR: return QStringLiteral("Ist ein Verzeichnis");
     case ELOOP: return QStringLiteral("Ist eine symbolische Verknüpfung");
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Geräts");
-    case EXDEV: return QStringLiteral("Liegt auf einem anderen Datenträger");
-    case ENOSPC: return QStringLiteral("Auf dem Datenträger ist nicht genug Speicherplatz frei");
-    case EDQUOT: return QStringLiteral("Das Speicherkontingent auf dem Datenträger ist erschöpft");
     case ENAMETOOLONG: return QStringLiteral("Der Name ist zu lang");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
-    case EINVAL: return QStringLiteral("Ungültiger Vorgang");
-    default:
-        return QStringLiteral("Systemfehler %1 (%2)").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
+    default: return ErrnoText(err);
     }
 }
 

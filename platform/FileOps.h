@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// German text for a system error number, for the messages of this unit.
+// German text for a system error number, for the messages of this unit: the
+// general ones (platform::ErrnoText) where they fit an entry being removed.
 QString SystemErrorText(int err);
 
 // Outcome of DeleteFolderTree.

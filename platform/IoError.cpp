@@ -31,6 +31,10 @@ QString ErrnoText(int error)
     case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
     case EMFILE:
     case ENFILE: return QStringLiteral("Zu viele geöffnete Dateien");
+    case EBUSY: return QStringLiteral("Wird gerade benutzt");
+    case ENOTEMPTY: return QStringLiteral("Das Verzeichnis ist nicht leer");
+    case EXDEV: return QStringLiteral("Liegt auf einem anderen Datenträger");
+    case EINVAL: return QStringLiteral("Ungültiger Vorgang");
     default: return QStringLiteral("Systemfehler %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
