@@ -239,7 +239,7 @@ void TfrmWsDataMain::BuildWindow()
         l->addWidget(btnExport);
     }
     grpSettings = new QGroupBox(QStringLiteral("Einstellungen"), this);
-    grpSettings->setGeometry(4, 54, 300, 50);
+    grpSettings->setGeometry(4, 54, 270, 50);
     {
         QHBoxLayout* l = GroupLayout(grpSettings);
         l->addWidget(new QLabel(QStringLiteral("Format:"), grpSettings));
@@ -250,15 +250,17 @@ void TfrmWsDataMain::BuildWindow()
         QPalette p = edtFormat->palette();
         p.setColor(QPalette::Text, Qt::blue);
         edtFormat->setPalette(p);
-        edtFormat->setFixedWidth(70);
+        edtFormat->setFixedWidth(62);
         l->addWidget(edtFormat);
         btnSelection = Button(grpSettings, QStringLiteral("btnSelection"), QStringLiteral("Daten"));
         btnPar = Button(grpSettings, QStringLiteral("btnPar"), QStringLiteral("Kalibrierung"));
+        btnSelection->setFixedWidth(btnSelection->fontMetrics().horizontalAdvance(btnSelection->text()) + 16);
+        btnPar->setFixedWidth(btnPar->fontMetrics().horizontalAdvance(btnPar->text()) + 16);
         l->addWidget(btnSelection);
         l->addWidget(btnPar);
     }
     grpNavigate = new QGroupBox(QStringLiteral("Navigieren"), this);
-    grpNavigate->setGeometry(308, 54, 443, 50);
+    grpNavigate->setGeometry(278, 54, 473, 50);
     {
         QHBoxLayout* l = GroupLayout(grpNavigate);
         l->addWidget(new QLabel(QStringLiteral("Datum:"), grpNavigate));
@@ -277,6 +279,7 @@ void TfrmWsDataMain::BuildWindow()
         for (int m = 1; m <= 12; ++m)
             cbxMonth->addItem(MonthName(m));
         cbxMonth->setToolTip(QStringLiteral("Monat auswählen"));
+        cbxMonth->setFixedWidth(92);
         udnMonth = new common::TNumUpDown(grpNavigate);
         udnMonth->setObjectName(QStringLiteral("udnMonth"));
         speYear = new common::TRangeEdit(grpNavigate);
@@ -293,9 +296,11 @@ void TfrmWsDataMain::BuildWindow()
         lblCount = new QLabel(grpNavigate);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         lblCount->setAlignment(Qt::AlignCenter);
-        lblCount->setMinimumWidth(100);
+        lblCount->setMinimumWidth(96);
         spdLast = ToolButton(grpNavigate, QStringLiteral("spdLast"), QStyle::SP_MediaSkipForward,
                              QStringLiteral("letzter Datensatz"));
+        for (common::TNumUpDown* u : {udnDay, udnMonth, udnYear})
+            u->setFixedSize(16, 22);
         for (QWidget* w : std::initializer_list<QWidget*>{speDay, udnDay, cbxMonth, udnMonth, speYear, udnYear,
                                                           spdFirst, lblCount, spdLast})
             l->addWidget(w);
