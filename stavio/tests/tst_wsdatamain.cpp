@@ -755,6 +755,16 @@ private slots:
             d.lbData->selectAll();
             return int(QDialog::Accepted);
         };
+        // Cancelled first: nothing changes.
+        auto choose = dialogs.Days;
+        dialogs.Days = [&](TSelectDaysDialog& d) {
+            d.lbData->selectAll();
+            return int(QDialog::Rejected);
+        };
+        w->btnImportClick();
+        QCOMPARE(w->Month.MonCount, 1488);
+        QVERIFY(!w->Month.Changed);
+        dialogs.Days = choose;
         w->btnImportClick();
         QCOMPARE(month, QStringLiteral("März 2024"));
         QVERIFY(!overwriteShown);
@@ -777,6 +787,20 @@ private slots:
         w->btnImportClick();
         QCOMPARE(Texts(rec), QStringList{QStringLiteral("Keine Daten für den aktuellen Monat gefunden!")});
         QCOMPARE(w->Month.MonCount, 1490);
+    }
+
+    void infoBox()
+    {
+        platform::TMessageRecorder rec;
+        auto w = Open();
+        w->btnInfoClick();
+        QCOMPARE(rec.boxes().size(), std::size_t(1));
+        const QString text = Texts(rec).front();
+        QCOMPARE(rec.boxes().front().caption, QStringLiteral("Wetterdaten prüfen"));
+        QVERIFY2(text.startsWith(w->ProgVersName + QStringLiteral(" - ")), qPrintable(text));
+        QVERIFY(w->ProgVersName.startsWith(QStringLiteral("Wetterdaten prüfen (Vers. ")));
+        QCOMPARE(w->windowTitle(), w->ProgVersName);
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtInformation);
     }
 
     void currentRowColours()
