@@ -2,7 +2,7 @@
 // chooses the parser, the rest is the input (UTF-8):
 // 0 the day editor's value fields (common::ParseNumber): an accepted value is finite,
 //   and the text the editor shows for a value is accepted again as that value;
-// 1 the year fields: the new-year dialog's ParseJahr (the main window's year
+// 1 the year fields: the new-year dialog's ParseYear (the main window's year
 //   combos parse with a function of their own inside the window, the same
 //   rule with the range starting at 0) and the print dialog's year spin box,
 //   whose validator and fixup run on the widget: an accepted year is in range
@@ -39,9 +39,9 @@ namespace {
     std::abort();
 }
 
-struct TYearSpin : nimbar::TJahrSpin {
-    using nimbar::TJahrSpin::fixup;
-    using nimbar::TJahrSpin::validate;
+struct TYearSpin : nimbar::TYearSpin {
+    using nimbar::TYearSpin::fixup;
+    using nimbar::TYearSpin::validate;
 };
 
 // Made once and never destroyed: they live until the process ends.
@@ -67,12 +67,12 @@ void dayValue(const QString& text)
 void year(const QString& text)
 {
     std::uint16_t y = 0;
-    if (nimbar::TNeueingabe::ParseJahr(text, y)) {
+    if (nimbar::TNeueingabe::ParseYear(text, y)) {
         if (y < 1)
-            fail("ParseJahr accepted a year below 1", text);
+            fail("ParseYear accepted a year below 1", text);
         std::uint16_t again = 0;
-        if (!nimbar::TNeueingabe::ParseJahr(QString::number(y), again) || again != y)
-            fail("ParseJahr does not read its year back", text);
+        if (!nimbar::TNeueingabe::ParseYear(QString::number(y), again) || again != y)
+            fail("ParseYear does not read its year back", text);
     }
     QString input = text;
     int pos = 0;

@@ -61,13 +61,13 @@ using platform::TMsgDlgType;
 
 namespace {
 
-QToolButton* makeTool(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint)
+QToolButton* MakeTool(QWidget* parent, const QString& name, TToolIcon icon, const QString& hint)
 {
     return NavButton(parent, name, icon, hint, TMonthBarKind::bkToolBar);
 }
 
 // A year typed into a year combo: any 16-bit year.
-bool parseYear(const QString& text, int& year) { return common::ParseInteger(text, 0, 65535, year); }
+bool ParseYearText(const QString& text, int& year) { return common::ParseInteger(text, 0, 65535, year); }
 
 }  // namespace
 
@@ -210,7 +210,7 @@ void THauptForm::FormCreate()
     const QStringList vjahre = VJahrWahl->HistoryList().Items();
     for (int i = vjahre.size() - 1; i >= 0; --i) {
         int y = 0;
-        if (!parseYear(vjahre.at(i), y) || !QFileInfo::exists(FDatPath + wetsub::YearFileName(quint16(y))))
+        if (!ParseYearText(vjahre.at(i), y) || !QFileInfo::exists(FDatPath + wetsub::YearFileName(quint16(y))))
             VJahrWahl->DeleteItem(vjahre.at(i));
     }
     VJahrWahl->SetText(QString::number(FVJahr));
@@ -311,10 +311,10 @@ void THauptForm::BuildTools()
     auto* he = new QHBoxLayout(paEdit);
     he->setContentsMargins(0, 0, 0, 0);
     he->setSpacing(1);
-    DatNeu = makeTool(paEdit, QStringLiteral("DatNeu"), TToolIcon::tiNeu, QStringLiteral("Neues Jahr anlegen"));
-    DatBearb = makeTool(paEdit, QStringLiteral("DatBearb"), TToolIcon::tiBearbeiten, QStringLiteral("Daten bearbeiten"));
-    DatView = makeTool(paEdit, QStringLiteral("DatView"), TToolIcon::tiTabelle, QStringLiteral("Daten ansehen"));
-    DatDruck = makeTool(paEdit, QStringLiteral("DatDruck"), TToolIcon::tiDrucken, QStringLiteral("Monatsgrafik drucken"));
+    DatNeu = MakeTool(paEdit, QStringLiteral("DatNeu"), TToolIcon::tiNeu, QStringLiteral("Neues Jahr anlegen"));
+    DatBearb = MakeTool(paEdit, QStringLiteral("DatBearb"), TToolIcon::tiBearbeiten, QStringLiteral("Daten bearbeiten"));
+    DatView = MakeTool(paEdit, QStringLiteral("DatView"), TToolIcon::tiTabelle, QStringLiteral("Daten ansehen"));
+    DatDruck = MakeTool(paEdit, QStringLiteral("DatDruck"), TToolIcon::tiDrucken, QStringLiteral("Monatsgrafik drucken"));
     for (QToolButton* b : {DatNeu, DatBearb, DatView, DatDruck})
         he->addWidget(b);
     connect(DatNeu, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::NeuesJahrClick));
@@ -337,7 +337,7 @@ void THauptForm::BuildTools()
     MonatVor = monate.MonatVor;
     QuartalVor = monate.QuartalVor;
     Dezember = monate.Dezember;
-    JahrZur = makeTool(paSelect, QStringLiteral("JahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("ein Jahr zurück"));
+    JahrZur = MakeTool(paSelect, QStringLiteral("JahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("ein Jahr zurück"));
     JahrWahl = new common::THistoryCombo(paSelect);
     JahrWahl->setObjectName(QStringLiteral("JahrWahl"));
     JahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
@@ -348,11 +348,11 @@ void THauptForm::BuildTools()
     // that nothing in the tool bar moves when a list changes.
     JahrWahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     JahrWahl->setMinimumContentsLength(5);
-    JahrVor = makeTool(paSelect, QStringLiteral("JahrVor"), TToolIcon::tiJahrVor, QStringLiteral("ein Jahr vor"));
-    AktMonat = makeTool(paSelect, QStringLiteral("AktMonat"), TToolIcon::tiHeute, QStringLiteral("aktueller Monat"));
+    JahrVor = MakeTool(paSelect, QStringLiteral("JahrVor"), TToolIcon::tiJahrVor, QStringLiteral("ein Jahr vor"));
+    AktMonat = MakeTool(paSelect, QStringLiteral("AktMonat"), TToolIcon::tiHeute, QStringLiteral("aktueller Monat"));
     cbCompare = new QCheckBox(QStringLiteral("Vergleichsjahr"), paSelect);
     cbCompare->setObjectName(QStringLiteral("cbCompare"));
-    VJahrZur = makeTool(paSelect, QStringLiteral("VJahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("Vergleichsjahr zurück"));
+    VJahrZur = MakeTool(paSelect, QStringLiteral("VJahrZur"), TToolIcon::tiJahrZurueck, QStringLiteral("Vergleichsjahr zurück"));
     VJahrWahl = new common::THistoryCombo(paSelect);
     VJahrWahl->setObjectName(QStringLiteral("VJahrWahl"));
     VJahrWahl->setToolTip(QStringLiteral("Jahr auswählen"));
@@ -361,7 +361,7 @@ void THauptForm::BuildTools()
     VJahrWahl->SetSorted(true);
     VJahrWahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     VJahrWahl->setMinimumContentsLength(5);
-    VJahrVor = makeTool(paSelect, QStringLiteral("VJahrVor"), TToolIcon::tiJahrVor, QStringLiteral("Vergleichsjahr vor"));
+    VJahrVor = MakeTool(paSelect, QStringLiteral("VJahrVor"), TToolIcon::tiJahrVor, QStringLiteral("Vergleichsjahr vor"));
     hs->addLayout(monate.Layout);
     hs->addSpacing(10);
     for (QWidget* w : std::initializer_list<QWidget*>{JahrZur, JahrWahl, JahrVor, AktMonat})
@@ -400,9 +400,9 @@ void THauptForm::BuildTools()
     paGlobal->setObjectName(QStringLiteral("paGlobal"));
     auto* hg = new QHBoxLayout(paGlobal);
     hg->setContentsMargins(0, 0, 0, 0);
-    MinMaxView = makeTool(paGlobal, QStringLiteral("MinMaxView"), TToolIcon::tiMinMax, QStringLiteral("Minima und Maxima anzeigen"));
+    MinMaxView = MakeTool(paGlobal, QStringLiteral("MinMaxView"), TToolIcon::tiMinMax, QStringLiteral("Minima und Maxima anzeigen"));
     MinMaxView->setCheckable(true);
-    EndeBtn = makeTool(paGlobal, QStringLiteral("EndeBtn"), TToolIcon::tiEnde, QStringLiteral("Programm beenden"));
+    EndeBtn = MakeTool(paGlobal, QStringLiteral("EndeBtn"), TToolIcon::tiEnde, QStringLiteral("Programm beenden"));
     hg->addWidget(MinMaxView);
     hg->addWidget(EndeBtn);
     connect(MinMaxView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MinMaxViewClick));
@@ -897,7 +897,7 @@ void THauptForm::JahrInc()
 void THauptForm::AnderJahrClick()
 {
     int y = 0;
-    if (parseYear(JahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsMain, false)) {
+    if (ParseYearText(JahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsMain, false)) {
         Jahr = quint16(y);
         JahrWahl->AddItem(QString::number(y));
         ShowJahr();
@@ -927,7 +927,7 @@ void THauptForm::cbCompareClick()
     EnableCompare(cbCompare->isChecked());
     if (cbCompare->isChecked()) {
         int y = 0;
-        if (parseYear(VJahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsComp, false)) {
+        if (ParseYearText(VJahrWahl->currentText(), y) && LoadYear(FDatPath, y, dsComp, false)) {
             FVJahr = quint16(y);
             VJahrWahl->AddItem(QString::number(y));
             VJahrWahl->SetText(QString::number(y));

@@ -25,13 +25,13 @@ constexpr int kMaxJahr = 2100;
 
 }  // namespace
 
-TJahrSpin::TJahrSpin(QWidget* parent) : QSpinBox(parent)
+TYearSpin::TYearSpin(QWidget* parent) : QSpinBox(parent)
 {
     setRange(kMinJahr, kMaxJahr);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
-QValidator::State TJahrSpin::validate(QString& input, int& /*pos*/) const
+QValidator::State TYearSpin::validate(QString& input, int& /*pos*/) const
 {
     const QString t = input.trimmed();
     if (t.isEmpty())
@@ -45,7 +45,7 @@ QValidator::State TJahrSpin::validate(QString& input, int& /*pos*/) const
     return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void TJahrSpin::fixup(QString& input) const
+void TYearSpin::fixup(QString& input) const
 {
     int v = 0;
     const bool ok = common::ParseInteger(input, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
@@ -64,7 +64,7 @@ void TJahrWahlDialog::FormCreate()
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     auto* label = new QLabel(QStringLiteral("Ausgewähltes Jahr:"), this);
-    seJahr = new TJahrSpin(this);
+    seJahr = new TYearSpin(this);
     seJahr->setObjectName(QStringLiteral("seJahr"));
     seJahr->setMinimumWidth(70);
     label->setBuddy(seJahr);

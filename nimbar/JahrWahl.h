@@ -10,9 +10,9 @@ namespace nimbar {
 
 // Year field limited to 1900..2100: a number outside goes to the nearer limit,
 // a text that is no number counts as 1900.
-class TJahrSpin : public QSpinBox {
+class TYearSpin : public QSpinBox {
 public:
-    explicit TJahrSpin(QWidget* parent = nullptr);
+    explicit TYearSpin(QWidget* parent = nullptr);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
@@ -27,7 +27,7 @@ public:
     // field's value in Jahr and returns true; otherwise leaves Jahr unchanged.
     bool Execute(std::uint16_t& Jahr);
 
-    TJahrSpin* seJahr = nullptr;
+    TYearSpin* seJahr = nullptr;
     QToolButton* sbAktJahr = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

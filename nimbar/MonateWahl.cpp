@@ -25,7 +25,7 @@ TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent, common::DialogFlags(
 
     gbJahr = new QGroupBox(this);
     gbJahr->setObjectName(QStringLiteral("gbJahr"));
-    auto liste = [this](const char* name) {
+    auto monthList = [this](const char* name) {
         auto* c = new QComboBox(gbJahr);
         c->setObjectName(QString::fromLatin1(name));
         c->setToolTip(QStringLiteral("Monat auswählen"));
@@ -35,8 +35,8 @@ TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent, common::DialogFlags(
         c->setMinimumWidth(110);
         return c;
     };
-    Monat1Wahl = liste("Monat1Wahl");
-    Monat2Wahl = liste("Monat2Wahl");
+    Monat1Wahl = monthList("Monat1Wahl");
+    Monat2Wahl = monthList("Monat2Wahl");
     auto* l1 = new QLabel(QStringLiteral("ab Monat:"), gbJahr);
     auto* l2 = new QLabel(QStringLiteral("bis Monat:"), gbJahr);
     l1->setBuddy(Monat1Wahl);

@@ -63,7 +63,7 @@ TNeueingabe::TNeueingabe(QWidget* parent)
     connect(CancelBtn, &QPushButton::clicked, this, &TNeueingabe::NeuAbbruch);
 }
 
-bool TNeueingabe::ParseJahr(const QString& text, std::uint16_t& jahr)
+bool TNeueingabe::ParseYear(const QString& text, std::uint16_t& jahr)
 {
     // 0 stands for "cancelled", so a new year is 1..65535.
     int y = 0;
@@ -97,7 +97,7 @@ void TNeueingabe::InitJahr()
 bool TNeueingabe::EditJahrExit()
 {
     std::uint16_t y = 0;
-    if (!ParseJahr(EditJahr->text(), y)) {
+    if (!ParseYear(EditJahr->text(), y)) {
         FPruefe = false;
         common::ErrorAt(EditJahr->mapToGlobal(QPoint(0, EditJahr->height())), QStringLiteral("Nimbar"),
                         QStringLiteral("Eingabefehler!"));

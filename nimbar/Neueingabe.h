@@ -24,7 +24,7 @@ public:
 
     // Reads the edit field: a whole number 1..65535. Anything else (also 0,
     // which callers take for "cancelled") is an input error.
-    static bool ParseJahr(const QString& text, std::uint16_t& jahr);
+    static bool ParseYear(const QString& text, std::uint16_t& jahr);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -166,23 +166,23 @@ void TWetEditor::FormCreate()
             l->setBuddy(buddy);
         return l;
     };
-    auto feld = [this](const char* name, int width) {
+    auto field = [this](const char* name, int width) {
         auto* e = new TFieldEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setFixedWidth(width);
         return e;
     };
 
-    XTmin = feld("XTmin", 64);
-    XT = feld("XT", 64);
-    XTmax = feld("XTmax", 64);
-    XDruck = feld("XDruck", 64);
-    XRegen = feld("XRegen", 64);
-    XKomm = feld("XKomm", 230);
+    XTmin = field("XTmin", 64);
+    XT = field("XT", 64);
+    XTmax = field("XTmax", 64);
+    XDruck = field("XDruck", 64);
+    XRegen = field("XRegen", 64);
+    XKomm = field("XKomm", 230);
     XKomm->setMinimumWidth(230);
     XKomm->setMaximumWidth(QWIDGETSIZE_MAX);
     XKomm->setMaxLength(wetsub::TKomm::MaxLen);
-    XTag = feld("XTag", 40);
+    XTag = field("XTag", 40);
     XTag->setAlignment(Qt::AlignCenter);
     cbSchnee = new QCheckBox(QStringLiteral("Schnee"), this);
     cbSchnee->setObjectName(QStringLiteral("cbSchnee"));
@@ -244,7 +244,7 @@ void TWetEditor::FormCreate()
     werte->setColumnMinimumWidth(2, 28);
     werte->setColumnStretch(4, 1);
 
-    auto navZeile = [this](std::initializer_list<QWidget*> ws) {
+    auto navRow = [this](std::initializer_list<QWidget*> ws) {
         auto* h = new QHBoxLayout;
         h->setSpacing(2);
         for (QWidget* w : ws)
@@ -255,7 +255,7 @@ void TWetEditor::FormCreate()
     auto* nav = new QVBoxLayout;
     nav->setSpacing(3);
     nav->addWidget(label(QStringLiteral("Tag:"), XTag));
-    nav->addLayout(navZeile({ErsterTag, SpeedButton2, SpeedButton1, XTag, SpeedButton3, SpeedButton4, LetzterTag}));
+    nav->addLayout(navRow({ErsterTag, SpeedButton2, SpeedButton1, XTag, SpeedButton3, SpeedButton4, LetzterTag}));
     nav->addSpacing(8);
     nav->addWidget(label(QStringLiteral("Monat:"), MonatWahl));
     monate.Layout->addStretch(1);
