@@ -572,12 +572,10 @@ private slots:
         auto f = start(FDat);
         platform::TMessageRecorder rec;
         rec.answer(QMessageBox::No);  // "Es wurden Daten geändert. Sollen sie gespeichert werden?"
-        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
+        testsupport::TDialogDriver dialogs([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return testsupport::RunDialog(d, [&] {
-                TypeInto(e->XTmax, QStringLiteral("30"));
-                e->CancelBtn->click();
-            });
+            TypeInto(e->XTmax, QStringLiteral("30"));
+            e->CancelBtn->click();
         });
         f->DataEdit();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Es wurden Daten geändert. Sollen sie gespeichert werden?")});
@@ -594,21 +592,19 @@ private slots:
         const QString name = FDat + QStringLiteral("W2023.WDT");
         const QByteArray before = FileBytes(name);
         auto f = start(FDat);
-        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
+        testsupport::TDialogDriver dialogs([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return testsupport::RunDialog(d, [&] {
-                // Day 5 of March: minimum, snow and a comment with a comma.
-                TypeInto(e->XTag, QStringLiteral("5"));
-                QTest::keyClick(e->XTag, Qt::Key_Return);
-                TypeInto(e->XTmin, QStringLiteral("-2,3"));
-                QTest::keyClick(e->XTmin, Qt::Key_Return);
-                e->cbSchnee->setChecked(true);
-                e->XKomm->setFocus();
-                QTest::keyClicks(e->XKomm, QStringLiteral("Glatteis, sp"));
-                e->XKomm->insert(QStringLiteral("ä"));
-                QTest::keyClicks(e->XKomm, QStringLiteral("ter Tauwetter"));
-                e->OKBtn->click();
-            });
+            // Day 5 of March: minimum, snow and a comment with a comma.
+            TypeInto(e->XTag, QStringLiteral("5"));
+            QTest::keyClick(e->XTag, Qt::Key_Return);
+            TypeInto(e->XTmin, QStringLiteral("-2,3"));
+            QTest::keyClick(e->XTmin, Qt::Key_Return);
+            e->cbSchnee->setChecked(true);
+            e->XKomm->setFocus();
+            QTest::keyClicks(e->XKomm, QStringLiteral("Glatteis, sp"));
+            e->XKomm->insert(QStringLiteral("ä"));
+            QTest::keyClicks(e->XKomm, QStringLiteral("ter Tauwetter"));
+            e->OKBtn->click();
         });
         QTest::keyClick(f.get(), Qt::Key_F3);
 
@@ -675,9 +671,7 @@ private slots:
         QVERIFY(w);
         if (window == QLatin1String("WetEditor")) {
             // Its caption names the year being edited once it is shown.
-            auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
-                return testsupport::RunDialog(d, [&] { static_cast<TWetEditor&>(d).CancelBtn->click(); });
-            });
+            testsupport::TDialogDriver dialogs([&](QDialog& d) { static_cast<TWetEditor&>(d).CancelBtn->click(); });
             f->DataEdit();
         }
         if (!caption.isEmpty())

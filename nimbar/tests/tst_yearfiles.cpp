@@ -225,26 +225,24 @@ private slots:
         if (secondNimbar)
             other = start();
         platform::TMessageRecorder rec;
-        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
+        testsupport::TDialogDriver dialogs([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return testsupport::RunDialog(d, [&] {
-                if (other) {
-                    // The other window saves an edit of day 7 of its own.
-                    TJahresDaten& o = Probe(other).Slot(dsMain);
-                    o.DatenBuffer(3, 7).TMin = -7.5;
-                    o.EditedDays.set(wetsub::DayBit(3, 7));
-                    other->itmSaveClick();
-                } else {
-                    auto b = yearWith(2023, 10);
-                    (*b)(3, 7).TMin = -7.5;
-                    QVERIFY(wetsub::SaveYearFile(FName, 2023, *b, wetsub::TBackup::Copy, nullptr));
-                }
-                // The shown year is not reloaded under the open editor.
-                QTest::qWait(3 * TYearWatcher::SettleMs);
-                QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 7).TMin, 99.0);
-                typeMinimum(e, 5, QStringLiteral("-2,3"));
-                e->OKBtn->click();
-            });
+            if (other) {
+                // The other window saves an edit of day 7 of its own.
+                TJahresDaten& o = Probe(other).Slot(dsMain);
+                o.DatenBuffer(3, 7).TMin = -7.5;
+                o.EditedDays.set(wetsub::DayBit(3, 7));
+                other->itmSaveClick();
+            } else {
+                auto b = yearWith(2023, 10);
+                (*b)(3, 7).TMin = -7.5;
+                QVERIFY(wetsub::SaveYearFile(FName, 2023, *b, wetsub::TBackup::Copy, nullptr));
+            }
+            // The shown year is not reloaded under the open editor.
+            QTest::qWait(3 * TYearWatcher::SettleMs);
+            QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 7).TMin, 99.0);
+            typeMinimum(e, 5, QStringLiteral("-2,3"));
+            e->OKBtn->click();
         });
         f->DataEdit();
 
@@ -308,14 +306,12 @@ private slots:
     {
         writeYear(2023, 10);
         auto f = start();
-        auto dialogs = testsupport::TDialogDriver::Answering([&](QDialog& d) {
+        testsupport::TDialogDriver dialogs([&](QDialog& d) {
             auto* e = dynamic_cast<TWetEditor*>(&d);
-            return testsupport::RunDialog(d, [&] {
-                writeYear(2023, 30);
-                QTest::qWait(3 * TYearWatcher::SettleMs);
-                QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 10.0);
-                e->CancelBtn->click();
-            });
+            writeYear(2023, 30);
+            QTest::qWait(3 * TYearWatcher::SettleMs);
+            QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 10.0);
+            e->CancelBtn->click();
         });
         f->DataEdit();
         QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 30.0);
