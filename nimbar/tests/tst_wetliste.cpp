@@ -46,10 +46,10 @@ QStringList RowTexts(const QTableWidget& grid, int row)
 }
 
 // Runs the table's modal loop through the dialog driver: the window shown,
-// `bedienen` works it with real input events.
-testsupport::TDialogDriver TableDriver(std::function<void(TListe&)> bedienen)
+// `drive` works it with real input events.
+testsupport::TDialogDriver TableDriver(std::function<void(TListe&)> drive)
 {
-    return testsupport::TDialogDriver([bedienen = std::move(bedienen)](QDialog& d) { bedienen(static_cast<TListe&>(d)); });
+    return testsupport::TDialogDriver([drive = std::move(drive)](QDialog& d) { drive(static_cast<TListe&>(d)); });
 }
 
 QPoint CellCentre(QTableWidget* grid, int row, int col)
@@ -88,8 +88,8 @@ private slots:
 
 void TestWetliste::valueText_data()
 {
-    QTest::addColumn<double>("wert");
-    QTest::addColumn<int>("stellen");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
     QTest::newRow("one decimal") << 12.34 << 1 << "12,3";
     QTest::newRow("half away from zero") << -5.25 << 1 << "-5,3";
@@ -106,10 +106,10 @@ void TestWetliste::valueText_data()
 
 void TestWetliste::valueText()
 {
-    QFETCH(double, wert);
-    QFETCH(int, stellen);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(common::FormatNumber(wert, stellen), text);
+    QCOMPARE(common::FormatNumber(value, decimals), text);
 }
 
 void TestWetliste::rows()
@@ -150,64 +150,64 @@ void TestWetliste::rowsPerMonth()
     QFETCH(int, jahr);
     QFETCH(int, rows);
     const wetsub::TDatBufTyp buf = SampleYear();
-    TListe liste;
-    int gezeigt = -1;
-    QString letzterTag;
-    auto bediener = TableDriver([&](TListe& l) {
-        gezeigt = l.StringGrid->rowCount();
-        letzterTag = l.StringGrid->item(gezeigt - 1, 0)->text();
+    TListe table;
+    int shown = -1;
+    QString lastDay;
+    auto driver = TableDriver([&](TListe& l) {
+        shown = l.StringGrid->rowCount();
+        lastDay = l.StringGrid->item(shown - 1, 0)->text();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
     std::uint16_t tag = 1, feld = 0;
     bool edit = true;
-    liste.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), tag, feld, edit);
-    QCOMPARE(gezeigt, rows);
-    QCOMPARE(letzterTag, QString::number(rows));
+    table.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), tag, feld, edit);
+    QCOMPARE(shown, rows);
+    QCOMPARE(lastDay, QString::number(rows));
 }
 
 void TestWetliste::columns()
 {
     const wetsub::TDatBufTyp buf = SampleYear();
-    TListe liste;
-    liste.resize(600, 500);
-    QStringList koepfe;
-    QList<int> breiten;
-    int breite = 0;
-    QStringList zeile5, zeile6, zeile7;
-    auto bediener = TableDriver([&](TListe& l) {
+    TListe table;
+    table.resize(600, 500);
+    QStringList headers;
+    QList<int> widths;
+    int width = 0;
+    QStringList row5, row6, row7;
+    auto driver = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
-            koepfe << g->horizontalHeaderItem(c)->text();
-            breiten << g->columnWidth(c);
+            headers << g->horizontalHeaderItem(c)->text();
+            widths << g->columnWidth(c);
         }
-        breite = g->viewport()->width();
-        zeile5 = RowTexts(*g, 4);
-        zeile6 = RowTexts(*g, 5);
-        zeile7 = RowTexts(*g, 6);
+        width = g->viewport()->width();
+        row5 = RowTexts(*g, 4);
+        row6 = RowTexts(*g, 5);
+        row7 = RowTexts(*g, 6);
         QCOMPARE(g->rowHeight(0), 20);
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
     std::uint16_t tag = 1, feld = 0;
     bool edit = false;
-    liste.ShowList(buf, 2, 2024, tag, feld, edit);
-    QCOMPARE(bediener.Runs(), 1);
-    QCOMPARE(koepfe, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
+    table.ShowList(buf, 2, 2024, tag, feld, edit);
+    QCOMPARE(driver.Runs(), 1);
+    QCOMPARE(headers, (QStringList{"Tag", "T(min)/°C", "T/°C", "T(max)/°C", "p/hPa", "N/mm", "", "Komm."}));
     // The table's fixed widths, wider only where the font at hand needs it for the header.
-    const QList<int> festeBreiten{40, 60, 60, 60, 60, 60, 20};
-    int fest = 0;
+    const QList<int> fixedWidths{40, 60, 60, 60, 60, 60, 20};
+    int fixed = 0;
     for (int c = 0; c < 7; ++c) {
-        QVERIFY2(breiten.at(c) >= festeBreiten.at(c), qPrintable(QString::number(c)));
-        QVERIFY(breiten.at(c) == festeBreiten.at(c) || breiten.at(c) < festeBreiten.at(c) + 40);
-        QVERIFY(QFontMetrics(liste.StringGrid->horizontalHeader()->font()).horizontalAdvance(koepfe.at(c))
-                < breiten.at(c));
-        fest += breiten.at(c);
+        QVERIFY2(widths.at(c) >= fixedWidths.at(c), qPrintable(QString::number(c)));
+        QVERIFY(widths.at(c) == fixedWidths.at(c) || widths.at(c) < fixedWidths.at(c) + 40);
+        QVERIFY(QFontMetrics(table.StringGrid->horizontalHeader()->font()).horizontalAdvance(headers.at(c))
+                < widths.at(c));
+        fixed += widths.at(c);
     }
-    QCOMPARE(breiten.at(7), breite - fest);  // the comment takes the rest, no horizontal scrolling
-    QVERIFY(breiten.at(7) > 150);
+    QCOMPARE(widths.at(7), width - fixed);  // the comment takes the rest, no horizontal scrolling
+    QVERIFY(widths.at(7) > 150);
     // A day without values shows only its number.
-    QCOMPARE(zeile5, (QStringList{"5", "", "", "", "", "", "", ""}));
-    QCOMPARE(zeile6, (QStringList{"6", "-1,9", "5,0", "8,3", "1013", "12,5", "S", "Schnee über Nacht"}));
-    QCOMPARE(zeile7, (QStringList{"7", "-1,8", "5,0", "8,3", "1013", "0,0", "", "Tag 7"}));
+    QCOMPARE(row5, (QStringList{"5", "", "", "", "", "", "", ""}));
+    QCOMPARE(row6, (QStringList{"6", "-1,9", "5,0", "8,3", "1013", "12,5", "S", "Schnee über Nacht"}));
+    QCOMPARE(row7, (QStringList{"7", "-1,8", "5,0", "8,3", "1013", "0,0", "", "Tag 7"}));
 }
 
 void TestWetliste::numbersAligned()
@@ -218,48 +218,48 @@ void TestWetliste::numbersAligned()
     buf(3, 3).TMin = 10.4;
     buf(3, 1).Druck = 998;
     buf(3, 2).Regen = 105.3;
-    TListe liste;
-    QList<QList<int>> ausrichtung;
+    TListe table;
+    QList<QList<int>> alignments;
     QList<QStringList> columns;
-    QList<int> kopf;
-    auto bediener = TableDriver([&](TListe& l) {
+    QList<int> header;
+    auto driver = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         for (int c = 0; c < g->columnCount(); ++c) {
-            kopf << int(g->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask);
+            header << int(g->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask);
             QList<int> a;
-            QStringList texte;
+            QStringList texts;
             for (int r = 0; r < g->rowCount(); ++r) {
                 a << int(g->item(r, c)->textAlignment() & Qt::AlignHorizontal_Mask);
-                texte << g->item(r, c)->text();
+                texts << g->item(r, c)->text();
             }
-            ausrichtung << a;
-            columns << texte;
+            alignments << a;
+            columns << texts;
         }
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
     std::uint16_t tag = 1, feld = 0;
     bool edit = false;
-    liste.ShowList(buf, 3, 2023, tag, feld, edit);
-    QCOMPARE(bediener.Runs(), 1);
+    table.ShowList(buf, 3, 2023, tag, feld, edit);
+    QCOMPARE(driver.Runs(), 1);
     QCOMPARE(columns.size(), int(TListe::ColCount));
     // Day and values right-aligned, the snow mark centred, the comment left.
-    const int erwartet[TListe::ColCount] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+    const int expected[TListe::ColCount] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
                                             Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
     for (int c = 0; c < TListe::ColCount; ++c) {
-        QCOMPARE(kopf.at(c), erwartet[c]);
-        for (int a : ausrichtung.at(c))
-            QCOMPARE(a, erwartet[c]);
+        QCOMPARE(header.at(c), expected[c]);
+        for (int a : alignments.at(c))
+            QCOMPARE(a, expected[c]);
     }
     QCOMPARE(columns.at(1).mid(0, 3), (QStringList{"-12,5", "3,0", "10,4"}));
     QCOMPARE(columns.at(4).at(0), QStringLiteral("998"));
     // Right-aligned with the same number of decimals in every row of a column,
     // the separators stand under one another.
     for (int c = 1; c <= 5; ++c) {
-        QSet<qsizetype> nachKomma;
+        QSet<qsizetype> afterComma;
         for (const QString& t : columns.at(c))
             if (!t.isEmpty())
-                nachKomma << (t.contains(QLatin1Char(',')) ? t.size() - t.indexOf(QLatin1Char(',')) : 0);
-        QCOMPARE(nachKomma.size(), 1);
+                afterComma << (t.contains(QLatin1Char(',')) ? t.size() - t.indexOf(QLatin1Char(',')) : 0);
+        QCOMPARE(afterComma.size(), 1);
     }
 }
 
@@ -269,7 +269,7 @@ void TestWetliste::endeHandsBackTheDay_data()
     QTest::addColumn<int>("jahr");
     QTest::addColumn<int>("tag");
     QTest::addColumn<int>("feld");
-    QTest::addColumn<int>("zeile");
+    QTest::addColumn<int>("row");
     // The day handed in is selected and handed back as it came unless the
     // user picks one; the column handed back is the table's own.
     QTest::newRow("day of the month") << 3 << 2023 << 17 << 3 << 16;
@@ -283,57 +283,57 @@ void TestWetliste::endeHandsBackTheDay()
     QFETCH(int, jahr);
     QFETCH(int, tag);
     QFETCH(int, feld);
-    QFETCH(int, zeile);
+    QFETCH(int, row);
     const wetsub::TDatBufTyp buf = SampleYear();
-    TListe liste;
-    int gezeigt = -1;
-    auto bediener = TableDriver([&](TListe& l) {
-        gezeigt = l.StringGrid->currentRow();
+    TListe table;
+    int shown = -1;
+    auto driver = TableDriver([&](TListe& l) {
+        shown = l.StringGrid->currentRow();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
     auto t = std::uint16_t(tag), f = std::uint16_t(feld);
     bool edit = true;
-    liste.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), t, f, edit);
-    QVERIFY(!bediener.LastLeftOpen());
-    QCOMPARE(gezeigt, zeile);
+    table.ShowList(buf, std::uint16_t(monat), std::uint16_t(jahr), t, f, edit);
+    QVERIFY(!driver.LastLeftOpen());
+    QCOMPARE(shown, row);
     QCOMPARE(t, std::uint16_t(tag));
     QCOMPARE(edit, false);
     QCOMPARE(f, std::uint16_t(0));
-    QCOMPARE(liste.result(), int(QDialog::Accepted));
+    QCOMPARE(table.result(), int(QDialog::Accepted));
 }
 
 void TestWetliste::doubleClickDay12()
 {
     const wetsub::TDatBufTyp buf = SampleYear();
-    TListe liste;
-    auto bediener = TableDriver([&](TListe& l) {
+    TListe table;
+    auto driver = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
         DoubleClick(g->viewport(), CellCentre(g, 11, 4));
     });
     std::uint16_t tag = 3, feld = 0;
     bool edit = false;
-    liste.ShowList(buf, 5, 2023, tag, feld, edit);
-    QVERIFY(!bediener.LastLeftOpen());
+    table.ShowList(buf, 5, 2023, tag, feld, edit);
+    QVERIFY(!driver.LastLeftOpen());
     QCOMPARE(tag, std::uint16_t(12));
     QCOMPARE(feld, std::uint16_t(4));
     QCOMPARE(edit, true);
 
     // The column stays for the next call, and so does its selection; a plain
     // click then picks the day without closing.
-    int spalte = -1;
-    bool offenNachKlick = false;
-    auto zweiter = TableDriver([&](TListe& l) {
+    int column = -1;
+    bool openAfterClick = false;
+    auto second = TableDriver([&](TListe& l) {
         QTableWidget* g = l.StringGrid;
-        spalte = g->currentColumn();
+        column = g->currentColumn();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, CellCentre(g, 19, 7));
-        offenNachKlick = l.isVisible();
+        openAfterClick = l.isVisible();
         QTest::mouseClick(l.BitBtn1, Qt::LeftButton);
     });
     tag = 1;
     feld = 6;
-    liste.ShowList(buf, 5, 2023, tag, feld, edit);
-    QCOMPARE(spalte, 4);
-    QVERIFY(offenNachKlick);
+    table.ShowList(buf, 5, 2023, tag, feld, edit);
+    QCOMPARE(column, 4);
+    QVERIFY(openAfterClick);
     QCOMPARE(tag, std::uint16_t(20));
     QCOMPARE(feld, std::uint16_t(7));
     QCOMPARE(edit, false);
@@ -342,8 +342,8 @@ void TestWetliste::doubleClickDay12()
 void TestWetliste::keysAndEnter()
 {
     const wetsub::TDatBufTyp buf = SampleYear();
-    TListe liste;
-    auto bediener = TableDriver([&](TListe& l) {
+    TListe table;
+    auto driver = TableDriver([&](TListe& l) {
         QTRY_VERIFY(l.StringGrid->hasFocus());
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
@@ -351,8 +351,8 @@ void TestWetliste::keysAndEnter()
     });
     std::uint16_t tag = 3, feld = 0;
     bool edit = true;
-    liste.ShowList(buf, 1, 2024, tag, feld, edit);
-    QVERIFY(!bediener.LastLeftOpen());
+    table.ShowList(buf, 1, 2024, tag, feld, edit);
+    QVERIFY(!driver.LastLeftOpen());
     QCOMPARE(tag, std::uint16_t(5));
     QCOMPARE(edit, false);
 }
