@@ -183,7 +183,10 @@ void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, bool ha
 bool PlausibleStamp(double dt) { return dt >= FirstStamp && dt < EndStamp; }
 
 struct THistoryReader::TImpl {
-    std::vector<std::uint8_t> Buf;
+    // The read buffer, as records: a piece read in place is appended to the
+    // kept records as a whole.
+    std::vector<THwDataRecord> Buf;
+    std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(Buf.data()); }
     std::vector<THwDataRecord> KeptSpare;  // the kept records' room, reused
     std::size_t DirLimit = BufSize;
     std::uint64_t BytesRead = 0;
@@ -206,6 +209,7 @@ struct THistoryReader::TImpl {
         std::size_t want = BufSize;
         if (::fstat(fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < BufSize)
             want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * HwRecordSize);
+        want = want / HwRecordSize + 1;
         if (Buf.size() < want)
             Buf.resize(want);
     }
@@ -227,7 +231,7 @@ struct THistoryReader::TImpl {
     {
         ensureBuf(fd);
         // Whole records per read, so that a regular file leaves no carry.
-        const std::size_t bufSize = Buf.size() / HwRecordSize * HwRecordSize;  // ensureBuf: 16 records at least
+        const std::size_t bufSize = Buf.size() * HwRecordSize;
         dirOk = true;
         runs.clear();
         const std::size_t maxRuns = DirLimit / sizeof(TRun);
@@ -252,7 +256,7 @@ struct THistoryReader::TImpl {
         };
         std::size_t carry = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, Buf.data() + carry, bufSize - carry);
+            const ssize_t n = ::read(fd, bytes() + carry, bufSize - carry);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -262,7 +266,7 @@ struct THistoryReader::TImpl {
             BytesRead += std::uint64_t(n);
             const std::size_t total = carry + std::size_t(n);
             const std::size_t whole = total / HwRecordSize;
-            const std::uint8_t* const base = Buf.data();
+            const std::uint8_t* const base = bytes();
             std::size_t k = 0;
             while (k < whole) {
                 // The records of the current day from k on, and their latest.
@@ -315,7 +319,7 @@ struct THistoryReader::TImpl {
             }
             index += whole;
             carry = total - whole * HwRecordSize;
-            std::memmove(Buf.data(), Buf.data() + whole * HwRecordSize, carry);
+            std::memmove(bytes(), bytes() + whole * HwRecordSize, carry);
         }
         closeRun();
         if (!dir)
@@ -335,12 +339,12 @@ struct THistoryReader::TImpl {
         c.Invalid = Invalid;
         const auto readAt = [&](std::uint64_t first, std::uint64_t count, auto&& each) {
             while (count > 0) {
-                const std::uint64_t chunk = std::min<std::uint64_t>(count, Buf.size() / HwRecordSize);
+                const std::uint64_t chunk = std::min<std::uint64_t>(count, Buf.size());
                 const std::size_t want = std::size_t(chunk * HwRecordSize);
                 std::size_t got = 0;
                 while (got < want) {
                     const ssize_t n =
-                        ::pread(fd, Buf.data() + got, want - got, off_t(first * HwRecordSize + got));
+                        ::pread(fd, bytes() + got, want - got, off_t(first * HwRecordSize + got));
                     if (n < 0 && errno == EINTR)
                         continue;
                     if (n <= 0)
@@ -348,12 +352,25 @@ struct THistoryReader::TImpl {
                     got += std::size_t(n);
                 }
                 BytesRead += want;
-                for (std::uint64_t k = 0; k < chunk; ++k)
-                    each(Buf.data() + k * HwRecordSize);
+                each(Buf.data(), std::size_t(chunk));
                 first += chunk;
                 count -= chunk;
             }
             return true;
+        };
+        // The records of the month's runs, those without a date left out,
+        // appended a stretch at a time.
+        const auto keepPiece = [&](const THwDataRecord* r, std::size_t n) {
+            const auto wanted = [&](double dt) { return dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp; };
+            for (std::size_t i = 0; i < n;) {
+                while (i < n && !wanted(r[i].DT))
+                    ++i;
+                std::size_t j = i;
+                while (j < n && wanted(r[j].DT))
+                    ++j;
+                c.Kept.insert(c.Kept.end(), r + i, r + j);
+                i = j;
+            }
         };
         const TRun* best = nullptr;
         std::uint64_t first = 0, count = 0;  // the range being gathered
@@ -369,17 +386,17 @@ struct THistoryReader::TImpl {
                 count += r.Count;
                 continue;
             }
-            if (count > 0 && !readAt(first, count, [&](const std::uint8_t* p) { keep(p, w, c); }))
+            if (count > 0 && !readAt(first, count, keepPiece))
                 return false;
             first = r.First;
             count = r.Count;
         }
-        if (count > 0 && !readAt(first, count, [&](const std::uint8_t* p) { keep(p, w, c); }))
+        if (count > 0 && !readAt(first, count, keepPiece))
             return false;
         if (best) {
             bool same = false;
-            if (!readAt(best->MaxIndex, 1, [&](const std::uint8_t* p) {
-                    std::memcpy(&c.Best, p, HwRecordSize);
+            if (!readAt(best->MaxIndex, 1, [&](const THwDataRecord* r, std::size_t) {
+                    c.Best = r[0];
                     same = c.Best.DT == best->MaxDT;
                 }) ||
                 !same)
@@ -387,13 +404,6 @@ struct THistoryReader::TImpl {
             c.HaveBest = true;
         }
         return true;
-    }
-
-    static void keep(const std::uint8_t* p, const TWindow& w, TCollect& c)
-    {
-        const double dt = stampOf(p);
-        if (dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp)
-            c.Kept.push_back(DecodeHwRecord(p));
     }
 };
 
