@@ -1,6 +1,7 @@
 #include "brisko/HwData.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QFile>
 
@@ -80,17 +81,7 @@ struct TRun {
     std::uint64_t MaxIndex;
 };
 
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
+using TFd = platform::TFileHandle;
 
 double stampOf(const std::uint8_t* p)
 {
@@ -358,41 +349,62 @@ struct THistoryReader::TImpl {
             }
             return true;
         };
-        // The records of the month's runs, those without a date left out,
-        // appended a stretch at a time.
-        const auto keepPiece = [&](const THwDataRecord* r, std::size_t n) {
-            const auto wanted = [&](double dt) { return dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp; };
-            for (std::size_t i = 0; i < n;) {
-                while (i < n && !wanted(r[i].DT))
-                    ++i;
-                std::size_t j = i;
-                while (j < n && wanted(r[j].DT))
-                    ++j;
-                c.Kept.insert(c.Kept.end(), r + i, r + j);
-                i = j;
-            }
-        };
+        // The month's runs are read straight into the kept records, which
+        // still have the size of the last month: only the difference is
+        // made anew. Records without a date in the runs are left out after.
         const TRun* best = nullptr;
-        std::uint64_t first = 0, count = 0;  // the range being gathered
+        std::uint64_t total = 0;
         for (const TRun& r : Runs) {
             if (r.Day < std::int64_t(w.P)) {
                 if (!best || r.MaxDT >= best->MaxDT)
                     best = &r;
-                continue;
+            } else if (r.Day < std::int64_t(w.E)) {
+                total += r.Count;
             }
-            if (r.Day >= std::int64_t(w.E))
+        }
+        c.Kept.resize(std::size_t(total));
+        auto* const into = reinterpret_cast<std::uint8_t*>(c.Kept.data());
+        std::uint64_t at = 0;  // records read so far
+        const auto readRange = [&](std::uint64_t first, std::uint64_t count) {
+            const std::size_t want = std::size_t(count * HwRecordSize);
+            std::uint8_t* const to = into + at * HwRecordSize;
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t n = ::pread(fd, to + got, want - got, off_t(first * HwRecordSize + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                got += std::size_t(n);
+            }
+            BytesRead += want;
+            at += count;
+            return true;
+        };
+        std::uint64_t first = 0, count = 0;  // the range being gathered
+        for (const TRun& r : Runs) {
+            if (r.Day < std::int64_t(w.P) || r.Day >= std::int64_t(w.E))
                 continue;
             if (count > 0 && first + count == r.First) {
                 count += r.Count;
                 continue;
             }
-            if (count > 0 && !readAt(first, count, keepPiece))
+            if (count > 0 && !readRange(first, count))
                 return false;
             first = r.First;
             count = r.Count;
         }
-        if (count > 0 && !readAt(first, count, keepPiece))
+        if (count > 0 && !readRange(first, count))
             return false;
+        const auto wanted = [&](double dt) { return dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp; };
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < c.Kept.size(); ++i)
+            if (wanted(c.Kept[i].DT)) {
+                if (kept != i)
+                    c.Kept[kept] = c.Kept[i];
+                ++kept;
+            }
+        c.Kept.resize(kept);
         if (best) {
             bool same = false;
             if (!readAt(best->MaxIndex, 1, [&](const THwDataRecord* r, std::size_t) {
@@ -452,18 +464,14 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
 
     // HeavyWeather may hold the file open for writing: a shared read-only
     // open. A pipe in its place must not block.
-    TFd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.Fd < 0 || ::fstat(fd.Fd, &st) != 0)
-        return fail(THistoryStatus::CannotOpen, cannotOpen);
-    if (S_ISDIR(st.st_mode))
-        return fail(THistoryStatus::NotFound, notFound);
-    if (!S_ISREG(st.st_mode))
-        return fail(THistoryStatus::CannotOpen, cannotOpen);
+    TFd fd(platform::OpenRegularForRead(fileName, st));
+    if (!fd.valid())
+        return errno == 0 && S_ISDIR(st.st_mode) ? fail(THistoryStatus::NotFound, notFound)
+                                                  : fail(THistoryStatus::CannotOpen, cannotOpen);
     res.FileRead = true;
 
     TCollect c;
-    c.Kept.swap(D->KeptSpare);
-    c.Kept.clear();
+    c.Kept.swap(D->KeptSpare);  // its size too: another month reads into it
     struct TGiveBack {
         TCollect& C;
         std::vector<THwDataRecord>& Spare;
@@ -472,16 +480,17 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     bool done = false;
     if (D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && w.Valid) {
         struct stat after {};
-        done = D->directoryPass(fd.Fd, w, c) && ::fstat(fd.Fd, &after) == 0 && keyOf(after) == D->Key;
+        done = D->directoryPass(fd.get(), w, c) && ::fstat(fd.get(), &after) == 0 && keyOf(after) == D->Key;
         if (!done)
             c.Reset();
     }
     if (!done) {
+        c.Reset();
         D->forget();
         const TKey before = keyOf(st);
         std::vector<TRun> runs;
         bool dirOk = false;
-        if (!D->fullPass(fd.Fd, w, c, runs, dirOk)) {
+        if (!D->fullPass(fd.get(), w, c, runs, dirOk)) {
             const int e = errno;
             res.Ok = false;
             res.Status = THistoryStatus::ReadError;
@@ -489,7 +498,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
             return res;
         }
         struct stat after {};
-        if (dirOk && ::fstat(fd.Fd, &after) == 0 && keyOf(after) == before &&
+        if (dirOk && ::fstat(fd.get(), &after) == 0 && keyOf(after) == before &&
             D->BytesRead == std::uint64_t(before.Size)) {
             D->HaveDir = true;
             D->FileName = fileName;

@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -543,35 +544,7 @@ QString fittingName(const QString& base, const QString& suffix)
     return b + suffix;
 }
 
-class TFd {
-public:
-    explicit TFd(int fd) : FFd(fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
+using TFd = TFileHandle;
 
 // Info file first (made exclusively, so two trashings never share a name),
 // then the rename; when the rename fails the info file goes again.
@@ -607,7 +580,7 @@ int trashInto(const QString& trash, const QString& original, const QString& path
             r.error = trash + QStringLiteral("/info: ") + SystemErrorText(err);
             return err;
         }
-        const bool written = writeAll(ifd, info) && fsync(ifd) == 0;
+        const bool written = WriteFull(ifd, info.constData(), info.size()) && fsync(ifd) == 0;
         const int werr = errno;
         close(ifd);
         if (!written) {

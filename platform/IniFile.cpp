@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -288,6 +289,8 @@ struct TIniIndex {
         QByteArray out(size, Qt::Uninitialized);
         char* o = out.data();
         write([&o](QByteArrayView b) {
+            if (b.isEmpty())
+                return;  // an empty value's view may have no data pointer
             std::memcpy(o, b.data(), size_t(b.size()));
             o += b.size();
         });
@@ -326,108 +329,23 @@ TStamp stampOf(const QByteArray& path)
     throw EInOutError(IoErrorText(QStringLiteral("Schreiben"), fileName, ErrnoText(error)));
 }
 
-mode_t newFileMode()
-{
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return mode_t(0666 & ~mask);
-    }();
-    return mode;
-}
-
-// Writes the index's text into a temporary file next to `fileName`, flushes it
-// to the disk, renames it over the file and syncs the folder, so that the file
-// holds either its old or its new contents whatever happens on the way. A link
-// is followed: the file it names is replaced, the link stays.
+// Writes the index's text atomically (WriteAtomically): the file holds either
+// its old or its new contents whatever happens on the way. A link is
+// followed: the file it names is replaced, the link stays.
 void saveAtomically(const QString& fileName, const TIniIndex& index)
 {
-    QString target = QFileInfo(fileName).absoluteFilePath();
-    const QFileInfo info(target);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        target = canonical.isEmpty() ? info.symLinkTarget() : canonical;
-    }
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
+    const QString target = WriteTarget(fileName);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throwWriteError(fileName, ENOENT);
-
-    const QByteArray targetName = QFile::encodeName(target);
-    mode_t mode = newFileMode();
-    struct stat st;
-    if (::stat(targetName.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            throwWriteError(fileName, EISDIR);
-        mode = st.st_mode & 07777;
-    }
-
-    QByteArray tmp = targetName + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throwWriteError(fileName, errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(tmp.constData());
+    // The text goes into a buffer that is kept from save to save.
+    static thread_local QByteArray text;
+    text.clear();
+    index.write([&](QByteArrayView b) { text.append(b); });
+    const int error = WriteAtomically(target, text);
+    if (text.capacity() > (qsizetype(1) << 24))
+        text = QByteArray();
+    if (error != 0)
         throwWriteError(fileName, error);
-    };
-    if (::fchmod(fd, mode) != 0)
-        fail(errno);
-    // Through a buffer that is kept from save to save.
-    static thread_local std::vector<char> buffer(std::size_t(256) * 1024);
-    std::size_t used = 0;
-    auto flush = [&] {
-        const char* p = buffer.data();
-        std::size_t left = used;
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail(n < 0 ? errno : EIO);
-            p += n;
-            left -= std::size_t(n);
-        }
-        used = 0;
-    };
-    index.write([&](QByteArrayView b) {
-        const char* p = b.data();
-        std::size_t left = std::size_t(b.size());
-        if (left <= buffer.size() - used) {
-            std::memcpy(buffer.data() + used, p, left);
-            used += left;
-            return;
-        }
-        while (left > 0) {
-            if (used == buffer.size())
-                flush();
-            const std::size_t n = std::min(left, buffer.size() - used);
-            std::memcpy(buffer.data() + used, p, n);
-            used += n;
-            p += n;
-            left -= n;
-        }
-    });
-    flush();
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        throwWriteError(fileName, e);
-    }
-    if (::rename(tmp.constData(), targetName.constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        throwWriteError(fileName, e);
-    }
-    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        const int rc = ::fsync(dfd);
-        const int e = errno;
-        ::close(dfd);
-        if (rc != 0 && e == EIO)
-            throwWriteError(fileName, e);
-    }
 }
 
 // The read buffer of the last index that went away, for the next file read:
@@ -442,14 +360,10 @@ QByteArray& spareBuffer()
 // device in its place would block or never end) or a file that cannot be read.
 QByteArray readRegularFile(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    const TFileHandle fd(OpenRegularForRead(QFile::decodeName(path), st));
+    if (!fd.valid())
         return {};
-    }
     QByteArray buf = std::move(spareBuffer());
     spareBuffer() = QByteArray();
     if (buf.isDetached() && buf.capacity() >= st.st_size + 1 && buf.capacity() <= 4 * (st.st_size + 4096))
@@ -459,16 +373,14 @@ QByteArray readRegularFile(const QByteArray& path)
     // One byte more than the file's size, so that a file that grew meanwhile is seen.
     qsizetype got = 0;
     for (;;) {
-        if (got == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + got, size_t(buf.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qsizetype n = ReadFull(fd.get(), buf.data() + got, buf.size() - got);
         if (n <= 0)
             break;
         got += n;
+        if (got < buf.size())
+            break;
+        buf.resize(buf.size() * 2);
     }
-    ::close(fd);
     buf.truncate(got);
     return buf;
 }

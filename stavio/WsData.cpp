@@ -1,6 +1,7 @@
 #include "stavio/WsData.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,17 +31,7 @@ constexpr char SignatureOld[] = "WS data file";
 constexpr char Signature4[] = "WS4data file";
 static_assert(sizeof SignatureOld == 13 && sizeof Signature4 == 13);
 
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
+using TFd = platform::TFileHandle;
 
 // The day of a packed stamp's date half, remembered: the records of one
 // day share it, and building a date is the costly part of a stamp.
@@ -117,37 +108,17 @@ inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
 // for what is no regular file).
 int openStationFile(const QString& fileName)
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    if (name.isEmpty() || name.contains('\0')) {
-        errno = ENOENT;
-        return -1;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
+    const int fd = platform::OpenRegularForRead(fileName, st);
+    if (fd < 0 && errno == 0)
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     return fd;
 }
 
 // Reads exactly n bytes at offset; false when fewer are there or on a failure.
 bool readAt(int fd, std::uint8_t* buf, std::size_t n, off_t offset)
 {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, buf + got, n - got, offset + off_t(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        got += std::size_t(r);
-    }
-    return true;
+    return platform::ReadFullAt(fd, buf, qsizetype(n), offset) == qsizetype(n);
 }
 
 // The header and the number of whole records of a previous-month file, or
@@ -165,7 +136,7 @@ TDataFormat formatOfFile(const QString& fileName)
 {
     TFd fd(openStationFile(fileName));
     THeader h{};
-    if (fd.Fd < 0 || !readAt(fd.Fd, h.data(), HeaderSize, 0))
+    if (fd.get() < 0 || !readAt(fd.get(), h.data(), HeaderSize, 0))
         return dfUnknown;
     return DetectFormat(h);
 }
@@ -193,13 +164,13 @@ bool findOldCarryOver(const QString& fileName, double lastDay, TDataRecord& out)
     TFd fd(openStationFile(fileName));
     THeader h{};
     qint64 count = 0;
-    if (fd.Fd < 0 || !headerOf(fd.Fd, h, count, OldRecordSize) || DetectFormat(h) != dfWS0)
+    if (fd.get() < 0 || !headerOf(fd.get(), h, count, OldRecordSize) || DetectFormat(h) != dfWS0)
         return false;
     constexpr qint64 Chunk = 256;
     std::vector<std::uint8_t> buf(std::size_t(Chunk * OldRecordSize));
     for (qint64 end = count; end > 0;) {
         const qint64 first = std::max<qint64>(0, end - Chunk);
-        if (!readAt(fd.Fd, buf.data(), std::size_t((end - first) * OldRecordSize),
+        if (!readAt(fd.get(), buf.data(), std::size_t((end - first) * OldRecordSize),
                     off_t(HeaderSize + first * OldRecordSize)))
             return false;
         for (qint64 i = end - 1; i >= first; --i) {
@@ -222,10 +193,10 @@ bool lastRecord4(const QString& fileName, TDataRecord& out)
     TFd fd(openStationFile(fileName));
     THeader h{};
     qint64 count = 0;
-    if (fd.Fd < 0 || !headerOf(fd.Fd, h, count, Record4Size) || DetectFormat(h) != dfWS4 || count < 1)
+    if (fd.get() < 0 || !headerOf(fd.get(), h, count, Record4Size) || DetectFormat(h) != dfWS4 || count < 1)
         return false;
     std::uint8_t rec[Record4Size];
-    if (!readAt(fd.Fd, rec, Record4Size, off_t(HeaderSize + (count - 1) * Record4Size)))
+    if (!readAt(fd.get(), rec, Record4Size, off_t(HeaderSize + (count - 1) * Record4Size)))
         return false;
     out = ConvertRecord4(rec);
     return true;
@@ -329,7 +300,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         return res;
     };
     TFd fd(openStationFile(name));
-    if (fd.Fd < 0) {
+    if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR)
             return fail(TLoadStatus::NotFound, QStringLiteral("Datei: ") + name + QStringLiteral("\r\nnicht gefunden!"));
         return fail(TLoadStatus::CannotOpen,
@@ -347,7 +318,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     {
         struct stat st {};
         std::size_t want = Chunk;  // less for a smaller file, but room for a few records
-        if (::fstat(fd.Fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < Chunk)
+        if (::fstat(fd.get(), &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < Chunk)
             want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * OldRecordSize);
         if (buf.size() < want)
             buf.resize(want);
@@ -356,7 +327,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     bool eof = false;
     const auto fill = [&] {
         for (;;) {
-            const ssize_t n = ::read(fd.Fd, buf.data() + have, buf.size() - have);
+            const ssize_t n = ::read(fd.get(), buf.data() + have, buf.size() - have);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -394,7 +365,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     // begin with); more are taken as they come.
     TDataArray& data = m.Spare;
     struct stat st {};
-    const std::size_t promised = ::fstat(fd.Fd, &st) == 0 && st.st_size > HeaderSize
+    const std::size_t promised = ::fstat(fd.get(), &st) == 0 && st.st_size > HeaderSize
                                      ? std::size_t(st.st_size - HeaderSize) / recSize
                                      : 0;
     data.resize(std::min<std::size_t>(promised, std::size_t(1) << 22) + 2);

@@ -1,5 +1,6 @@
 #include "tabulo/ExtStreams.h"
 
+#include "platform/PosixFile.h"
 #include "wetsub/WetSub.h"
 
 #include <QDir>
@@ -57,18 +58,12 @@ TExtFileStream::TExtFileStream(const QString& fileName, TShareMode share, std::u
     : FBufSize(std::clamp<std::uint32_t>(ABufSize, 1, MaxBufSize)), FFileName(fileName)
 {
     // Non-blocking first, so that a pipe without writer cannot hang the open.
-    const QByteArray name = QFile::encodeName(fileName);
-    FFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (FFd < 0)
-        throwOpenError(fileName, openReason(errno));
     struct stat st {};
-    if (::fstat(FFd, &st) != 0) {
+    FFd = platform::OpenRegularForRead(fileName, st);
+    if (FFd < 0) {
         const int err = errno;
-        ::close(FFd);
-        throwOpenError(fileName, platform::ErrnoText(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(FFd);
+        if (err != 0)
+            throwOpenError(fileName, openReason(err));
         throwOpenError(fileName, S_ISDIR(st.st_mode) ? platform::ErrnoText(EISDIR)
                                                      : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
     }
@@ -106,38 +101,20 @@ std::uint32_t TExtFileStream::ReadBlock(std::uint8_t* data, std::uint32_t count)
     ++FBlockReads;
     // A regular file delivers a whole block in one call; only a signal or a
     // file that is just being written may make it come in pieces.
-    std::uint32_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(FFd, data + got, count - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw platform::EInOutError(
-                platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
-        }
-        if (n == 0)
-            break;
-        got += std::uint32_t(n);
-    }
-    return got;
+    const qsizetype got = platform::ReadFull(FFd, data, count);
+    if (got < 0)
+        throw platform::EInOutError(
+            platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
+    return std::uint32_t(got);
 }
 
 std::uint32_t TExtFileStream::ReadAt(qint64 offset, std::uint8_t* data, std::uint32_t count) const
 {
-    std::uint32_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(FFd, data + got, count - got, off_t(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw platform::EInOutError(
-                platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
-        }
-        if (n == 0)
-            break;
-        got += std::uint32_t(n);
-    }
-    return got;
+    const qsizetype got = platform::ReadFullAt(FFd, data, count, offset);
+    if (got < 0)
+        throw platform::EInOutError(
+            platform::IoErrorText(QStringLiteral("Lesen"), FFileName, platform::ErrnoText(errno)));
+    return std::uint32_t(got);
 }
 
 // ---------------------------------------------------------------- TReadFileStream

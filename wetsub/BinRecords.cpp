@@ -1,11 +1,11 @@
 #include "wetsub/BinRecords.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 #include "wetsub/WetSub.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -36,50 +36,11 @@ void civilFromDays(std::int64_t dayNo, int& year, int& month, int& day)
     year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
-
 QString notRegularReason(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode))
         return platform::ErrnoText(EISDIR);
     return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei");
-}
-
-void syncFolderOf(const QString& fileName)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-bool writeAll(int fd, const char* p, std::size_t left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -199,88 +160,30 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data)
         fail(platform::ErrnoText(ENOENT));
     if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         fail(notRegularReason(st));
-
-    // The new content replaces the file only once every byte is on the disk.
-    QSaveFile f(fileName);
-    f.setDirectWriteFallback(false);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) {
-        const int e = errno;
-        fail(e ? platform::ErrnoText(e) : f.errorString());
-    }
-    try {
-        detail::WriteAll(f.handle(), data, fileName);
-    } catch (...) {
-        f.cancelWriting();
-        throw;
-    }
-    errno = 0;
-    if (!f.commit()) {
-        const int e = errno;
-        fail(e ? platform::ErrnoText(e) : f.errorString());
-    }
-    // The rename itself must survive a power cut too.
-    syncFolderOf(QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath() : fileName);
+    if (const int e = platform::WriteAtomically(platform::WriteTarget(fileName), data))
+        fail(platform::ErrnoText(e));
 }
 
 QString CopyToBackup(const QString& fileName, const QString& backupName, bool* copied)
 {
     if (copied)
         *copied = false;
-    const QByteArray src = QFile::encodeName(fileName), bak = QFile::encodeName(backupName);
-    if (src.isEmpty() || bak.isEmpty() || src.contains('\0') || bak.contains('\0'))
+    const QByteArray src = QFile::encodeName(fileName);
+    if (src.isEmpty() || src.contains('\0'))
         return platform::ErrnoText(ENOENT);
-    // A pipe in place of the file must not block the save.
-    TFd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (in.Fd < 0)
-        return errno == ENOENT ? QString() : platform::ErrnoText(errno);
-    struct stat st {};
-    if (::fstat(in.Fd, &st) != 0)
-        return platform::ErrnoText(errno);
-    if (!S_ISREG(st.st_mode))
-        return notRegularReason(st);
-    // Only a regular file (or nothing) may stand where the backup goes.
-    struct stat bst {};
-    if (::lstat(bak.constData(), &bst) == 0) {
-        if (!S_ISREG(bst.st_mode))
-            return notRegularReason(bst);
-        if (bst.st_dev == st.st_dev && bst.st_ino == st.st_ino)
-            return QStringLiteral("Die Sicherheitskopie wäre die Datei selbst");
+    const platform::TCopyResult r = platform::CopyAtomically(fileName, backupName);
+    switch (r.Outcome) {
+    case platform::TCopyResult::Copied:
+        if (copied)
+            *copied = true;
+        return QString();
+    case platform::TCopyResult::NoSource: return QString();
+    case platform::TCopyResult::SourceNotRegular:
+    case platform::TCopyResult::TargetNotRegular: return notRegularReason(r.Stat);
+    case platform::TCopyResult::SameFile: return QStringLiteral("Die Sicherheitskopie wäre die Datei selbst");
+    case platform::TCopyResult::Failed: break;
     }
-
-    QByteArray tmp = bak + ".neu.XXXXXX";
-    TFd out(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (out.Fd < 0)
-        return platform::ErrnoText(errno);
-    const auto fail = [&](int e) {
-        ::unlink(tmp.constData());
-        return platform::ErrnoText(e);
-    };
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.Fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(errno);
-        if (n == 0)
-            break;
-        if (!writeAll(out.Fd, chunk, std::size_t(n)))
-            return fail(errno);
-    }
-    ::fchmod(out.Fd, st.st_mode & 0777);
-    if (::fsync(out.Fd) != 0 && errno != EINVAL)
-        return fail(errno);
-    const int rc = ::close(out.Fd);
-    out.Fd = -1;
-    if (rc != 0 && errno != EINTR)
-        return fail(errno);
-    if (::rename(tmp.constData(), bak.constData()) != 0)
-        return fail(errno);
-    syncFolderOf(backupName);
-    if (copied)
-        *copied = true;
-    return QString();
+    return platform::ErrnoText(r.Error);
 }
 
 }  // namespace wetsub

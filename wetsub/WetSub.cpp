@@ -1,6 +1,7 @@
 #include "wetsub/WetSub.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -1102,48 +1103,21 @@ namespace detail {
 
 void WriteAll(int fd, const QByteArray& data, const QString& fileName)
 {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throwWriteError(fileName, platform::ErrnoText(n < 0 ? errno : EIO));
-        p += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (!platform::WriteFull(fd, data.constData(), data.size()))
         throwWriteError(fileName, platform::ErrnoText(errno));
+    if (const int e = platform::SyncFile(fd))
+        throwWriteError(fileName, platform::ErrnoText(e));
 }
 
 }  // namespace detail
-
-namespace {
-
-std::filesystem::path fsPath(const QString& name)
-{
-#if defined(Q_OS_WIN)
-    return std::filesystem::path(name.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
-
-}  // namespace
 
 void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
 {
     const QByteArray text = YearFileText(year, buf);
 
     // A link is followed: the file it names is replaced, the link stays.
-    QFileInfo target(fileName);
-    QString finalName = target.absoluteFilePath();
-    if (target.isSymLink()) {
-        const QString resolved = target.canonicalFilePath();  // empty for a dangling link
-        finalName = resolved.isEmpty() ? target.symLinkTarget() : resolved;
-        target = QFileInfo(finalName);
-    }
+    const QString finalName = platform::WriteTarget(fileName);
+    const QFileInfo target(finalName);
     const bool exists = target.exists();
     if (exists && !target.isFile())
         throwWriteError(fileName, target.isDir() ? platform::ErrnoText(EISDIR)
@@ -1155,56 +1129,10 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     if (exists && (!(target.permissions() & QFileDevice::WriteOwner) || !target.isWritable()))
         throwWriteError(fileName, QStringLiteral("Die Datei ist schreibgeschützt"));
 
-    // The new text goes into a temporary file next to the target, which replaces
-    // the target only once every byte is on the disk: a failure on the way leaves
-    // the previous file as it was. The temporary file goes with the object
-    // unless the rename took it.
-    QTemporaryFile tmp(finalName + QStringLiteral(".XXXXXX"));
-    errno = 0;
-    if (!tmp.open()) {
-        const int e = errno;
-        throwWriteError(fileName, e ? platform::ErrnoText(e) : tmp.errorString());
-    }
-#if defined(Q_OS_UNIX)
-    // The old file's mode (and owner, which only root can give away); a new
-    // file gets what creating it would give. File systems without modes (a
-    // FAT stick) refuse both: the save goes on.
-    struct stat st;
-    mode_t mode;
-    if (exists && ::stat(QFile::encodeName(finalName).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-        if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
-            (void)!::fchown(tmp.handle(), st.st_uid, st.st_gid);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    (void)!::fchmod(tmp.handle(), mode);
-#else
-    if (exists)
-        tmp.setPermissions(target.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
-#endif
-    detail::WriteAll(int(tmp.handle()), text, fileName);
-    tmp.close();
-    std::error_code ec;
-    std::filesystem::rename(fsPath(tmp.fileName()), fsPath(finalName), ec);
-    if (ec)
-        throwWriteError(fileName, platform::ErrnoText(ec.value()));
-    tmp.setAutoRemove(false);
-
-#if defined(Q_OS_UNIX)
-    // Make the rename itself durable.
-    const QByteArray dir = QFile::encodeName(QFileInfo(finalName).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        const int rc = ::fsync(dfd);
-        const int e = errno;
-        ::close(dfd);
-        if (rc != 0 && e == EIO)
-            throwWriteError(fileName, platform::ErrnoText(e));
-    }
-#endif
+    // The new text replaces the file only once every byte is on the disk: a
+    // failure on the way leaves the previous file as it was.
+    if (const int e = platform::WriteAtomically(finalName, text))
+        throwWriteError(fileName, platform::ErrnoText(e));
 }
 
 void ReadLastPreviousDay(const QString& folder, std::uint16_t year, TDatRecTyp& day)

@@ -1,6 +1,7 @@
 #include "wetsub/YearSave.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -20,19 +21,6 @@ namespace wetsub {
 
 namespace {
 
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
-
 qint64 mtimeNs(const struct stat& st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -47,82 +35,6 @@ QString notRegularText(const struct stat& st)
     return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei (ein Gerät oder eine Pipe)");
 }
 
-// Opens a file for reading without ever blocking (a pipe without a writer
-// would block a plain open, a read from it forever) and takes it only when it
-// is a regular file. Links are followed, as the reader follows them: a year
-// file kept as a link to a regular file is a year file; what the link leads
-// to is judged by fstat on the opened file, so a link to a device or a pipe
-// is refused just like the device itself. -1 with errno set, or with errno 0 and *st telling what
-// the name is when it is no regular file.
-int openRegular(const QString& fileName, struct stat* st)
-{
-    const QByteArray name = QFile::encodeName(fileName);
-    if (name.isEmpty() || name.contains('\0')) {
-        errno = ENOENT;
-        return -1;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    if (!S_ISREG(st->st_mode)) {
-        ::close(fd);
-        errno = 0;
-        return -1;
-    }
-    return fd;
-}
-
-// Reads everything; false with errno on a failure.
-bool readAll(int fd, QByteArray& out, qint64 sizeHint)
-{
-    out.clear();
-    out.reserve(qsizetype(std::min<qint64>(std::max<qint64>(sizeHint, 0) + 1, 1 << 26)));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out.append(chunk, qsizetype(n));
-    }
-}
-
-bool writeAll(int fd, const char* p, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-void syncFolder(const QString& fileName)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
 QByteArray hashOf(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -134,69 +46,24 @@ QByteArray hashOf(const QByteArray& bytes)
         platform::IoErrorText(QStringLiteral("Anlegen der Sicherheitskopie"), fileName, notRegularText(st)));
 }
 
-// Copies the year file into a temporary file beside the backup and renames
-// that over the backup. Empty on success, else the reason the backup could
-// not be made; nothing is left behind then. A year file that vanished needs no
-// backup (empty result, *copied false).
+// Replaces the backup by a copy of the year file (platform::CopyAtomically:
+// there is never a moment without a whole backup). Empty on success, else the
+// reason the backup could not be made; nothing is left behind then. A year
+// file that vanished needs no backup (empty result, *copied false).
 QString replaceBackup(const QString& fileName, const QString& bak, bool* copied)
 {
     *copied = false;
-    struct stat st {};
-    TFd in(openRegular(fileName, &st));
-    if (in.Fd < 0) {
-        if (errno == 0)
-            throwNotRegular(fileName, st);
-        // No year file (or no folder) yet: nothing to keep.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return QString();
-        return platform::ErrnoText(errno);
+    const platform::TCopyResult r = platform::CopyAtomically(fileName, bak);
+    switch (r.Outcome) {
+    case platform::TCopyResult::Copied: *copied = true; return QString();
+    case platform::TCopyResult::NoSource: return QString();  // no year file (or no folder) yet
+    case platform::TCopyResult::SourceNotRegular: throwNotRegular(fileName, r.Stat);
+    // A folder, a link or a device where the backup goes is someone else's.
+    case platform::TCopyResult::TargetNotRegular: return notRegularText(r.Stat);
+    case platform::TCopyResult::SameFile: return QStringLiteral("Die Sicherheitskopie wäre die Datei selbst");
+    case platform::TCopyResult::Failed: break;
     }
-
-    // Only a regular file (or nothing) may stand where the backup goes: a
-    // folder, a link or a device there is someone else's, not ours to replace.
-    struct stat bst {};
-    const QByteArray bakName = QFile::encodeName(bak);
-    if (::lstat(bakName.constData(), &bst) == 0 && !S_ISREG(bst.st_mode))
-        return notRegularText(bst);
-
-    QByteArray tmpl = bakName + ".neu.XXXXXX";
-    TFd out(::mkostemp(tmpl.data(), O_CLOEXEC));
-    if (out.Fd < 0)
-        return platform::ErrnoText(errno);
-    const auto fail = [&](int e) {
-        ::unlink(tmpl.constData());
-        return platform::ErrnoText(e);
-    };
-
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(in.Fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(errno);
-        if (n == 0)
-            break;
-        if (!writeAll(out.Fd, chunk, n))
-            return fail(errno);
-    }
-    // The backup is the year file's: its mode, and its owner when root saves.
-    (void)!::fchmod(out.Fd, st.st_mode & 0777);
-    if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
-        (void)!::fchown(out.Fd, st.st_uid, st.st_gid);
-    if (::fsync(out.Fd) != 0 && errno != EINVAL)
-        return fail(errno);
-    const int rc = ::close(out.Fd);
-    out.Fd = -1;
-    if (rc != 0 && errno != EINTR)
-        return fail(errno);
-    // The rename replaces the old backup in one step: there is never a moment
-    // without one.
-    if (::rename(tmpl.constData(), bakName.constData()) != 0)
-        return fail(errno);
-    syncFolder(bak);
-    *copied = true;
-    return QString();
+    return platform::ErrnoText(r.Error);
 }
 
 bool allLower(QStringView s)
@@ -213,11 +80,11 @@ TYearStamp YearFileStamp(const QString& fileName)
 {
     TYearStamp s;
     struct stat st {};
-    TFd fd(openRegular(fileName, &st));
-    if (fd.Fd < 0)
+    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
+    if (!fd.valid())
         return s;
     QByteArray bytes;
-    if (!readAll(fd.Fd, bytes, st.st_size))
+    if (!platform::ReadToEnd(fd.get(), bytes, st.st_size))
         return s;
     s.Exists = true;
     s.Size = bytes.size();
@@ -244,11 +111,11 @@ bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp
     if (fileName.startsWith(QLatin1Char(':')))
         return false;
     struct stat st {};
-    TFd fd(openRegular(fileName, &st));
-    if (fd.Fd < 0)
+    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
+    if (!fd.valid())
         return false;
     QByteArray bytes;
-    if (!readAll(fd.Fd, bytes, st.st_size))
+    if (!platform::ReadToEnd(fd.get(), bytes, st.st_size))
         return false;
     QBuffer dev(&bytes);
     dev.open(QIODevice::ReadOnly);

@@ -1,0 +1,107 @@
+#pragma once
+// Plain descriptor work that every reader and writer of the archive's files
+// needs: opening a file for reading only when it is a regular file, reading
+// and writing whole, the atomic replacement of a file's content and the copy
+// that replaces a backup. Failures come back as errno values; each caller
+// turns them into its own German message (platform::ErrnoText for the
+// system's reason).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+// Closes the descriptor on every way out.
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd = -1) noexcept : FFd(fd) {}
+    ~TFileHandle() { reset(); }
+    TFileHandle(TFileHandle&& o) noexcept : FFd(o.release()) {}
+    TFileHandle& operator=(TFileHandle&& o) noexcept
+    {
+        if (this != &o)
+            reset(o.release());
+        return *this;
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    int get() const noexcept { return FFd; }
+    bool valid() const noexcept { return FFd >= 0; }
+    int release() noexcept
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
+    void reset(int fd = -1) noexcept;
+
+private:
+    int FFd;
+};
+
+// Opens fileName for reading without ever blocking (a pipe without a writer
+// would block a plain open) and keeps it only when it is a regular file; links
+// are followed and what they lead to is judged on the opened file. Returns the
+// descriptor (still O_NONBLOCK, which a regular file ignores), or -1: with
+// errno set when the open failed (ENOENT for an empty name or one with a NUL),
+// with errno 0 when the name is no regular file, `st` then telling what it is.
+int OpenRegularForRead(const QString& fileName, struct stat& st);
+
+// Reads until n bytes are there or the file ends; the count read, -1 with
+// errno on a failure. ReadFullAt reads at an offset and leaves the file's
+// position alone.
+qsizetype ReadFull(int fd, void* buffer, qsizetype n);
+qsizetype ReadFullAt(int fd, void* buffer, qsizetype n, qint64 offset);
+// Everything from the current position into `out` (sizeHint reserves room);
+// false with errno on a failure.
+bool ReadToEnd(int fd, QByteArray& out, qint64 sizeHint = 0);
+// Writes all n bytes; false with errno on a failure (EIO when the system
+// wrote nothing without saying why).
+bool WriteFull(int fd, const void* data, qsizetype n);
+// Flushes fd to the disk; 0 or errno. File systems that cannot (EINVAL) count
+// as done.
+int SyncFile(int fd);
+// Makes a rename in the folder of fileName durable: 0, or the errno of a
+// failed flush (a folder that cannot be opened for it is no failure).
+int SyncFolderOf(const QString& fileName);
+
+// The file a save of fileName replaces, absolute: a link is followed (also a
+// dangling one, whose target the save creates), the link itself stays.
+QString WriteTarget(const QString& fileName);
+
+// Replaces the content of `target` (no link: see WriteTarget) by `data`: a
+// temporary file "<target>.XXXXXX" beside it gets every byte, the old file's
+// mode (and owner, which only root can give away) or a new file's mode, is
+// flushed to the disk and renamed over the target, then the folder is synced.
+// Returns 0, or the errno of the step that failed; the target then is as it
+// was and the temporary file is gone (only a failed flush of the folder after
+// the rename leaves the new content in place).
+int WriteAtomically(const QString& target, QByteArrayView data);
+
+// How a backup copy ended.
+struct TCopyResult {
+    enum TOutcome {
+        Copied,            // the target is now a complete copy
+        NoSource,          // the source does not exist (or its folder): nothing to copy
+        SourceNotRegular,  // the source is no regular file; Stat tells what it is
+        TargetNotRegular,  // a folder, link or device stands where the copy goes; Stat tells what
+        SameFile,          // the target is the source itself
+        Failed,            // a system error; Error is its errno
+    };
+    TOutcome Outcome = Failed;
+    int Error = 0;
+    struct stat Stat {};
+};
+
+// Replaces `target` by a complete copy of `source`: copied into a temporary
+// file "<target>.neu.XXXXXX" beside the target, given the source's mode (and
+// owner when root copies), flushed, then renamed over the target, so that an
+// old copy is only ever replaced by a whole one. Only a regular file (or
+// nothing) at the target is replaced. Unless Copied, nothing is left behind.
+TCopyResult CopyAtomically(const QString& source, const QString& target);
+
+}  // namespace platform
