@@ -1,5 +1,6 @@
 #include "common/HListBox.h"
 
+#include "platform/Application.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
@@ -194,6 +195,9 @@ void THistoryList::SaveToIni(const QString& iniName, const QString& iniSection, 
     for (int i = 0; i < FItems.size(); ++i)
         ini.WriteString(iniSection, historyKey(i),
                         FItems.at(i) == kLoneBlank ? kLoneBlankKey : FItems.at(i));
+    // The settings file is written once, when its last object goes; that
+    // drops a failure, so the write happens here and a failure is raised.
+    ini.UpdateFile();
 }
 
 void THistoryList::LoadFromIni(const QString& iniName, const QString& iniSection)
@@ -448,8 +452,9 @@ THistoryCombo::THistoryCombo(QWidget* parent)
 
 THistoryCombo::~THistoryCombo()
 {
+    // No exception may leave a destructor: a failed write shows the error box.
     if (!FIniFileName.isEmpty() && !FIniSection.isEmpty())
-        FHistoryList->SaveToIni(FIniFileName, FIniSection, FEraseSection);
+        platform::RunGuarded([this] { FHistoryList->SaveToIni(FIniFileName, FIniSection, FEraseSection); });
     setStyle(nullptr);
     delete FSimpleStyle;
 }

@@ -88,6 +88,8 @@ public:
     // Checks the menu item of the entry equal to s; true when found.
     bool SelectMenuItem(const QString& s);
 
+    // Writes the list into the settings file at once; a failed write throws
+    // platform::EInOutError.
     void SaveToIni(const QString& iniName, const QString& iniSection, bool erase) const;
     void LoadFromIni(const QString& iniName, const QString& iniSection);
     // Replaces the entries by the first MaxLen strings of list.

@@ -1,8 +1,11 @@
 #include "common/HListBox.h"
 #include "platform/IniFile.h"
+#include "platform/IoError.h"
+#include "testsupport/MessageRecorder.h"
 #include "platform/QwTestMain.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,6 +64,7 @@ private slots:
     void appendedStringList();
     void iniRoundTrip();
     void iniEraseAndLimits();
+    void iniWriteFailureReachesTheUser();
     void comboDropDownButton();
     void comboFindItem_data();
     void comboFindItem();
@@ -395,6 +399,38 @@ void TestHListBox::iniEraseAndLimits()
 
     h.SaveToIni(ini, "H", true);
     QCOMPARE(f.ReadSection("H"), (QStringList{"History0", "History1"}));
+}
+
+void TestHListBox::iniWriteFailureReachesTheUser()
+{
+    // A file where the settings' folder should be: the write must fail.
+    QFile blocker(iniName("kein_Ordner"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString ini = iniName("kein_Ordner/liste.ini");
+    const QString expected = QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Der Ordner wurde nicht gefunden.")
+                                 .arg(QDir::toNativeSeparators(ini));
+    THistoryList h;
+    h.AddString("2019");
+    QString message;
+    try {
+        h.SaveToIni(ini, "Jahre", false);
+    } catch (const platform::EInOutError& e) {
+        message = e.Message();
+    }
+    QCOMPARE(message, expected);
+
+    // A combo box saves when it goes: the failure shows the error box.
+    platform::TMessageRecorder rec;
+    {
+        THistoryCombo combo;
+        combo.SetIniFileName(ini);
+        combo.SetIniSection("Jahre");
+        combo.AddItem("2023");
+    }
+    QCOMPARE(rec.boxes().size(), std::size_t(1));
+    QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+    QCOMPARE(rec.boxes().front().text, expected);
 }
 
 void TestHListBox::comboDropDownButton()
