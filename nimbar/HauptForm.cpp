@@ -505,12 +505,8 @@ void THauptForm::SaveSettings()
         mm = common::FormPlaceOf(MinMaxDialog);
     common::WriteFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, mm);
     ini.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), FmmVis);
-    // Written here, in one go; a settings folder that cannot be written does
-    // not keep the program from closing.
-    try {
-        ini.UpdateFile();
-    } catch (const platform::EInOutError&) {
-    }
+    // Written here, in one go; a failure raises platform::EInOutError.
+    ini.UpdateFile();
 }
 
 // ---------------------------------------------------------------------------
@@ -581,7 +577,9 @@ void THauptForm::closeEvent(QCloseEvent* e)
 void THauptForm::FormClose()
 {
     FmmVis = MinMaxDialog && MinMaxDialog->isVisible();
-    SaveSettings();
+    // A settings folder that cannot be written shows the error box and does
+    // not keep the program from closing.
+    platform::RunGuarded([this] { SaveSettings(); });
 }
 
 void THauptForm::UpdatePathPanel()

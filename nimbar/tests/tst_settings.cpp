@@ -161,6 +161,29 @@ private slots:
         }
     }
 
+    // The settings are written at close; a folder that cannot take them
+    // shows the error box, and the window closes all the same.
+    void failedWriteAtCloseShowsTheErrorBox()
+    {
+        writeIni("[MinMax]\nVisible=0\n");
+        auto f = start();
+        QVERIFY(f);
+        // A file in place of the settings' folder.
+        const QString folder = FConfig.path() + QStringLiteral("/Quellwerk");
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        FAnyBox->clear();
+        f->close();
+        QVERIFY(!f->isVisible());
+        const QString expected = QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Der Ordner wurde nicht gefunden.")
+                                     .arg(QDir::toNativeSeparators(iniName()));
+        QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
+        QCOMPARE(FAnyBox->boxes().front().type, platform::TMsgDlgType::mtError);
+        QCOMPARE(FAnyBox->boxes().front().text, expected);
+    }
+
     void dataFolder_data()
     {
         QTest::addColumn<QByteArray>("stored");
