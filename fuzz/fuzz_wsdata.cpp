@@ -70,7 +70,6 @@ TStationMonth& freshMonth(int which)
     TStationMonth& m = months[which];
     TStationMonth fresh;
     fresh.Buf.swap(m.Buf);
-    fresh.Spare.swap(m.Spare);
     fresh.MonData.swap(m.MonData);
     m = std::move(fresh);
     return m;

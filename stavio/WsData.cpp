@@ -103,6 +103,70 @@ inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
     r.WDir() = GetU16(rec + 58);
 }
 
+// Converts count records into out[1..], turns the gauge counter into
+// millimetres (old format; over every record read, in file order) and drops
+// the records out of time order: each is kept only when it is not earlier
+// than the record kept before it and not later than the start of the month
+// after that one's; a dropped record is overwritten by the next. Record 1
+// always stays. out[0] holds the carry-over record when haveCarry, else it
+// becomes a copy of record 1. Returns the number of records kept.
+template <bool Old>
+std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* out, bool haveCarry, double rcal)
+{
+    if (count == 0)
+        return 0;
+    constexpr std::size_t recSize = Old ? OldRecordSize : Record4Size;
+    TStampCache stamps;
+    const auto convert = [&](const std::uint8_t* rec, TDataRecord& r) {
+        if constexpr (Old)
+            convertOld(rec, r, stamps);
+        else
+            convert4(rec, r, stamps);
+    };
+    double prevRaw = 0;
+    const auto rainOf = [&](double raw) {
+        // The counter counts up to 4095 and starts again at 0; a larger drop
+        // means the station was restarted.
+        const double d = raw - prevRaw;
+        const double mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
+        prevRaw = raw;
+        return mm;
+    };
+    double t = 0, monthStart = 0, bound = 0;
+    const auto setMonth = [&] {
+        bound = NextMonthStart(t);
+        wetsub::TDateTimeParts parts;
+        monthStart = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
+    };
+
+    TDataRecord* r = out + 1;
+    convert(p, *r);
+    if (!haveCarry)
+        out[0] = *r;
+    if constexpr (Old) {
+        prevRaw = out[0].Rain();
+        out[0].Rain() = 0;
+        r->Rain() = rainOf(r->Rain());
+    }
+    t = r->DateTime;
+    setMonth();
+    ++r;
+    for (std::size_t i = 1; i < count; ++i) {
+        p += recSize;
+        convert(p, *r);
+        if constexpr (Old)
+            r->Rain() = rainOf(r->Rain());
+        const double dt = r->DateTime;
+        if (dt >= t && dt <= bound) {
+            ++r;
+            t = dt;
+            if (!(t >= monthStart && t < bound))
+                setMonth();
+        }
+    }
+    return std::size_t(r - (out + 1));
+}
+
 // Opens a station file for reading while others may write it. A pipe in its
 // place neither blocks nor counts as a file. -1 with errno (EISDIR, ENODEV
 // for what is no regular file).
@@ -311,35 +375,33 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         return fail(TLoadStatus::ReadError, platform::IoErrorText(QStringLiteral("Lesen"), name, platform::ErrnoText(e)));
     };
 
-    // The file is read in pieces of 1 MiB, each converted while it is in the
-    // cache; nothing of the window's month changes before the end is read.
-    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    // The whole file is read before anything of the window's month changes;
+    // then the records are converted straight from the buffer into the
+    // month. Both keep their room from load to load, so a month of the same
+    // length costs no allocation and no clearing.
     std::vector<std::uint8_t>& buf = m.Buf;
     {
         struct stat st {};
-        std::size_t want = Chunk;  // less for a smaller file, but room for a few records
-        if (::fstat(fd.get(), &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < Chunk)
-            want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * OldRecordSize);
+        const std::size_t size = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
+        // A byte more than the size promises, so that one read normally
+        // takes it all; at most 64 MiB to begin with, more as it comes.
+        const std::size_t want = std::min<std::size_t>(size, std::size_t(64) << 20) + 1;
         if (buf.size() < want)
             buf.resize(want);
     }
-    std::size_t have = 0, pos = 0;
-    bool eof = false;
-    const auto fill = [&] {
-        for (;;) {
-            const ssize_t n = ::read(fd.get(), buf.data() + have, buf.size() - have);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            eof = n == 0;
-            have += std::size_t(n);
-            return true;
-        }
-    };
-    while (have < std::size_t(HeaderSize) && !eof)
-        if (!fill())
+    std::size_t have = 0;
+    for (;;) {
+        if (have == buf.size())
+            buf.resize(buf.size() * 2);
+        const ssize_t n = ::read(fd.get(), buf.data() + have, buf.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
             return readError();
+        if (n == 0)
+            break;
+        have += std::size_t(n);
+    }
     THeader header{};
     std::memcpy(header.data(), buf.data(), std::min<std::size_t>(have, HeaderSize));
     const TDataFormat fmt = have >= std::size_t(HeaderSize) ? DetectFormat(header) : dfUnknown;
@@ -358,17 +420,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         return fail(TLoadStatus::UnknownFormat, QStringLiteral("UnbekanntesFormat!"));
     }
     const bool old = fmt == dfWS0;
-    const std::size_t recSize = old ? OldRecordSize : Record4Size;
-    pos = HeaderSize;
-
-    // Room for the records the file's size promises (at most 4 million to
-    // begin with); more are taken as they come.
-    TDataArray& data = m.Spare;
-    struct stat st {};
-    const std::size_t promised = ::fstat(fd.get(), &st) == 0 && st.st_size > HeaderSize
-                                     ? std::size_t(st.st_size - HeaderSize) / recSize
-                                     : 0;
-    data.resize(std::min<std::size_t>(promised, std::size_t(1) << 22) + 2);
+    const std::size_t count = (have - HeaderSize) / (old ? OldRecordSize : Record4Size);
 
     // The carry-over record: the previous month's last one; in the old
     // format taken from its "alt" copy when that month was saved in format
@@ -392,82 +444,21 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         haveCarry = fileExists(prevName) && lastRecord4(prevName, carry);
     }
 
-    // One pass converts the records, turns the gauge counter into
-    // millimetres (old format; over every record read, in file order) and
-    // drops the records out of time order: each is kept only when it is not
-    // earlier than the record kept before it and not later than the start of
-    // the month after that one's. Record 1 always stays.
-    TStampCache stamps;
-    const double rcal = m.RCal;
-    double prevRaw = 0, t = 0, monthStart = 0, bound = 0;
-    const auto rainOf = [&](double raw) {
-        // The counter counts up to 4095 and starts again at 0; a larger drop
-        // means the station was restarted.
-        const double d = raw - prevRaw;
-        const double mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
-        prevRaw = raw;
-        return mm;
-    };
-    const auto setMonth = [&] {
-        bound = NextMonthStart(t);
-        wetsub::TDateTimeParts parts;
-        monthStart = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
-    };
-    std::size_t count = 0, w = 1;
+    TDataArray& data = m.MonData;
+    if (data.size() != count + 1)
+        data.resize(count + 1);  // only what it grows by is cleared
     data[0] = haveCarry ? carry : TDataRecord();
-    for (;;) {
-        while (have - pos >= recSize) {
-            const std::uint8_t* p = buf.data() + pos;
-            pos += recSize;
-            ++count;
-            if (count + 1 >= data.size())
-                data.resize(data.size() * 2);
-            TDataRecord& r = data[w];  // a record that is dropped is overwritten by the next
-            if (old)
-                convertOld(p, r, stamps);
-            else
-                convert4(p, r, stamps);
-            if (count == 1) {
-                if (!haveCarry)
-                    data[0] = r;
-                if (old) {
-                    prevRaw = data[0].Rain();
-                    data[0].Rain() = 0;
-                    r.Rain() = rainOf(r.Rain());
-                }
-                t = r.DateTime;
-                setMonth();
-                w = 2;
-                continue;
-            }
-            if (old)
-                r.Rain() = rainOf(r.Rain());
-            const double dt = r.DateTime;
-            if (dt >= t && dt <= bound) {
-                ++w;
-                t = dt;
-                if (!(t >= monthStart && t < bound))
-                    setMonth();
-            }
-        }
-        if (eof)
-            break;
-        std::memmove(buf.data(), buf.data() + pos, have - pos);
-        have -= pos;
-        pos = 0;
-        if (!fill())
-            return readError();
-    }
-    data.resize(count + 1);
+    const std::uint8_t* records = buf.data() + HeaderSize;
+    const std::size_t kept = old ? convertMonth<true>(records, count, data.data(), haveCarry, m.RCal)
+                                 : convertMonth<false>(records, count, data.data(), haveCarry, m.RCal);
 
-    std::swap(m.MonData, m.Spare);
     m.DataName = name;
     m.Header = header;
     m.DataFmt = fmt;
     m.MonCount = int(count);
     m.DataLoaded = true;
     countText();  // the number read, before the clean-up
-    m.MonCount = int(w - 1);
+    m.MonCount = int(kept);
     res.SetFormat = true;
     res.FormatText = old ? QStringLiteral(" WS (alt)") : QStringLiteral(" WS 4");
     res.Ok = true;

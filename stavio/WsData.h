@@ -101,8 +101,7 @@ struct TStationMonth {
     bool Changed = false;
     double RCal = 0.36;      // rain gauge: millimetres per counter step
 
-    // Scratch space reused from load to load (not part of the month).
-    TDataArray Spare;
+    // The file's bytes, kept from load to load for their room (not part of the month).
     std::vector<std::uint8_t> Buf;
 };
 
