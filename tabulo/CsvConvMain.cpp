@@ -84,7 +84,7 @@ TCCForm::~TCCForm() = default;
 void TCCForm::BuildControls()
 {
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(6, 6, 6, 6);
+    v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(5);
 
     // Archive folder and the commands.
@@ -112,6 +112,7 @@ void TCCForm::BuildControls()
 
     // The layout on the left, the columns on the right.
     auto* mid = new QHBoxLayout;
+    mid->setSpacing(4);
     auto* left = new QGridLayout;
     left->setSpacing(4);
 
@@ -129,7 +130,7 @@ void TCCForm::BuildControls()
         rbOtherDel = Radio(gbDelim, QStringLiteral("rbOtherDel"), QStringLiteral("Andere"));
         edDelim = new QLineEdit(gbDelim);
         edDelim->setObjectName(QStringLiteral("edDelim"));
-        edDelim->setFixedWidth(28);
+        edDelim->setFixedWidth(22);
         g->addWidget(rbTab, 0, 0);
         g->addWidget(rbSpace, 1, 0);
         g->addWidget(rbSemi, 2, 0);
@@ -152,7 +153,7 @@ void TCCForm::BuildControls()
         rbOtherQuote = Radio(gbQuote, QStringLiteral("rbOtherQuote"), QStringLiteral("Andere"));
         edQuote = new QLineEdit(gbQuote);
         edQuote->setObjectName(QStringLiteral("edQuote"));
-        edQuote->setFixedWidth(28);
+        edQuote->setFixedWidth(22);
         g->addWidget(rbNoQuote, 0, 0);
         g->addWidget(rbQuote, 1, 0);
         auto* h = new QHBoxLayout;
@@ -206,12 +207,12 @@ void TCCForm::BuildControls()
     {
         auto* g = new QGridLayout(gbColumns);
         g->setContentsMargins(6, 2, 6, 4);
-        g->setHorizontalSpacing(4);
+        g->setHorizontalSpacing(3);
         g->setVerticalSpacing(2);
         auto* laFrom = new QLabel(QStringLiteral("Datum von:"), gbColumns);
-        edDateFrom = ValueField(gbColumns, QStringLiteral("edDateFrom"), 80);
+        edDateFrom = ValueField(gbColumns, QStringLiteral("edDateFrom"), 74);
         auto* laTo = new QLabel(QStringLiteral("bis:"), gbColumns);
-        edDateTo = ValueField(gbColumns, QStringLiteral("edDateTo"), 80);
+        edDateTo = ValueField(gbColumns, QStringLiteral("edDateTo"), 74);
         g->addWidget(laFrom, 0, 0);
         auto* dates = new QHBoxLayout;
         dates->addWidget(edDateFrom);
@@ -226,7 +227,7 @@ void TCCForm::BuildControls()
             reCol[q]->setObjectName(QStringLiteral("re") + n);
             reCol[q]->SetMinValue(0);
             reCol[q]->SetMaxValue(MaxColumn);
-            reCol[q]->setFixedWidth(40);
+            reCol[q]->setFixedWidth(36);
             laQuantity[q]->setBuddy(reCol[q]);
             udCol[q] = new common::TNumUpDown(gbColumns);
             udCol[q]->setObjectName(QStringLiteral("ud") + n);
@@ -236,7 +237,7 @@ void TCCForm::BuildControls()
             siCol[q]->SetColorOff(platform::clLime);
             siCol[q]->SetColorOn(platform::clRed);
             siCol[q]->setFixedSize(16, 16);
-            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 80);
+            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 52);
             cbCol[q] = new QCheckBox(QStringLiteral("Übernehmen"), gbColumns);
             cbCol[q]->setObjectName(QStringLiteral("cb") + n);
             const int row = q + 1;

@@ -1,0 +1,393 @@
+// The import window, headless: its texts and settings, loading a file into the
+// preview, the analysis on every change with its lamps and date range, and the
+// import with its questions answered through the modal hook.
+#include "common/Indicators.h"
+#include "common/NumberEd.h"
+#include "platform/IniFile.h"
+#include "platform/Modal.h"
+#include "tabulo/CsvConvMain.h"
+#include "tabulo/PreviewEdit.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QwTestMain.h"
+#include "wetsub/WetSub.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tabulo;
+
+namespace {
+
+const QDateTime Now(QDate(2024, 5, 17), QTime(13, 45, 30));
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray yearText(int year, std::initializer_list<std::array<double, 7>> days)
+{
+    wetsub::TDatBufTyp buf;
+    wetsub::ClearYear(year, buf);
+    for (const auto& x : days) {
+        auto& r = buf(int(x[0]), int(x[1]));
+        r.TMin = x[2], r.T = x[3], r.TMax = x[4], r.Regen = x[5], r.Druck = x[6];
+    }
+    return wetsub::YearFileText(std::uint16_t(year), buf);
+}
+
+const QByteArray German = "Datum;TMin;TMit;TMax;Regen;Druck\r\n"
+                          "30.12.2022;-1,5;0,5;2,5;0;1012,5\r\n"
+                          "31.12.2022;-2;-1;0,1;1,2;1008\r\n"
+                          "\r\n"
+                          "01.01.2023;3;4;5;n/a;x\r\n"
+                          "02.01.2023;;7;8;0,4;999,9\r\n";
+
+// Sets a column or line field as typing does.
+void setField(common::TRangeEdit* e, int v) { e->setText(QString::number(v)); }
+
+}  // namespace
+
+class TestCsvConvMain : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir FDir;
+    int FCase = 0;
+    QString FIni;
+    QString FArchive;
+    QString FCsv;
+
+    std::unique_ptr<TCCForm> newForm()
+    {
+        auto f = std::make_unique<TCCForm>(FIni);
+        f->SetNow(Now);
+        f->show();
+        return f;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    void init()
+    {
+        const QString d = FDir.filePath(QString::number(++FCase));
+        QVERIFY(QDir().mkpath(d + "/archiv"));
+        FIni = d + "/Tabulo.ini";
+        FArchive = d + "/archiv/";
+        FCsv = d + "/daten.csv";
+        writeFile(FIni, "[Config]\nDataPath=" + FArchive.toUtf8() + "\n");
+        writeFile(FCsv, German);
+    }
+
+    void texts()
+    {
+        auto f = newForm();
+        QCOMPARE(f->windowTitle(), QStringLiteral("WetterDaten aus Csv-Datei importieren"));
+        QCOMPARE(f->size(), QSize(593, 464));
+        QCOMPARE(f->gbDelim->title(), QStringLiteral("Spaltentrenner"));
+        QStringList radios;
+        for (auto* r : {f->rbTab, f->rbSpace, f->rbSemi, f->rbComma, f->rbSlash, f->rbOtherDel, f->rbNoQuote,
+                        f->rbQuote, f->rbOtherQuote, f->rbPoint, f->rbDecComma})
+            radios << r->text();
+        QCOMPARE(radios, QStringList({"Tab", "Leerzeichen", "Semikolon", "Komma", "Schrägstrich", "Andere", "Kein",
+                                      "Anführungsz.", "Andere", "Punkt", "Komma"}));
+        QCOMPARE(f->gbQuote->title(), QStringLiteral("Feldbegrenzer"));
+        QCOMPARE(f->rgDecimal->title(), QStringLiteral("Dezimaltrenner"));
+        QCOMPARE(f->gbLine->title(), QStringLiteral("Daten einlesen ab"));
+        QCOMPARE(f->gbColumns->title(), QStringLiteral("Spalten"));
+        QStringList labels;
+        for (auto* l : f->gbColumns->findChildren<QLabel*>())
+            labels << l->text();
+        QCOMPARE(labels, QStringList({"Datum von:", "bis:", "min. Temp.:", "mitllere Temp.:", "max. Temp.:",
+                                      "Niederschlag:", "Luftdruck:"}));
+        for (auto* c : f->cbCol)
+            QCOMPARE(c->text(), QStringLiteral("Übernehmen"));
+        QCOMPARE(f->gbLine->findChild<QLabel*>()->text(), QStringLiteral("Zeile:"));
+        QCOMPARE(f->bbConvert->text(), QStringLiteral("Importieren"));
+        QCOMPARE(f->btnDataFile->toolTip(), QStringLiteral("Csv-Datei auswählen"));
+        QCOMPARE(f->bbPreview->toolTip(), QStringLiteral("Aktualisieren"));
+        QCOMPARE(f->laCsvName->text(), QStringLiteral("Importdatei:"));
+        QVERIFY(f->mePreview->isReadOnly());
+        QCOMPARE(f->mePreview->LineCount(), qsizetype(0));
+        QVERIFY(!f->bbConvert->isEnabled());
+        QCOMPARE(f->reLine->MinValue(), qint64(1));
+        QCOMPARE(f->reLine->MaxValue(), qint64(99999));
+        // The preview takes the extra room.
+        const int h = f->mePreview->height();
+        f->resize(800, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(f->mePreview->height() > h + 200);
+    }
+
+    // The stored settings as the controls show them.
+    void showSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("delim");
+        QTest::addColumn<QString>("edDelim");
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("edQuote");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QList<int>>("cols");
+        QTest::newRow("defaults") << QByteArray() << "rbSemi" << "" << "rbQuote" << "" << "rbDecComma"
+                                  << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("tab, none, point, rain off")
+            << QByteArray("ColSeparator=9\nQuoteCharacter=0\nDecSeparator=46\nRainCol=0\n") << "rbTab" << ""
+            << "rbNoQuote" << "" << "rbPoint" << QList<int>{2, 3, 4, 0, 6};
+        QTest::newRow("others") << QByteArray("ColSeparator=124\nQuoteCharacter=39\nMinTempCol=7\nPressCol=12\n")
+                                << "rbOtherDel" << "|" << "rbOtherQuote" << "'" << "rbDecComma"
+                                << QList<int>{7, 3, 4, 5, 12};
+        QTest::newRow("damaged") << QByteArray("ColSeparator=0\nQuoteCharacter=x\nDecSeparator=-4\nTempCol=1000\n")
+                                 << "rbSemi" << "" << "rbQuote" << "" << "rbDecComma" << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("space, comma, slash") << QByteArray("ColSeparator=32\n") << "rbSpace" << "" << "rbQuote" << ""
+                                             << "rbDecComma" << QList<int>{2, 3, 4, 5, 6};
+    }
+
+    void showSettings()
+    {
+        QFETCH(QByteArray, ini);
+        writeFile(FIni, "[Config]\nDataPath=" + FArchive.toUtf8() + "\n" + ini);
+        auto f = newForm();
+        QFETCH(QString, delim);
+        QFETCH(QString, quote);
+        QFETCH(QString, decimal);
+        QVERIFY(f->findChild<QRadioButton*>(delim)->isChecked());
+        QVERIFY(f->findChild<QRadioButton*>(quote)->isChecked());
+        QVERIFY(f->findChild<QRadioButton*>(decimal)->isChecked());
+        QTEST(f->edDelim->text(), "edDelim");
+        QCOMPARE(f->edDelim->isVisible(), delim == QLatin1String("rbOtherDel"));
+        QTEST(f->edQuote->text(), "edQuote");
+        QCOMPARE(f->edQuote->isVisible(), quote == QLatin1String("rbOtherQuote"));
+        QFETCH(QList<int>, cols);
+        for (int q = 0; q < QuantityCount; ++q) {
+            QCOMPARE(f->reCol[q]->text(), QString::number(cols[q]));
+            QCOMPARE(f->cbCol[q]->isChecked(), cols[q] != 0);
+            QCOMPARE(f->siCol[q]->Indicate(), cols[q] == 0);
+        }
+        QCOMPARE(f->edtDatPath->text(), FArchive);
+    }
+
+    // A missing archive folder is made at start; the settings are written at closing.
+    void settingsWrittenAtClose()
+    {
+        const QString archive = FArchive + "neu/";
+        writeFile(FIni, "[Config]\nDataPath=" + archive.toUtf8() + "\n");
+        auto f = newForm();
+        QVERIFY(QFileInfo(archive).isDir());
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        f->rbTab->click();  // one field per line: the date fails
+        f->rbOtherDel->click();
+        QCOMPARE(f->edDelim->text(), QStringLiteral(","));  // empty: the comma
+        f->edDelim->selectAll();
+        QTest::keyClicks(f->edDelim, ";|");
+        QCOMPARE(f->edDelim->text(), QStringLiteral(";"));  // only the first character stays
+        f->rbNoQuote->click();
+        f->rbPoint->click();
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        f->close();
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString("Config", "DataPath", ""), archive);
+        QCOMPARE(ini.ReadString("Config", "LastFile", ""), FCsv);
+        QCOMPARE(ini.ReadInteger("Config", "ColSeparator", 0), 59);
+        QCOMPARE(ini.ReadInteger("Config", "QuoteCharacter", -1), 0);
+        QCOMPARE(ini.ReadInteger("Config", "DecSeparator", 0), 46);
+        // With the decimal point only the integers of the first data line are numbers.
+        QCOMPARE(ini.ReadInteger("Config", "MinTempCol", -1), 0);
+        QCOMPARE(ini.ReadInteger("Config", "TempCol", -1), 0);
+        QCOMPARE(ini.ReadInteger("Config", "MaxTempCol", -1), 0);
+        QCOMPARE(ini.ReadInteger("Config", "RainCol", -1), 5);
+        QCOMPARE(ini.ReadInteger("Config", "PressCol", -1), 0);
+    }
+
+    void loadAndAnalyse()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        QCOMPARE(f->laCsvName->text(), QStringLiteral("Importdatei: %1 (6 Zeilen)").arg(FCsv));
+        QCOMPARE(f->mePreview->Lines().first(), QStringLiteral("Datum;TMin;TMit;TMax;Regen;Druck"));
+        // The header is line 1.
+        QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+        QVERIFY(!f->bbConvert->isEnabled());
+        QCOMPARE(f->edCol[0]->text(), QStringLiteral("TMin"));
+        QVERIFY(f->edDateFrom->text().isEmpty());
+        rec.clear();
+        setField(f->reLine, 2);
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY(f->bbConvert->isEnabled());
+        QCOMPARE(f->edDateFrom->text(), QStringLiteral("30.12.2022"));
+        QCOMPARE(f->edDateTo->text(), QStringLiteral("02.01.2023"));
+        QStringList values;
+        for (int q = 0; q < QuantityCount; ++q) {
+            values << f->edCol[q]->text();
+            QVERIFY(f->cbCol[q]->isChecked());
+            QVERIFY(!f->siCol[q]->Indicate());
+            QCOMPARE(f->siCol[q]->CentreColor(), platform::clLime);
+        }
+        QCOMPARE(values, QStringList({"-1,5", "0,5", "2,5", "0", "1012,5"}));
+        // A column set to 0, and one that holds no number in the first line.
+        setField(f->reCol[qnTemp], 0);
+        setField(f->reCol[qnRain], 1);
+        QVERIFY(!f->cbCol[qnTemp]->isChecked());
+        QVERIFY(f->siCol[qnTemp]->Indicate());
+        QCOMPARE(f->siCol[qnTemp]->CentreColor(), platform::clRed);
+        QCOMPARE(f->edCol[qnRain]->text(), QStringLiteral("30.12.2022"));
+        QVERIFY(!f->cbCol[qnRain]->isChecked());
+        QCOMPARE(f->Cols(), (TCols{2, 0, 4, 0, 6}));
+        // Unticking by hand changes nothing.
+        f->cbCol[qnMinT]->click();
+        QCOMPARE(f->Cols(), (TCols{2, 0, 4, 0, 6}));
+        // The line field is stepped by its up-down.
+        f->udLine->StepDown();
+        QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});
+        QVERIFY(!f->bbConvert->isEnabled());
+    }
+
+    // The number column: as wide as the largest line number needs.
+    void gutter()
+    {
+        TPreviewEdit e;
+        QCOMPARE(e.GutterWidth(), 0);
+        e.SetLines(QStringList(9, QStringLiteral("x")));
+        const int w9 = e.GutterWidth();
+        QVERIFY(w9 > 0);
+        e.SetLines(QStringList(10, QStringLiteral("x")));
+        const int w10 = e.GutterWidth();
+        QCOMPARE(w10 - w9, e.fontMetrics().horizontalAdvance(QLatin1Char('9')));
+        e.SetLines(QStringList(1000, QStringLiteral("x")));
+        QCOMPARE(e.GutterWidth() - w10, 2 * e.fontMetrics().horizontalAdvance(QLatin1Char('9')));
+        QCOMPARE(e.LineCount(), qsizetype(1000));
+        QVERIFY(e.font().fixedPitch() || QFontInfo(e.font()).fixedPitch());
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QList<int>>("answers");  // Yes = 1, No = 0
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("written");
+        const QString q1 = "Daten für den Zeitraum vom 30.12.2022 bis 02.01.2023 importieren?";
+        const QString q2 = "Geänderte Wetterdaten speichern?";
+        QTest::newRow("no") << QList<int>{0} << QStringList{q1} << false;
+        QTest::newRow("yes, no") << QList<int>{1, 0} << QStringList{q1, q2} << false;
+        QTest::newRow("yes, yes") << QList<int>{1, 1} << QStringList{q1, q2} << true;
+    }
+
+    void import()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);  // with the header error
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        rec.clear();
+        QFETCH(QList<int>, answers);
+        for (int a : answers)
+            rec.answer(a ? QMessageBox::Yes : QMessageBox::No);
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QTEST(rec.texts(), "texts");
+        for (const auto& b : rec.boxes()) {
+            QCOMPARE(b.type, platform::TMsgDlgType::mtConfirmation);
+            QCOMPARE(b.defaultButton, QMessageBox::Yes);
+            QCOMPARE(b.caption, QStringLiteral("WetterDaten aus Csv-Datei importieren"));
+        }
+        QFETCH(bool, written);
+        QCOMPARE(QFile::exists(FArchive + "W2022.WDT"), written);
+        if (written) {
+            QCOMPARE(readAll(FArchive + "W2022.WDT"),
+                     yearText(2022, {{12, 30, -1.5, 0.5, 2.5, 0, 1012.5}, {12, 31, -2, -1, 0.1, 1.2, 1008}}));
+            QCOMPARE(readAll(FArchive + "W2023.WDT"),
+                     yearText(2023, {{1, 1, 3, 4, 5, -1, 0}, {1, 2, 99, 7, 8, 0.4, 999.9}}));
+        }
+    }
+
+    // What is typed into the preview is analysed, but the import reads the file.
+    void previewEditsNotImported()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QStringList lines = f->mePreview->Lines();
+        lines[1] = QStringLiteral("29.12.2022;-9;-9;-9;9;900");
+        f->mePreview->SetLines(lines);
+        rec.clear();
+        QTest::mouseClick(f->bbPreview, Qt::LeftButton);
+        QCOMPARE(f->edCol[qnMinT]->text(), QStringLiteral("-9"));
+        QCOMPARE(f->edDateFrom->text(), QStringLiteral("29.12.2022"));
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts().first(),
+                 QStringLiteral("Daten für den Zeitraum vom 29.12.2022 bis 02.01.2023 importieren?"));
+        QCOMPARE(readAll(FArchive + "W2022.WDT"),
+                 yearText(2022, {{12, 30, -1.5, 0.5, 2.5, 0, 1012.5}, {12, 31, -2, -1, 0.1, 1.2, 1008}}));
+    }
+
+    // The input file gone before the import: the reader's German error, nothing written.
+    void fileVanished()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QVERIFY(QFile::remove(FCsv));
+        rec.clear();
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts().size(), 2);
+        QVERIFY2(rec.texts()[1].contains(FCsv), qPrintable(rec.texts()[1]));
+        QCOMPARE(rec.boxes()[1].type, platform::TMsgDlgType::mtError);
+        QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList());
+    }
+
+    // The open-file dialog: a name that is not there, then the file.
+    void openDialog()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        QString answer = FCsv + ".fehlt";
+        QString filter;
+        platform::SetDialogHook([&](QDialog& d) {
+            auto* fd = qobject_cast<QFileDialog*>(&d);
+            if (!fd)
+                return int(QDialog::Rejected);
+            filter = fd->nameFilters().join(QLatin1Char('|'));
+            fd->selectFile(answer);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(f->btnDataFile, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{"Datei nicht gefunden: " + answer});
+        QCOMPARE(filter, QStringLiteral("Csv-Dateien (*.csv)|Text-Dateien (*.txt)|alle (*)"));
+        QCOMPARE(f->mePreview->LineCount(), qsizetype(0));
+        rec.clear();
+        answer = FCsv;
+        QTest::mouseClick(f->btnDataFile, Qt::LeftButton);
+        platform::SetDialogHook(nullptr);
+        QCOMPARE(f->LastFile(), FCsv);
+        QCOMPARE(f->mePreview->LineCount(), qsizetype(6));
+        QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});
+    }
+};
+
+QW_TEST_MAIN(TestCsvConvMain)
+#include "tst_csvconvmain.moc"
