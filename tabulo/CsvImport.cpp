@@ -92,7 +92,7 @@ TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const
 
 QStringList LoadTextLines(const QString& fileName, qint64 maxBytes)
 {
-    TReadTextFile f(fileName, smDenyWrite);
+    TReadTextFile f(fileName, smExclusive);  // no other reader meanwhile
     if (f.Size() > maxBytes)
         throw platform::EInOutError(
             QStringLiteral("Die Datei %1 ist zu groß (%2 MB, höchstens %3 MB).")
@@ -232,7 +232,7 @@ qint64 TCsvImport::ApplyFile(const QString& csvFile, const QDateTime& now)
 {
     if (FYears.empty())
         ReadYears();
-    TReadTextFile f(csvFile, smDenyWrite);
+    TReadTextFile f(csvFile, smExclusive);
     qint64 applied = 0;
     for (qint64 lineNo = 1; !f.Eof(); ++lineNo) {
         const QString line = f.ReadString();
