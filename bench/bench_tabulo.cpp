@@ -1,0 +1,156 @@
+// Tabulo's analysis and import next to a plain C++ loop over the same file, in
+// the same run: 200,000 lines of daily values in the German layout (";",
+// decimal commas, a header line, six columns). The reference reads the lines
+// with std::getline and converts the five value fields with strtod. The import
+// is measured up to the filled year buffers (the preview's lines loaded, the
+// analysis, every year of the range read, the file read again and applied);
+// writing the year files is the year file's own benchmark. Loading the preview
+// is compared with QPlainTextEdit::setPlainText of the same text.
+#include "tabulo/CsvImport.h"
+#include "tabulo/PreviewEdit.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int Lines = 200000;
+
+struct TFile {
+    QTemporaryDir Dir;
+    QString Name;
+    QString Archive;
+    QStringList TextLines;
+    QString Text;
+
+    TFile()
+    {
+        QByteArray text = "Datum;TMin;TMit;TMax;Regen;Druck\r\n";
+        unsigned seed = 4711;
+        auto rnd = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % unsigned(n));
+        };
+        QDate d(1900, 1, 1);
+        for (int i = 1; i < Lines; ++i, d = d.addDays(1)) {
+            const int t = rnd(300) - 100;
+            text += QStringLiteral("%1;%2,%3;%4,%5;%6,%7;%8,%9;10%10,%11\r\n")
+                        .arg(d.toString(QStringLiteral("dd.MM.yyyy")))
+                        .arg((t - 40) / 10).arg(rnd(10)).arg(t / 10).arg(rnd(10))
+                        .arg((t + 50) / 10).arg(rnd(10)).arg(rnd(30)).arg(rnd(10))
+                        .arg(rnd(40) + 10).arg(rnd(10))
+                        .toLatin1();
+        }
+        Name = Dir.filePath(QStringLiteral("tage.csv"));
+        QFile f(Name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            std::abort();
+        f.close();
+        Archive = Dir.filePath(QStringLiteral("archiv"));
+        QDir().mkpath(Archive);
+        TextLines = tabulo::LoadTextLines(Name);
+        Text = TextLines.join(QLatin1Char('\n'));
+    }
+};
+
+TFile& File()
+{
+    static TFile f;
+    return f;
+}
+
+const QDateTime Now(QDate(2024, 5, 17), QTime(12, 0));
+
+void BM_GetlineStrtod(benchmark::State& state)
+{
+    const std::string name = File().Name.toStdString();
+    for (auto _ : state) {
+        std::ifstream in(name);
+        std::string line;
+        double sum = 0;
+        long n = 0;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            // The date's three numbers and the five values, commas made points.
+            for (char& c : line)
+                if (c == ',')
+                    c = '.';
+            const char* p = line.c_str();
+            char* end = nullptr;
+            sum += double(std::strtol(p, &end, 10));
+            sum += double(std::strtol(end + 1, &end, 10));
+            sum += double(std::strtol(end + 1, &end, 10));
+            for (int i = 0; i < 5 && *end == ';'; ++i)
+                sum += std::strtod(end + 1, &end);
+            ++n;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_AnalyseAndImport(benchmark::State& state)
+{
+    tabulo::TCsvLayout layout;
+    layout.FirstLine = 2;
+    layout.Settings.DecSeparator = QLatin1Char(',');
+    for (auto _ : state) {
+        const QStringList lines = tabulo::LoadTextLines(File().Name);
+        const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
+        if (!a.Ok)
+            std::abort();
+        tabulo::TCsvImport imp(File().Archive, layout, a.Cols, a.DMin, a.DMax);
+        imp.ReadYears();
+        benchmark::DoNotOptimize(imp.ApplyFile(File().Name, Now));
+    }
+}
+
+void BM_PreviewLoad(benchmark::State& state)
+{
+    tabulo::TPreviewEdit e;
+    for (auto _ : state) {
+        e.SetLines(File().TextLines);
+        benchmark::DoNotOptimize(e.LineCount());
+    }
+}
+
+void BM_SetPlainText(benchmark::State& state)
+{
+    QPlainTextEdit e;
+    for (auto _ : state) {
+        e.setPlainText(File().Text);
+        benchmark::DoNotOptimize(e.blockCount());
+    }
+}
+
+BENCHMARK(BM_GetlineStrtod)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    File();
+    bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"}, {"BM_PreviewLoad", "BM_SetPlainText"}});
+    return 0;
+}
