@@ -44,28 +44,30 @@ double valueOfSeconds(qint64 secs)
 
 bool ReadDateTime(const QString& input, double& result, const QDateTime& now)
 {
-    const QDate today = now.date();
+    // The calendar parts once: each QDate accessor computes them anew.
+    int ty = 0, tm = 0, td = 0;
+    now.date().getDate(&ty, &tm, &td);
     const QTime clock = now.time();
-    const double todayValue = double(wetsub::DayNumber(today.year(), today.month(), today.day()));
+    const double todayValue = double(wetsub::DayNumber(ty, tm, td));
     result = todayValue;
     QString text = trimmed(input);
     if (text.isEmpty())
         return false;
 
     bool error = false;
-    qint64 date = wetsub::DayNumber(today.year(), today.month(), today.day());
+    qint64 date = wetsub::DayNumber(ty, tm, td);
     const qsizetype dot = text.indexOf(u'.');
     const qsizetype colon = text.indexOf(u':');
     qint64 y = 0, m = 0, d = 0;
     bool hasDate = true;
     if (text.contains(u'-')) {
-        y = ReadNextInt(text, u'-', today.year(), error);
-        m = ReadNextInt(text, u'-', today.month(), error);
-        d = ReadNextInt(text, u' ', today.day(), error);
+        y = ReadNextInt(text, u'-', ty, error);
+        m = ReadNextInt(text, u'-', tm, error);
+        d = ReadNextInt(text, u' ', td, error);
     } else if (dot >= 0 && (colon < 0 || dot < colon)) {
-        d = ReadNextInt(text, u'.', today.day(), error);
-        m = ReadNextInt(text, u'.', today.month(), error);
-        y = ReadNextInt(text, u' ', today.year(), error);
+        d = ReadNextInt(text, u'.', td, error);
+        m = ReadNextInt(text, u'.', tm, error);
+        y = ReadNextInt(text, u' ', ty, error);
     } else {
         hasDate = false;
     }
