@@ -238,6 +238,13 @@ void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, con
         form->setWindowState(form->windowState() | Qt::WindowMinimized);
 }
 
+std::optional<QPoint> ClientPositionToRedo(const QPoint& asked, const QRect& frameGeometry, const QMargins& frame)
+{
+    if (frame.isNull() || frameGeometry.topLeft() == asked)
+        return std::nullopt;
+    return asked + QPoint(frame.left(), frame.top());
+}
+
 void MoveFrameTo(QWidget* form, const QPoint& corner)
 {
     if (!form)
@@ -246,21 +253,44 @@ void MoveFrameTo(QWidget* form, const QPoint& corner)
     if (form->windowHandle() || !form->isWindow())
         return;
     // The window is made when the form is first shown: the frame's place goes
-    // to the window manager then, as for a form placed while it is shown.
+    // to the window manager then, as for a form placed while it is shown. A
+    // window manager that frames the window only as it maps it (openbox) puts
+    // the client area at the corner, since no frame was known when it was
+    // asked: once the window is exposed and its frame known, the client area
+    // goes where that frame puts the frame's corner at the place asked for
+    // (a second request for the frame's place would be taken the same way).
     struct TOnShow : QObject {
         TOnShow(QWidget* f, QPoint c) : QObject(f), Form(f), Corner(c) { f->installEventFilter(this); }
+        bool stillAsked() const { return Form->property(kRequestedCorner).toPoint() == Corner; }
+        void watchWindow()
+        {
+            if (Window || !Form->windowHandle())
+                return;
+            Window = Form->windowHandle();
+            Window->installEventFilter(this);
+        }
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (o == Form && e->type() == QEvent::Show) {
                 Form->removeEventFilter(this);
-                if (Form->property(kRequestedCorner).toPoint() == Corner)
+                if (stillAsked())
                     moveFrame(Form, Corner);
+                watchWindow();
+                if (!Window)
+                    deleteLater();
+            } else if (Window && o == Window && e->type() == QEvent::Expose && Window->isExposed()) {
+                Window->removeEventFilter(this);
+                if (stillAsked()) {
+                    if (const auto pos = ClientPositionToRedo(Corner, Form->frameGeometry(), FrameMargins(Form)))
+                        Window->setPosition(*pos);
+                }
                 deleteLater();
             }
             return false;
         }
         QWidget* Form;
         QPoint Corner;
+        QPointer<QWindow> Window;
     };
     new TOnShow(form, corner);
 }

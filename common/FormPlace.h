@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -72,7 +73,13 @@ TFormPlace FormPlaceOf(const QWidget* form);
 // the place is fitted once more with that frame.
 void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, const QSize& minSize = QSize());
 // Moves a top-level form's frame corner to `corner` (asking the window
-// manager for the frame's place) and remembers it for FormPlaceOf.
+// manager for the frame's place) and remembers it for FormPlaceOf; a window
+// not yet framed is moved once more when it is exposed with its frame.
 void MoveFrameTo(QWidget* form, const QPoint& corner);
+// Where the client area must go after the window was exposed with its frame,
+// so that the frame's corner lies at `asked`: nothing when no frame is known
+// or its corner is there already (the window manager took the corner asked
+// for as the client area's when the frame was not there yet).
+std::optional<QPoint> ClientPositionToRedo(const QPoint& asked, const QRect& frameGeometry, const QMargins& frame);
 
 }  // namespace common

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <climits>
 
@@ -210,6 +211,74 @@ private slots:
                                                                     .arg(area.width()).arg(area.height())));
         if (qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2)
             QVERIFY(big.width() < 1000 && big.height() < 640);
+    }
+
+    void clientPositionToRedo_data()
+    {
+        QTest::addColumn<QRect>("frameGeometry");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<bool>("redo");
+        QTest::addColumn<QPoint>("client");
+        const QPoint asked(300, 200);
+        QTest::newRow("frame at the corner") << QRect(asked, QSize(402, 329)) << kFrame << false << QPoint();
+        QTest::newRow("no frame") << QRect(asked, QSize(400, 300)) << QMargins() << false << QPoint();
+        QTest::newRow("client at the corner")
+            << QRect(asked - QPoint(1, 23), QSize(402, 329)) << kFrame << true << QPoint(301, 223);
+        QTest::newRow("elsewhere") << QRect(QPoint(0, 0), QSize(402, 329)) << kFrame << true << QPoint(301, 223);
+    }
+
+    // What is done once a window is exposed: only a frame known and not at
+    // the corner asked for moves the client area, by that frame.
+    void clientPositionToRedo()
+    {
+        QFETCH(QRect, frameGeometry);
+        QFETCH(QMargins, frame);
+        QFETCH(bool, redo);
+        QFETCH(QPoint, client);
+        const std::optional<QPoint> got = common::ClientPositionToRedo(QPoint(300, 200), frameGeometry, frame);
+        QCOMPARE(got.has_value(), redo);
+        if (redo)
+            QCOMPARE(*got, client);
+    }
+
+    // A window manager that takes the frame corner asked for as the client
+    // area's (openbox frames a window only as it maps it): the window is put
+    // right once exposed, and its place reads back as the corner asked for.
+    void frameCornerPutRightWhenExposed()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner(area.left() + 50, area.top() + 40);
+        QWidget w;
+        w.resize(240, 160);
+        // Sees the show after MoveFrameTo's own handling (filters run last
+        // installed first) and then the window's first exposure before it.
+        struct TTakesCornerForClient : QObject {
+            QWidget* Form = nullptr;
+            QPoint Corner;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (o == Form && e->type() == QEvent::Show && Form->windowHandle()) {
+                    Form->windowHandle()->installEventFilter(this);
+                } else if (o == Form->windowHandle() && e->type() == QEvent::Expose) {
+                    Form->windowHandle()->removeEventFilter(this);
+                    Form->windowHandle()->setPosition(Corner);
+                    QCoreApplication::processEvents();
+                }
+                return false;
+            }
+        } wm;
+        wm.Form = &w;
+        wm.Corner = corner;
+        w.installEventFilter(&wm);
+        common::MoveFrameTo(&w, corner);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (common::FrameMargins(&w).isNull())
+            QSKIP("the platform draws no frame");
+        QTRY_COMPARE(w.frameGeometry().topLeft(), corner);
+        QCOMPARE(w.geometry().topLeft(), corner + QPoint(common::FrameMargins(&w).left(), common::FrameMargins(&w).top()));
+        const TFormPlace p = common::FormPlaceOf(&w);
+        QCOMPARE(QPoint(p.Left, p.Top), corner);
     }
 
     void maximisedWindowKeepsItsNormalPlace()
