@@ -55,6 +55,26 @@ int finishTemporary(TFileHandle& out, const QByteArray& tmp, const QByteArray& t
     return e == EIO ? e : 0;
 }
 
+// Calls read(p, want, got) until n bytes are there or the file ends, past
+// interruptions by a signal.
+template <class Read>
+qsizetype readLoop(void* buffer, qsizetype n, Read read)
+{
+    char* p = static_cast<char*>(buffer);
+    qsizetype got = 0;
+    while (got < n) {
+        const ssize_t r = read(p + got, size_t(n - got), got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
 }  // namespace
 
 void TFileHandle::reset(int fd) noexcept
@@ -90,36 +110,13 @@ int OpenRegularForRead(const QString& fileName, struct stat& st)
 
 qsizetype ReadFull(int fd, void* buffer, qsizetype n)
 {
-    char* p = static_cast<char*>(buffer);
-    qsizetype got = 0;
-    while (got < n) {
-        const ssize_t r = ::read(fd, p + got, size_t(n - got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += r;
-    }
-    return got;
+    return readLoop(buffer, n, [fd](char* p, size_t want, qsizetype) { return ::read(fd, p, want); });
 }
 
 qsizetype ReadFullAt(int fd, void* buffer, qsizetype n, qint64 offset)
 {
-    char* p = static_cast<char*>(buffer);
-    qsizetype got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, p + got, size_t(n - got), off_t(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += r;
-    }
-    return got;
+    return readLoop(buffer, n,
+                    [fd, offset](char* p, size_t want, qsizetype got) { return ::pread(fd, p, want, off_t(offset + got)); });
 }
 
 bool ReadToEnd(int fd, QByteArray& out, qint64 sizeHint)
