@@ -13,7 +13,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace stavio {
 
@@ -103,6 +109,65 @@ inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
     r.WDir() = GetU16(rec + 58);
 }
 
+#if defined(__x86_64__)
+// A month of records is several times larger than the caches. Its records
+// are written past them in 16-byte pieces, so the lines they overwrite are
+// not read first: that halves the memory traffic of a load. f.get<K>() gives
+// field K of the record (0 the time stamp, K the measurement V[K - 1]).
+template <int First, class F, int... P>
+[[gnu::always_inline]] inline void streamPairs(unsigned char* d, const F& f, std::integer_sequence<int, P...>)
+{
+    (_mm_stream_pd(reinterpret_cast<double*>(d + 8 * (First + 2 * P)),
+                   _mm_set_pd(f.template get<First + 2 * P + 1>(), f.template get<First + 2 * P>())),
+     ...);
+}
+
+[[gnu::always_inline]] inline void streamOne(unsigned char* d, int k, double v)
+{
+    _mm_stream_si64(reinterpret_cast<long long*>(d + 8 * k), std::bit_cast<long long>(v));
+}
+
+template <class F>
+[[gnu::always_inline]] inline void streamRecord(TDataRecord& dst, const F& f)
+{
+    static_assert(sizeof(TDataRecord) == 37 * sizeof(double) && std::is_standard_layout_v<TDataRecord>);
+    auto* d = reinterpret_cast<unsigned char*>(&dst);
+    if (reinterpret_cast<std::uintptr_t>(d) % 16 == 0) {
+        streamPairs<0>(d, f, std::make_integer_sequence<int, 18>{});
+        streamOne(d, 36, f.template get<36>());
+    } else {  // every other record of the month
+        streamOne(d, 0, f.template get<0>());
+        streamPairs<1>(d, f, std::make_integer_sequence<int, 18>{});
+    }
+}
+
+// The fields of a format-4 record, as convert4 gives them.
+struct TFields4 {
+    const std::uint8_t* Rec;
+    double Stamp;
+    const double* Tenths;
+    template <int K>
+    [[gnu::always_inline]] double get() const
+    {
+        if constexpr (K == 0)
+            return Stamp;
+        else if constexpr (K <= 16)
+            return Tenths[GetU16(Rec + 4 + 2 * (K - 1))];
+        else if constexpr (K <= 32)
+            return Rec[36 + (K - 17)];
+        else if constexpr (K == diPrs)
+            return GetU16(Rec + 52);
+        else if constexpr (K == diRain)
+            return GetU16(Rec + 54) / 1000.0;
+        else if constexpr (K == diSpeed)
+            return GetU16(Rec + 56) / 10.0;
+        else
+            return GetU16(Rec + 58);
+    }
+};
+
+#endif
+
 // Converts count records into out[1..], turns the gauge counter into
 // millimetres (old format; over every record read, in file order) and drops
 // the records out of time order: each is kept only when it is not earlier
@@ -117,6 +182,9 @@ std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* 
         return 0;
     constexpr std::size_t recSize = Old ? OldRecordSize : Record4Size;
     TStampCache stamps;
+#if defined(__x86_64__)
+    const double* const tenths = tenthsTable();
+#endif
     const auto convert = [&](const std::uint8_t* rec, TDataRecord& r) {
         if constexpr (Old)
             convertOld(rec, r, stamps);
@@ -153,10 +221,21 @@ std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* 
     ++r;
     for (std::size_t i = 1; i < count; ++i) {
         p += recSize;
-        convert(p, *r);
-        if constexpr (Old)
-            r->Rain() = rainOf(r->Rain());
-        const double dt = r->DateTime;
+        double dt;
+#if defined(__x86_64__)
+        // (Streaming the old format's records gains nothing: its conversion,
+        // not the memory, is the slow part.)
+        if constexpr (!Old) {
+            dt = stampToDateTime(GetU32(p), stamps);
+            streamRecord(*r, TFields4{p, dt, tenths});
+        } else
+#endif
+        {
+            convert(p, *r);
+            if constexpr (Old)
+                r->Rain() = rainOf(r->Rain());
+            dt = r->DateTime;
+        }
         if (dt >= t && dt <= bound) {
             ++r;
             t = dt;
@@ -164,6 +243,9 @@ std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* 
                 setMonth();
         }
     }
+#if defined(__x86_64__)
+    _mm_sfence();  // the streamed records are seen like ordinary stores from here on
+#endif
     return std::size_t(r - (out + 1));
 }
 
