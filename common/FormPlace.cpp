@@ -228,7 +228,7 @@ void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, con
     const TFormPlace fitted = FitPlaceToWorkAreas(p, frame, WorkAreas(), least);
     if (withSize)
         form->resize(fitted.Width, fitted.Height);
-    moveFrame(form, QPoint(fitted.Left, fitted.Top));
+    MoveFrameTo(form, QPoint(fitted.Left, fitted.Top));
     form->setProperty(kRestoredNormal, place.State == 1 || place.State == 2
                                            ? QVariant(QRect(fitted.Left, fitted.Top, form->width(), form->height()))
                                            : QVariant());
@@ -250,7 +250,11 @@ void MoveFrameTo(QWidget* form, const QPoint& corner)
     if (!form)
         return;
     moveFrame(form, corner);
-    if (form->windowHandle() || !form->isWindow())
+    if (!form->isWindow())
+        return;
+    // Placed while being shown (a main window placed in its show event): the
+    // window exists but is not mapped yet, so its frame is still unknown.
+    if (QWindow* w = form->windowHandle(); w && w->isExposed())
         return;
     // The window is made when the form is first shown: the frame's place goes
     // to the window manager then, as for a form placed while it is shown. A
@@ -260,7 +264,11 @@ void MoveFrameTo(QWidget* form, const QPoint& corner)
     // goes where that frame puts the frame's corner at the place asked for
     // (a second request for the frame's place would be taken the same way).
     struct TOnShow : QObject {
-        TOnShow(QWidget* f, QPoint c) : QObject(f), Form(f), Corner(c) { f->installEventFilter(this); }
+        TOnShow(QWidget* f, QPoint c) : QObject(f), Form(f), Corner(c)
+        {
+            f->installEventFilter(this);
+            watchWindow();
+        }
         bool stillAsked() const { return Form->property(kRequestedCorner).toPoint() == Corner; }
         void watchWindow()
         {
