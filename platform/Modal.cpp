@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QStringList>
 
 namespace platform {
 
@@ -27,6 +26,7 @@ TErrorReporter& errorReporter()
 
 void SetMessageHook(TMessageHook hook) { messageHook() = std::move(hook); }
 bool HasMessageHook() { return static_cast<bool>(messageHook()); }
+TMessageHook MessageHook() { return messageHook(); }
 QMessageBox::StandardButton CallMessageHook(const TMessageRecord& rec) { return messageHook()(rec); }
 
 void SetDialogHook(TDialogHook hook) { dialogHook() = std::move(hook); }
@@ -65,31 +65,6 @@ void ReportError(const QString& text)
     if (QAbstractButton* ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("OK"));
     box.exec();
-}
-
-TMessageRecorder::TMessageRecorder() : FPrevious(messageHook())
-{
-    SetMessageHook([this](const TMessageRecord& r) {
-        FBoxes.push_back(r);
-        if (!FAnswers.empty()) {
-            const auto b = FAnswers.front();
-            FAnswers.erase(FAnswers.begin());
-            return b;
-        }
-        if (r.defaultButton != QMessageBox::NoButton)
-            return r.defaultButton;
-        return (r.buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
-    });
-}
-
-TMessageRecorder::~TMessageRecorder() { SetMessageHook(FPrevious); }
-
-QStringList TMessageRecorder::texts() const
-{
-    QStringList l;
-    for (const auto& b : FBoxes)
-        l << b.text;
-    return l;
 }
 
 }  // namespace platform

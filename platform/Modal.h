@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QString>
 #include <functional>
-#include <vector>
 
 class QDialog;
 
@@ -32,6 +31,8 @@ struct TMessageRecord {
 using TMessageHook = std::function<QMessageBox::StandardButton(const TMessageRecord&)>;
 void SetMessageHook(TMessageHook hook);
 bool HasMessageHook();
+// The hook now installed (empty when none), so that it can be put back.
+TMessageHook MessageHook();
 QMessageBox::StandardButton CallMessageHook(const TMessageRecord& rec);
 
 // Runs a modal dialog: dlg.exec(), or the hook when one is installed. The hook may
@@ -46,25 +47,5 @@ int ExecDialog(QDialog& dlg);
 using TErrorReporter = std::function<void(const QString& text)>;
 void SetErrorReporter(TErrorReporter reporter);
 void ReportError(const QString& text);
-
-// Test helper: installs a message hook for its lifetime, records every box and
-// answers from a queue (default: the box's default button, or OK).
-class TMessageRecorder {
-public:
-    TMessageRecorder();
-    ~TMessageRecorder();
-    TMessageRecorder(const TMessageRecorder&) = delete;
-    TMessageRecorder& operator=(const TMessageRecorder&) = delete;
-
-    void answer(QMessageBox::StandardButton b) { FAnswers.push_back(b); }
-    const std::vector<TMessageRecord>& boxes() const { return FBoxes; }
-    QStringList texts() const;
-    void clear() { FBoxes.clear(); FAnswers.clear(); }
-
-private:
-    std::vector<TMessageRecord> FBoxes;
-    std::vector<QMessageBox::StandardButton> FAnswers;
-    TMessageHook FPrevious;
-};
 
 }  // namespace platform

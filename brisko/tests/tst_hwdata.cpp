@@ -1,6 +1,7 @@
 // The history file: record conversion, month extraction, messages, and the
 // remembered directory that spares rereading an unchanged file.
 #include "brisko/HwData.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -543,5 +544,5 @@ void TestHwData::matchesPlainExtraction()
         }
 }
 
-QTEST_GUILESS_MAIN(TestHwData)
+QW_TEST_GUILESS_MAIN(TestHwData)
 #include "tst_hwdata.moc"

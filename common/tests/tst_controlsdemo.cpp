@@ -6,7 +6,7 @@
 #include "common/NumberEd.h"
 #include "common/Prgrss.h"
 #include "common/StatWind.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QLabel>

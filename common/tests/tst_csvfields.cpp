@@ -1,4 +1,5 @@
 #include "common/CsvFields.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QTest>
 
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCsvFields)
+QW_TEST_GUILESS_MAIN(TestCsvFields)
 #include "tst_csvfields.moc"

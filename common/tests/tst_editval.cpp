@@ -1,6 +1,7 @@
 #include "common/EditVal.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // written back as read, and restored on a real window.
 #include "common/FormPlace.h"
 #include "platform/IniFile.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QFile>
 #include <QGuiApplication>

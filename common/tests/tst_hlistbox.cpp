@@ -2,7 +2,7 @@
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
 #include "testsupport/MessageRecorder.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/Indicators.h"
 #include "platform/Canvas.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "common/NumberEd.h"
 #include "common/NumberText.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>

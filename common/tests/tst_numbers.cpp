@@ -1,6 +1,6 @@
 // Numbers as the windows show them and read them.
 #include "common/Numbers.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestNumbers)
+QW_TEST_GUILESS_MAIN(TestNumbers)
 #include "tst_numbers.moc"

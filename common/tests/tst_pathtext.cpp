@@ -1,6 +1,6 @@
 #include "common/PathText.h"
 #include "platform/CanvasQt.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "common/Prgrss.h"
 #include "platform/Canvas.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QImage>
 #include <QSignalSpy>

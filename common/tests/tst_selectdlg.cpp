@@ -2,7 +2,7 @@
 #include "common/SelectDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "common/PathText.h"
 #include "common/StatWind.h"
 #include "common/WinUtils.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QApplication>
 #include <QLabel>

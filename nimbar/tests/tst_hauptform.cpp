@@ -15,8 +15,9 @@
 #include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "testsupport/DialogDriver.h"
+#include "testsupport/MessageRecorder.h"
 #include "testsupport/TestFiles.h"
 #include "wetsub/WetSub.h"
 

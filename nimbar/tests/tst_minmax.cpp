@@ -3,7 +3,7 @@
 #include "MinMaxDlg.h"
 #include "MinMaxScan.h"
 #include "common/Numbers.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "MonthChart.h"
 #include "platform/CanvasQt.h"
 #include "platform/CanvasRecorder.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QtTest>

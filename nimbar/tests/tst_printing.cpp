@@ -9,8 +9,9 @@
 #include "WetHinweis.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "testsupport/DialogDriver.h"
+#include "testsupport/MessageRecorder.h"
 #include "wetsub/WetSub.h"
 
 #include <QComboBox>

@@ -9,7 +9,8 @@
 #include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,9 @@
 #include "Neueingabe.h"
 #include "WetHinweis.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "testsupport/DialogDriver.h"
+#include "testsupport/MessageRecorder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

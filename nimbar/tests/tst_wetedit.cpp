@@ -2,8 +2,9 @@
 // window, messages answered by the recorder.
 #include "Wetedit.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "testsupport/DialogDriver.h"
+#include "testsupport/MessageRecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "Wetliste.h"
 #include "common/Numbers.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "testsupport/DialogDriver.h"
 
 #include <QFontMetrics>

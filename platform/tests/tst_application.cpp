@@ -2,7 +2,7 @@
 #include "platform/Application.h"
 #include "platform/IoError.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>

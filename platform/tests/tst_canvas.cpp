@@ -2,7 +2,7 @@
 #include "platform/CanvasQt.h"
 #include "platform/CanvasRecorder.h"
 #include "platform/tests/FontCheck.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QFileInfo>
 #include <QImage>

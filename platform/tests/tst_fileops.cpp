@@ -1,7 +1,7 @@
 // Deleting a folder tree (links, swapped folders, mount points) and the trash
 // (info file, unique names, the trash of another volume, failures that keep the item).
 #include "platform/FileOps.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -513,5 +513,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TstFileOps)
+QW_TEST_GUILESS_MAIN(TstFileOps)
 #include "tst_fileops.moc"

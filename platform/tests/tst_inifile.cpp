@@ -2,7 +2,7 @@
 // a file, written once and atomically, bytes that are not UTF-8 kept.
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TstIniFile)
+QW_TEST_GUILESS_MAIN(TstIniFile)
 #include "tst_inifile.moc"

@@ -1,7 +1,7 @@
 // Opening only regular files for reading, whole reads and writes, the atomic
 // replacement of a file and the backup copy.
 #include "platform/PosixFile.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>

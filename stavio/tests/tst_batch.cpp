@@ -5,6 +5,7 @@
 #include "StationFixture.h"
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QCoreApplication>
@@ -268,5 +269,5 @@ void TestBatch::help()
     QVERIFY(r.Err.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestBatch)
+QW_TEST_GUILESS_MAIN(TestBatch)
 #include "tst_batch.moc"

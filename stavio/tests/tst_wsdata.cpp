@@ -1,6 +1,7 @@
 // Station month files: both formats, the carry-over record, the rain
 // counter, the clean-up on loading, and saving with a backup copy.
 #include "stavio/WsData.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -889,5 +890,5 @@ void TestWsData::failedWriteLosesNothing()
         QVERIFY2(f.endsWith(".dat") || f.endsWith(".alt"), qPrintable(f));
 }
 
-QTEST_GUILESS_MAIN(TestWsData)
+QW_TEST_GUILESS_MAIN(TestWsData)
 #include "tst_wsdata.moc"

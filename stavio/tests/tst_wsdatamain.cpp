@@ -11,11 +11,12 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "stavio/WetImport.h"
 #include "stavio/WsDataMain.h"
 #include "stavio/WsKal.h"
 #include "stavio/Wsausw.h"
+#include "testsupport/MessageRecorder.h"
 #include "wetsub/WetSub.h"
 
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "stavio/WsData.h"
 #include "stavio/WsDemo.h"
 #include "stavio/WsExport.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QDir>
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWsDemo)
+QW_TEST_GUILESS_MAIN(TestWsDemo)
 #include "tst_wsdemo.moc"

@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 #include "platform/IoError.h"
 #include "stavio/WsExport.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QDir>
@@ -355,5 +356,5 @@ void TestWsExport::januaryUsesDecember()
     CompareDay(c.Year(2024)(1, 1), -3, (202 * -3.0 + 84) / 286, 1, 2.86, 1000);
 }
 
-QTEST_GUILESS_MAIN(TestWsExport)
+QW_TEST_GUILESS_MAIN(TestWsExport)
 #include "tst_wsexport.moc"

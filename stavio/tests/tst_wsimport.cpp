@@ -4,6 +4,7 @@
 // format 4 and only the month shown.
 #include "StationFixture.h"
 #include "stavio/WsImport.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,5 +178,5 @@ void TestWsImport::stampText()
     QCOMPARE(StampText(At(2024, 12, 31, 23, 59)), QStringLiteral("31 - 23:59"));
 }
 
-QTEST_GUILESS_MAIN(TestWsImport)
+QW_TEST_GUILESS_MAIN(TestWsImport)
 #include "tst_wsimport.moc"

@@ -1,4 +1,5 @@
 #include "tabulo/CsvValues.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/BinRecords.h"
 
 #include <QTest>
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCsvValues)
+QW_TEST_GUILESS_MAIN(TestCsvValues)
 #include "tst_csvvalues.moc"

@@ -1,4 +1,5 @@
 #include "tabulo/ExtStreams.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -472,5 +473,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExtStreams)
+QW_TEST_GUILESS_MAIN(TestExtStreams)
 #include "tst_extstreams.moc"

@@ -1,6 +1,7 @@
 // The pieces the binary station files share: date-time values, packed time
 // stamps, rounding into fields, the 6-byte real and the atomic save.
 #include "platform/IoError.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/BinRecords.h"
 
 #include <QDate>
@@ -514,5 +515,5 @@ void TestBinRecords::backupRefusesFolderAndMissingSourceNeedsNone()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"WS_03_23.dat"});
 }
 
-QTEST_GUILESS_MAIN(TestBinRecords)
+QW_TEST_GUILESS_MAIN(TestBinRecords)
 #include "tst_binrecords.moc"

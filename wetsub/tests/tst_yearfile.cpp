@@ -1,6 +1,6 @@
 // Reading, writing and the conventions of the archive year file.
 #include "platform/IoError.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QBuffer>
@@ -1381,5 +1381,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestYearFile)
+QW_TEST_GUILESS_MAIN(TestYearFile)
 #include "tst_yearfile.moc"

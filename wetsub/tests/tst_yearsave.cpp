@@ -2,6 +2,7 @@
 // of a read year and the days an edit changed.
 #include "platform/Application.h"
 #include "platform/IoError.h"
+#include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 #include "wetsub/YearSave.h"
 
@@ -465,5 +466,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestYearSave)
+QW_TEST_GUILESS_MAIN(TestYearSave)
 #include "tst_yearsave.moc"

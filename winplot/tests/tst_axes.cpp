@@ -1,7 +1,7 @@
 // Numeric, logarithmic and time axes, the step proposals and the time grid,
 // checked in logical units on the recording canvas.
 #include "PlotFixture.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QDate>
 #include <QTest>

@@ -2,7 +2,7 @@
 // checked in logical units on the recording canvas.
 #include "PlotFixture.h"
 #include "platform/CanvasQt.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,4 +1,5 @@
 // Number formats of chart texts and axis labels, and the OEM text conversion.
+#include "testsupport/QwTestMain.h"
 #include "winplot/Winplot.h"
 
 #include <QLocale>
@@ -274,5 +275,5 @@ void TestNumbers::oemConvert()
     QCOMPARE(OemToAnsi(in), out);
 }
 
-QTEST_GUILESS_MAIN(TestNumbers)
+QW_TEST_GUILESS_MAIN(TestNumbers)
 #include "tst_numbers.moc"

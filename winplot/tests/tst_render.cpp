@@ -1,7 +1,7 @@
 // One drawing routine on a screen image and in a PDF: the same picture, only the
 // mapping of the paper onto the device differs.
 #include "platform/CanvasQt.h"
-#include "platform/QwTestMain.h"
+#include "testsupport/QwTestMain.h"
 #include "platform/tests/FontCheck.h"
 #include "winplot/Winplot.h"
 

@@ -1,5 +1,6 @@
 // Paper, plot field, device mappings, conversions and user scales.
 #include "PlotFixture.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -478,5 +479,5 @@ void TestScales::unitsSelectMappingAndAxisDefaults()
     QCOMPARE(q.AxisProperties.XG, 1.0);
 }
 
-QTEST_GUILESS_MAIN(TestScales)
+QW_TEST_GUILESS_MAIN(TestScales)
 #include "tst_scales.moc"
