@@ -74,7 +74,9 @@ bool DecodeDateTime(double dt, TDateTimeParts& parts)
     std::int64_t ms = std::llround(std::fabs(dt - whole) * double(MsPerDay));
     if (ms >= MsPerDay) {
         ms -= MsPerDay;
-        dayNo += dt < 0 ? -1 : 1;
+        // The time of day 0 counts forwards whatever the sign of its fraction,
+        // so its last moment rounds into 31 December 1899, not into the 29th.
+        dayNo += dayNo < 0 ? -1 : 1;
         if (dayNo < FirstDay || dayNo >= EndDay)
             return false;
     }

@@ -142,6 +142,8 @@ void TestBinRecords::decodeRoundTrip_data()
     QTest::newRow("Viertel vor") << 45000.25 << "2023-03-15 06:00:00.000";
     QTest::newRow("negativ mit Zeit") << -1.25 << "1899-12-29 06:00:00.000";
     QTest::newRow("negativer Bruchteil") << -0.5 << "1899-12-30 12:00:00.000";
+    QTest::newRow("Tag 0 fast Mitternacht") << -0.9999999999999999 << "1899-12-31 00:00:00.000";
+    QTest::newRow("Tag -1 fast Mitternacht") << -1.9999999999999998 << "1899-12-28 00:00:00.000";
     QTest::newRow("fast Mitternacht") << 45000.0 + 86399.9996 / 86400 << "2023-03-16 00:00:00.000";
     QTest::newRow("letzte Millisekunde") << 45000.0 + 86399.999 / 86400 << "2023-03-15 23:59:59.999";
     QTest::newRow("1. Januar 1") << -693593.5 << "0001-01-01 12:00:00.000";
