@@ -54,8 +54,8 @@ struct TTrashResult {
     QString error;        // German reason when not ok
 };
 
-// Moves a file, link or folder into the trash of the freedesktop.org Trash
-// specification: the home trash when it lies on the same volume, else the
+// Moves a file, link or folder into the trash as freedesktop.org's Trash
+// standard lays it out: the home trash when it lies on the same volume, else the
 // trash at the top of the item's volume ($topdir/.Trash/$uid when an
 // administrator provided $topdir/.Trash, else $topdir/.Trash-$uid). The item
 // is only ever renamed, never copied, so a failure leaves it where it was.
