@@ -2,6 +2,7 @@
 
 #include "brisko/HwExport.h"
 #include "brisko/HwSettings.h"
+#include "platform/BatchMode.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -34,14 +35,7 @@ const QString OptNoRain = QStringLiteral("no-rain");
 constexpr int MinBatchYear = 1980;
 constexpr int MaxBatchYear = 2107;
 
-void Say(const QString& text)
-{
-    // Line breaks of the window's texts (CR, CR LF) as the terminal's.
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextStream err(stderr);
-    err << t << Qt::endl;
-}
+void Say(const QString& text) { platform::BatchSay(text); }
 
 bool ParseYear(const QString& text, int& year)
 {
@@ -129,19 +123,8 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
 {
     QCommandLineParser p;
     Describe(p);
-    if (!p.parse(arguments)) {
-        QStringList unknown = p.unknownOptionNames();
-        for (QString& u : unknown)
-            u.prepend(u.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"));
-        Say(unknown.isEmpty() ? p.errorText()
-                              : QStringLiteral("Unbekannte Option: %1").arg(unknown.join(QStringLiteral(", "))));
-        Say(QStringLiteral("Hilfe: Brisko --help"));
-        return exUsage;
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << p.helpText();
-        return exOk;
-    }
+    if (const auto done = platform::ParseBatchArguments(p, arguments, QStringLiteral("Brisko")))
+        return *done;
     const int commands = int(p.isSet(OptMonth)) + int(p.isSet(OptYear)) + int(p.isSet(OptStation));
     if (commands != 1) {
         Say(commands == 0 ? QStringLiteral("Kein Befehl angegeben: --export-month, --export-year oder --station-file.")

@@ -1,5 +1,6 @@
 #include "tabulo/CsvBatch.h"
 
+#include "platform/BatchMode.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -27,11 +28,7 @@ const QString OptColumns = QStringLiteral("columns");
 const QString OptDryRun = QStringLiteral("dry-run");
 const QString OptYes = QStringLiteral("yes");
 
-void Say(const QString& text)
-{
-    QTextStream err(stderr);
-    err << text << Qt::endl;
-}
+void Say(const QString& text) { platform::BatchSay(text); }
 
 void Describe(QCommandLineParser& p)
 {
@@ -133,19 +130,8 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
 {
     QCommandLineParser p;
     Describe(p);
-    if (!p.parse(arguments)) {
-        QStringList unknown = p.unknownOptionNames();
-        for (QString& u : unknown)
-            u.prepend(u.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"));
-        Say(unknown.isEmpty() ? p.errorText()
-                              : QStringLiteral("Unbekannte Option: %1").arg(unknown.join(QStringLiteral(", "))));
-        Say(QStringLiteral("Hilfe: Tabulo --help"));
-        return exUsage;
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << p.helpText();
-        return exOk;
-    }
+    if (const auto done = platform::ParseBatchArguments(p, arguments, QStringLiteral("Tabulo")))
+        return *done;
     if (!p.positionalArguments().isEmpty()) {
         Say(QStringLiteral("Überzähliges Argument: %1").arg(p.positionalArguments().first()));
         return exUsage;

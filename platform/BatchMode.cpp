@@ -1,0 +1,35 @@
+#include "platform/BatchMode.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace platform {
+
+void BatchSay(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextStream err(stderr);
+    err << t << Qt::endl;
+}
+
+std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QStringList& arguments,
+                                       const QString& program)
+{
+    if (!parser.parse(arguments)) {
+        QStringList unknown = parser.unknownOptionNames();
+        for (QString& u : unknown)
+            u.prepend(u.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"));
+        BatchSay(unknown.isEmpty() ? parser.errorText()
+                                   : QStringLiteral("Unbekannte Option: %1").arg(unknown.join(QStringLiteral(", "))));
+        BatchSay(QStringLiteral("Hilfe: %1 --help").arg(program));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// What the programs' command lines share: German messages on standard error
+// and the reading of the arguments with its usage error and --help.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace platform {
+
+// One message on standard error; the line breaks of the windows' texts (CR LF,
+// CR) become the terminal's.
+void BatchSay(const QString& text);
+
+// Parses the arguments. A usage error is said (the unknown options named,
+// then "Hilfe: <program> --help") and yields 2; --help prints the help on
+// standard output and yields 0. Otherwise there is no result and the command
+// goes on.
+std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QStringList& arguments,
+                                       const QString& program);
+
+}  // namespace platform
