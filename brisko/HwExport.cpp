@@ -140,38 +140,13 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
     return tempRan;
 }
 
-namespace {
-
-// Reads the year into buf; a missing year file is a year of missing days. One
-// that is there but cannot be read must not be replaced by such a year.
-void ReadYearForExport(const QString& yearFile, int year, wetsub::TDatBufTyp& buf)
-{
-    if (wetsub::ReadYearFile(yearFile, std::uint16_t(year), buf))
-        return;
-    const QFileInfo fi(yearFile);
-    if (fi.exists()) {
-        QString reason;
-        const int fd = ::open(QFile::encodeName(yearFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            reason = platform::ErrnoText(errno);
-        } else {
-            ::close(fd);
-            reason = fi.isDir() ? platform::ErrnoText(EISDIR) : QStringLiteral("Keine reguläre Datei");
-        }
-        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), yearFile, reason));
-    }
-    wetsub::ClearYear(year, buf);
-}
-
-}  // namespace
-
 bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray& monData,
                  const TDataArray& lastData, bool noRain)
 {
     if (monData.size() < 2 || FirstDayStart(monData, TempDayStart) > monData.size() - 1)
         return false;  // nothing to write: leave the year file alone
     wetsub::TDatBufTyp buf;
-    ReadYearForExport(yearFile, year, buf);
+    wetsub::ReadYearForUpdate(yearFile, std::uint16_t(year), buf);
     if (!AggregateMonth(monData, lastData, month, year, noRain, buf))
         return false;
     return wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
@@ -198,7 +173,7 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
         if (mon.size() < 2 || FirstDayStart(mon, TempDayStart) > mon.size() - 1)
             continue;  // too few records: the month is not exported
         if (!haveYear) {
-            ReadYearForExport(yearFile, year, buf);
+            wetsub::ReadYearForUpdate(yearFile, std::uint16_t(year), buf);
             haveYear = true;
         }
         if (AggregateMonth(mon, last, month, year, noRain, buf)) {

@@ -39,4 +39,6 @@ QString ErrnoText(int error)
     }
 }
 
+QString NotRegularFileText() { return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"); }
+
 }  // namespace platform

@@ -22,4 +22,8 @@ QString IoErrorText(const QString& action, const QString& fileName, const QStrin
 // The German reason for a system error number (errno), without a full stop.
 QString ErrnoText(int error);
 
+// The reason given for a name that is there but is no regular file (a device,
+// a pipe, a socket): no reader or writer of the archive takes it.
+QString NotRegularFileText();
+
 }  // namespace platform

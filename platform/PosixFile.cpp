@@ -1,5 +1,7 @@
 #include "platform/PosixFile.h"
 
+#include "platform/IoError.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,6 +84,11 @@ void TFileHandle::reset(int fd) noexcept
     if (FFd >= 0)
         ::close(FFd);
     FFd = fd;
+}
+
+QString NotRegularReason(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : NotRegularFileText();
 }
 
 int OpenRegularForRead(const QString& fileName, struct stat& st)

@@ -50,6 +50,9 @@ private:
 // errno set when the open failed (ENOENT for an empty name or one with a NUL),
 // with errno 0 when the name is no regular file, `st` then telling what it is.
 int OpenRegularForRead(const QString& fileName, struct stat& st);
+// Why OpenRegularForRead refused a name that is there: "a folder" for a
+// folder, otherwise NotRegularFileText.
+QString NotRegularReason(const struct stat& st);
 
 // Reads until n bytes are there or the file ends; the count read, -1 with
 // errno on a failure. ReadFullAt reads at an offset and leaves the file's

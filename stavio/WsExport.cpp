@@ -37,27 +37,6 @@ QString FileMessage(const QString& name, const QString& what)
     return QStringLiteral("Datei: ") + name + QStringLiteral("\r\n") + what;
 }
 
-// A missing year file is a year of missing days; one that is there but cannot
-// be read must not be replaced by such a year.
-void ReadYearForExport(const QString& yearFile, int year, wetsub::TDatBufTyp& buf)
-{
-    if (wetsub::ReadYearFile(yearFile, std::uint16_t(year), buf))
-        return;
-    const QFileInfo fi(yearFile);
-    if (fi.exists() || fi.isSymLink()) {
-        QFile f(yearFile);
-        QString reason;
-        if (fi.isDir())
-            reason = QStringLiteral("Ist ein Verzeichnis");
-        else if (!f.open(QIODevice::ReadOnly))
-            reason = f.errorString();
-        else
-            reason = QStringLiteral("Keine reguläre Datei");
-        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), yearFile, reason));
-    }
-    wetsub::ClearYear(year, buf);
-}
-
 }  // namespace
 
 int SplitSeconds(double splitTime)
@@ -194,7 +173,7 @@ TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, in
     const int split = SplitSeconds(s.SplitTime);
     res.YearFile = s.ExpPath + wetsub::YearFileName(std::uint16_t(year));
     wetsub::TDatBufTyp buf;
-    ReadYearForExport(res.YearFile, year, buf);
+    wetsub::ReadYearForUpdate(res.YearFile, std::uint16_t(year), buf);
 
     if (monCount < 1 || std::size_t(monCount) >= monData.size() || !HasExportStart(monData, monCount, split)) {
         res.Status = TExportStatus::NoData;

@@ -173,8 +173,7 @@ void TCsvImport::ReadYears()
     FYears.assign(std::size_t(FLastYear - FFirstYear + 1), wetsub::TDatBufTyp());
     for (int y = FFirstYear; y <= FLastYear; ++y) {
         wetsub::TDatBufTyp& buf = FYears[std::size_t(y - FFirstYear)];
-        if (!wetsub::ReadYearFile(YearFile(y), std::uint16_t(y), buf))
-            wetsub::ClearYear(y, buf);
+        wetsub::ReadYearForUpdate(YearFile(y), std::uint16_t(y), buf);
     }
 }
 

@@ -64,8 +64,7 @@ TExtFileStream::TExtFileStream(const QString& fileName, TShareMode share, std::u
         const int err = errno;
         if (err != 0)
             throwOpenError(fileName, openReason(err));
-        throwOpenError(fileName, S_ISDIR(st.st_mode) ? platform::ErrnoText(EISDIR)
-                                                     : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
+        throwOpenError(fileName, platform::NotRegularReason(st));
     }
     ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
     if (share != smDenyNone && ::flock(FFd, (share == smExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {

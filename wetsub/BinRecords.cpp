@@ -36,12 +36,7 @@ void civilFromDays(std::int64_t dayNo, int& year, int& month, int& day)
     year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-QString notRegularReason(const struct stat& st)
-{
-    if (S_ISDIR(st.st_mode))
-        return platform::ErrnoText(EISDIR);
-    return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei");
-}
+QString notRegularReason(const struct stat& st) { return platform::NotRegularReason(st); }
 
 }  // namespace
 

@@ -1120,8 +1120,7 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     const QFileInfo target(finalName);
     const bool exists = target.exists();
     if (exists && !target.isFile())
-        throwWriteError(fileName, target.isDir() ? platform::ErrnoText(EISDIR)
-                                                 : QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei"));
+        throwWriteError(fileName, target.isDir() ? platform::ErrnoText(EISDIR) : platform::NotRegularFileText());
     if (!target.absoluteDir().exists())
         throwWriteError(fileName, platform::ErrnoText(ENOENT));
     // Read-only means read-only for everybody: root could write it, but the

@@ -32,7 +32,7 @@ QString notRegularText(const struct stat& st)
         return QStringLiteral("Der Name bezeichnet einen Ordner");
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("Der Name bezeichnet eine Verknüpfung");
-    return QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei (ein Gerät oder eine Pipe)");
+    return platform::NotRegularFileText() + QStringLiteral(" (ein Gerät oder eine Pipe)");
 }
 
 QByteArray hashOf(const QByteArray& bytes)
@@ -126,6 +126,31 @@ bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp
     stamp.MTimeNs = mtimeNs(st);
     stamp.Hash = hashOf(bytes);
     return true;
+}
+
+void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
+{
+    if (ReadYearFile(fileName, year, buf))
+        return;
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
+        const int err = errno;
+        struct stat lst {};
+        // Missing (a link to a missing file included: the save creates it).
+        if (name.isEmpty() || (err == ENOENT && (::lstat(name.constData(), &lst) != 0 || S_ISLNK(lst.st_mode)))) {
+            ClearYear(year, buf);
+            return;
+        }
+        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), fileName, platform::ErrnoText(err)));
+    }
+    QString reason;
+    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
+    if (!fd.valid())
+        reason = errno != 0 ? platform::ErrnoText(errno) : platform::NotRegularReason(st);
+    else
+        reason = platform::ErrnoText(EIO);
+    throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), fileName, reason));
 }
 
 bool SameDay(const TDatRecTyp& a, const TDatRecTyp& b)

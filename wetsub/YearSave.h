@@ -40,6 +40,13 @@ TYearStamp StampOfText(const QString& fileName, const QByteArray& text);
 // file is read once, so the stamp can never belong to a later version.
 bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp);
 
+// Reads a year that is about to be changed and saved. A missing year file is a
+// year of missing days; one that is there but cannot be read (no permission, a
+// folder or device under its name, a failing read) throws
+// platform::EInOutError, because saving a year of missing days in its place
+// would lose it.
+void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+
 // Days of a year, bit (month - 1) * 31 + (day - 1).
 using TChangedDays = std::bitset<12 * 31>;
 inline std::size_t DayBit(int month, int day) { return std::size_t((month - 1) * 31 + (day - 1)); }

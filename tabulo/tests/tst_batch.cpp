@@ -260,18 +260,17 @@ private slots:
 
     // A year that cannot be written: the message names it and the years
     // written and not written.
-    void writeFails()
+    // A year of the range that is there but cannot be read stops the import
+    // before any year is written: it would have been replaced by missing days.
+    void unreadableYearStopsBeforeWriting()
     {
         const QString archive = newArchive();
         QVERIFY(QDir().mkpath(archive + "/W2023.WDT"));
         const TRun r = run({"--import", Data + "/german.csv", "--archive", archive, "--first-line", "2", "--yes"});
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.err.startsWith(QStringLiteral("Die Jahresdatei %1/W2023.WDT konnte nicht geschrieben werden:\n")
-                                      .arg(archive)),
-                 qPrintable(r.err));
-        QVERIFY2(r.err.endsWith(QStringLiteral("\nSchon geschrieben: 2022. Nicht geschrieben: 2023.\n")),
-                 qPrintable(r.err));
-        QVERIFY(QFileInfo(archive + "/W2022.WDT").isFile());
+        QCOMPARE(r.err, QStringLiteral("E/A-Fehler beim Lesen von \"%1/W2023.WDT\": Der Name bezeichnet einen Ordner.\n")
+                            .arg(archive));
+        QVERIFY(!QFileInfo::exists(archive + "/W2022.WDT"));
     }
 };
 

@@ -342,12 +342,12 @@ private slots:
     void writeFailsMidway()
     {
         const QString archive = newArchive();
-        QVERIFY(QDir().mkpath(archive + "W2022.WDT"));  // a folder where the year file belongs
         const QString file = csv("01.01.2021;1;2;3;4;1000\n01.01.2023;1;2;3;4;1000\n");
         const TAnalysis a = AnalyseLines(LoadTextLines(file), TCsvLayout(), Now);
         QVERIFY(a.Ok);
         TCsvImport imp(archive, TCsvLayout(), a.Cols, a.DMin, a.DMax);
         imp.ApplyFile(file, Now);
+        QVERIFY(QDir().mkpath(archive + "W2022.WDT"));  // a folder put where the year file belongs, after reading
         try {
             imp.Save([](const QString&) { return true; });
             QFAIL("no exception");

@@ -442,6 +442,50 @@ private slots:
         QVERIFY(!read.Exists);
     }
 
+    // A year about to be changed is read, or refused when its file is there
+    // but unreadable: saving a year of missing days over it would lose it.
+    void readForUpdate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");  // empty: read without error
+        QTest::addColumn<double>("t");       // T of 1 January after the read
+        QTest::newRow("year file") << "file" << "" << 1.0;
+        QTest::newRow("missing") << "missing" << "" << MissingTemp;
+        QTest::newRow("link to a missing file") << "dangling" << "" << MissingTemp;
+        QTest::newRow("folder") << "folder" << "Der Name bezeichnet einen Ordner" << 0.0;
+        QTest::newRow("pipe") << "fifo" << "Der Name bezeichnet keine gewöhnliche Datei" << 0.0;
+        QTest::newRow("device") << "devfull" << "Der Name bezeichnet keine gewöhnliche Datei" << 0.0;
+    }
+    void readForUpdate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QFETCH(double, t);
+        const QByteArray n = QFile::encodeName(FName);
+        if (kind == QLatin1String("file"))
+            QVERIFY(SaveYearFile(FName, 2024, *yearWith(2024, 1.0), TBackup::None, nullptr));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(::symlink("W2024.neu", n.constData()) == 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(FName));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(n.constData(), 0644) == 0);
+        else if (kind == QLatin1String("devfull"))
+            QVERIFY(::symlink("/dev/full", n.constData()) == 0);
+        auto b = yearWith(2024, 0.0);
+        QString thrown;
+        try {
+            ReadYearForUpdate(FName, 2024, *b);
+        } catch (const platform::EInOutError& e) {
+            thrown = e.Message();
+        }
+        if (error.isEmpty())
+            QCOMPARE(thrown, QString());
+        else
+            QCOMPARE(thrown, QStringLiteral("E/A-Fehler beim Lesen von \"%1\": %2.").arg(FName, error));
+        QCOMPARE((*b)(1, 1).T, t);
+    }
+
     void changedDays()
     {
         auto before = yearWith(2023, 1.0);
