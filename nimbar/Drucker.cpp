@@ -1,12 +1,44 @@
 #include "Drucker.h"
 
+#include "platform/IoError.h"
 #include "platform/Modal.h"
+#include "platform/PosixFile.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace nimbar {
+
+void UsePdfPage(QPrinter& printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+TPdfDatei::TPdfDatei(const QString& target) : FTarget(target) {}
+
+QString TPdfDatei::PrintName() const { return FDir.isValid() ? FDir.filePath(QStringLiteral("Ausdruck.pdf")) : QString(); }
+
+QString TPdfDatei::Commit()
+{
+    const auto failed = [this](const QString& reason) {
+        return platform::IoErrorText(QStringLiteral("Schreiben"), FTarget, reason);
+    };
+    if (!FDir.isValid())
+        return failed(FDir.errorString());
+    QFile printed(PrintName());
+    if (!printed.open(QIODevice::ReadOnly))
+        return failed(printed.errorString());
+    const QByteArray bytes = printed.readAll();
+    if (printed.error() != QFileDevice::NoError)
+        return failed(printed.errorString());
+    if (const int err = platform::WriteAtomically(platform::WriteTarget(FTarget), bytes))
+        return failed(platform::ErrnoText(err));
+    return QString();
+}
 
 QString TDruckerListe::PdfPrinterName() { return QStringLiteral("PDF-Datei"); }
 
@@ -37,12 +69,12 @@ void TDruckerListe::Select(int index)
 {
     FIndex = (index < 0 || index >= FNames.size()) ? FDefault : index;
     if (IsPdf()) {
-        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+        UsePdfPage(*FPrinter);
     } else {
         FPrinter->setOutputFormat(QPrinter::NativeFormat);
         FPrinter->setPrinterName(FNames.at(FIndex));
+        FPrinter->setPageSize(QPageSize(QPageSize::A4));
     }
-    FPrinter->setPageSize(QPageSize(QPageSize::A4));
 }
 
 QPageLayout::Orientation TDruckerListe::Orientation() const { return FPrinter->pageLayout().orientation(); }
@@ -56,10 +88,23 @@ bool TDruckerListe::BeginJob(const QString& title, const QString& folder)
         const QString file = AskPdfFileName ? AskPdfFileName(folder + title + QStringLiteral(".pdf")) : QString();
         if (file.isEmpty())
             return false;
+        FPdf = std::make_unique<TPdfDatei>(file);
         FPrinter->setOutputFormat(QPrinter::PdfFormat);
-        FPrinter->setOutputFileName(file);
+        FPrinter->setOutputFileName(FPdf->PrintName());
     }
     return true;
 }
+
+void TDruckerListe::EndJob()
+{
+    const std::unique_ptr<TPdfDatei> pdf = std::move(FPdf);
+    if (!pdf)
+        return;
+    const QString error = pdf->Commit();
+    if (!error.isEmpty())
+        throw platform::EInOutError(error);
+}
+
+void TDruckerListe::AbortJob() { FPdf.reset(); }
 
 }  // namespace nimbar

@@ -5,12 +5,36 @@
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 class QPrinter;
 
 namespace nimbar {
+
+// The page every job is laid out on, and the whole set-up of a PDF job: A4
+// portrait as a PDF file. The PDF printer and the command line's print both
+// use it, so that both write the same pages.
+void UsePdfPage(QPrinter& printer);
+
+// A PDF file written whole or not at all: the printer writes into a temporary
+// file of its own, and Commit puts what it wrote in place of the target in one
+// step. Dropped without Commit, it leaves the target as it was.
+class TPdfDatei {
+public:
+    explicit TPdfDatei(const QString& target);
+    // Where the printer is to write.
+    QString PrintName() const;
+    const QString& Target() const { return FTarget; }
+    // Replaces the target by the printed file; empty, or the German reason
+    // of the failure ("E/A-Fehler beim Schreiben von ...").
+    QString Commit();
+
+private:
+    QString FTarget;
+    QTemporaryDir FDir;
+};
 
 class TDruckerListe {
 public:
@@ -36,12 +60,17 @@ public:
     std::function<QString(const QString& proposal)> AskPdfFileName;
     // Prepares the printer for a job; false when the user cancelled.
     bool BeginJob(const QString& title, const QString& folder);
+    // After the painter has ended: the PDF printer's file goes in place; a
+    // failure raises platform::EInOutError. AbortJob leaves no file behind.
+    void EndJob();
+    void AbortJob();
 
 private:
     QStringList FNames;
     int FDefault = 0;
     int FIndex = 0;
     std::unique_ptr<QPrinter> FPrinter;
+    std::unique_ptr<TPdfDatei> FPdf;
 };
 
 }  // namespace nimbar

@@ -9,6 +9,7 @@
 #include "MonateWahl.h"
 #include "MonthChart.h"
 #include "Neueingabe.h"
+#include "NimbarApp.h"
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
@@ -214,6 +215,10 @@ void THauptForm::FormCreate()
             VJahrWahl->DeleteItem(vjahre.at(i));
     }
     VJahrWahl->SetText(QString::number(FVJahr));
+    // Nor do the year histories of a folder handed over go into the settings
+    // (until the user chooses a data folder).
+    if (FDatenAusArgument)
+        StoreYearHistories(false);
 
     EnableCompare(false);
 
@@ -440,7 +445,7 @@ void THauptForm::LoadSettings()
 {
     FPrgPath = platform::ProgramFolder();
     FPrgName = platform::ProgramName();
-    FDocPath = platform::IncludeTrailingPathDelimiter(platform::DocumentsFolder()) + QStringLiteral("Wetter");
+    FDocPath = DefaultDocPath();
     FDatPath = FDocPath;
     FAppPath = platform::SettingsFolder(FDatPath);
 
@@ -474,13 +479,13 @@ void THauptForm::LoadSettings()
     Jahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), today.year(), 1, 65535));
     Monat = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), today.month(), 1, 12));
     FVJahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), Jahr - 1, 1, 65535));
-    // A stored folder that is gone (or whose name this system cannot spell)
-    // counts as not set.
-    FDatPath = platform::ExistingFolder(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()));
-    if (FDatPath.isEmpty())
-        FDatPath = platform::IncludeTrailingPathDelimiter(FDocPath);
-    if (!FDataOverride.isEmpty())
-        FDatPath = platform::IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(FDataOverride).absolutePath()));
+    FDatPath = StoredDataFolder(ini, FDocPath);
+    // A folder handed over on the command line (by the desktop, say) is for
+    // this run only.
+    const QString handed = DataFolderArgument(FDataOverride);
+    FDatenAusArgument = !handed.isEmpty();
+    if (FDatenAusArgument)
+        FDatPath = handed;
     const common::TFormPlace mm = common::ReadFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, {});
     FmmPos = QPoint(mm.Left, mm.Top);
     FmmVis = ini.ReadBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), true);
@@ -496,10 +501,14 @@ void THauptForm::SaveSettings()
     // Left and Top are the frame's corner, Width and Height the client area's
     // size; a maximised window keeps its normal place.
     common::WriteFormPlace(ini, QStringLiteral("Form"), common::pkAll, common::FormPlaceOf(this));
-    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), Jahr);
-    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
-    ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
-    ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
+    // The years and month shown belong to the data folder: a run on a folder
+    // handed over keeps those of the stored one.
+    if (!FDatenAusArgument) {
+        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), Jahr);
+        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
+        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
+        ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
+    }
     common::TFormPlace mm{FmmPos.x(), FmmPos.y(), 0, 0, 0};
     if (MinMaxDialog)
         mm = common::FormPlaceOf(MinMaxDialog);
@@ -603,22 +612,9 @@ bool THauptForm::LoadYear(const QString& folder, int year, TDataSet slot, bool q
 {
     if (year < 0 || year > 65535)
         return false;
-    const QString name = folder + wetsub::YearFileName(quint16(year));
     // What killed saves of this year left behind.
-    wetsub::RemoveStaleSaveFiles(name);
-    // Read into a scratch buffer: a failed load must leave the slot as it was.
-    auto buf = std::make_unique<wetsub::TDatBufTyp>();
-    wetsub::TYearStamp stamp;
-    if (wetsub::ReadYearFileStamped(name, quint16(year), *buf, stamp)) {
-        TJahresDaten& d = Daten[slot];
-        d.DatenBuffer = *buf;
-        wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
-        wetsub::ReadFirstNextDay(folder, quint16(year), d.FirstNextDay);
-        d.Loaded = true;
-        d.DatName = name;
-        d.DatJahr = year;
-        d.Stamp = stamp;
-        d.EditedDays.reset();
+    wetsub::RemoveStaleSaveFiles(folder + wetsub::YearFileName(quint16(year)));
+    if (ReadJahresDaten(folder, year, Daten[slot])) {
         ShowYearValues(slot);
         WatchYearFiles();
         return true;
@@ -733,6 +729,14 @@ void THauptForm::ShowYearValues(TDataSet slot)
         t += rain;
         laVJahr->setText(t);
     }
+}
+
+void THauptForm::StoreYearHistories(bool store)
+{
+    // A history combo writes its list at destruction when it has a file name.
+    const QString name = store ? FIniName : QString();
+    JahrWahl->SetIniFileName(name);
+    VJahrWahl->SetIniFileName(name);
 }
 
 void THauptForm::EnableCompare(bool on)
@@ -1117,6 +1121,11 @@ void THauptForm::PfadSetzen()
     QString dir = FDatPath;
     if (ShellDirDialog->Execute(QStringLiteral("Verzeichnis für Wetterdaten"), true, true, true, FDocPath, dir)) {
         FDatPath = platform::IncludeTrailingPathDelimiter(dir);
+        // A folder the user chose is stored, also in a run on a folder handed over.
+        if (FDatenAusArgument) {
+            FDatenAusArgument = false;
+            StoreYearHistories(true);
+        }
         UpdatePathPanel();
         LoadYear(FDatPath, Jahr, dsMain, false);
         RepaintChart();

@@ -154,6 +154,8 @@ private:
     void CompareYearStep(int schritt);
     void StepMonth(TMonthStep (*step)(int));
     void ShowJahr();
+    // Whether the year combos' histories go into the settings file.
+    void StoreYearHistories(bool store);
     void ApplyGrSize();
     void UpdatePrinterPanel();
     void UpdatePathPanel();
@@ -163,6 +165,8 @@ private:
     // bound to `painter`; false when the user cancelled (PDF file name).
     // In HauptFormDruck.cpp.
     bool BeginPrintJob(const QString& title, QPainter& painter);
+    // Ends the job begun on `painter`: printed when done, else aborted.
+    void EndPrintJob(QPainter& painter, bool done);
     QPoint WindowFieldSize() const;
     // Draws the chart at `size` pixels and marks `item` as the one zoom chosen.
     void Zoom(QAction* item, QPoint size);
@@ -184,6 +188,8 @@ private:
     TYearWatcher* FYearWatcher = nullptr;
     bool FReloadPending = false;
     QString FDataOverride;
+    // The data folder came from the command line and is not to be stored.
+    bool FDatenAusArgument = false;
     QString FPrgPath, FPrgName, FIniName, FAppPath, FDocPath, FDatPath;
     QString FProgVersName, FProgVersDate;
     platform::TVersionInfo FVersInfo;

@@ -4,6 +4,7 @@
 #include "HauptForm.h"
 #include "JahrWahl.h"
 #include "MonateWahl.h"
+#include "MonatsDruck.h"
 #include "MonthChart.h"
 #include "WetHinweis.h"
 #include "common/MsgDialogs.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -30,6 +30,20 @@ bool THauptForm::BeginPrintJob(const QString& title, QPainter& painter)
     return true;
 }
 
+void THauptForm::EndPrintJob(QPainter& painter, bool done)
+{
+    FPrCanvas.Detach();
+    if (done) {
+        painter.end();
+        FDrucker->EndJob();
+    } else {
+        // A stopped job prints nothing, not even the months already drawn.
+        FDrucker->Printer().abort();
+        painter.end();
+        FDrucker->AbortJob();
+    }
+}
+
 void THauptForm::Drucken()
 {
     if (!common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"),
@@ -38,11 +52,8 @@ void THauptForm::Drucken()
     QPainter painter;
     if (!BeginPrintJob(QStringLiteral("Wetter %1-%2").arg(Jahr).arg(Monat, 2, 10, QLatin1Char('0')), painter))
         return;
-    SetPageHalf(*PrPlot, FGrRand, FPrSize, false);
-    PrPlot->SetPrintWindow(winplot::shMargin);
-    DrawMonth(*PrPlot, Daten[dsMain], true, true, Monat, Jahr, true);
-    FPrCanvas.Detach();
-    painter.end();
+    DruckeMonat(*PrPlot, {FGrRand, FPrSize}, Daten[dsMain], Jahr, Monat, false);
+    EndPrintJob(painter, true);
 }
 
 void THauptForm::JahrDrucken()
@@ -86,32 +97,17 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
     QPainter painter;
     if (!BeginPrintJob(QStringLiteral("Wetter %1").arg(AJahr), painter))
         return;
-    QPrinter& printer = FDrucker->Printer();
-    for (int m = Monat1; m <= Monat2; ++m) {
-        if (WetHinweis->Abbruch)
-            break;
-        WetHinweis->SetHinweis2(QStringLiteral("Monat: ") + MonthName(m));
-        WetHinweis->repaint();
-        QApplication::processEvents();
-        if (WetHinweis->Abbruch)
-            break;
-        const bool lower = m % 2 == 0;
-        SetPageHalf(*PrPlot, FGrRand, FPrSize, lower);
-        PrPlot->SetPrintWindow(winplot::shMargin);
-        DrawMonth(*PrPlot, ADaten, true, !lower, m, AJahr, true);
-        if (lower && m < 12 && m < Monat2)
-            printer.newPage();
-    }
-    FPrCanvas.Detach();
-    if (WetHinweis->Abbruch) {
-        // A stopped job prints nothing, not even the months already drawn.
-        printer.abort();
-        painter.end();
-        if (FDrucker->IsPdf())
-            QFile::remove(printer.outputFileName());
-    } else {
-        painter.end();
-    }
+    const bool done = DruckeMonate(*PrPlot, FDrucker->Printer(), {FGrRand, FPrSize}, ADaten, AJahr, Monat1, Monat2,
+                                   [this](int m) {
+                                       if (WetHinweis->Abbruch)
+                                           return false;
+                                       WetHinweis->SetHinweis2(QStringLiteral("Monat: ") + MonthName(m));
+                                       WetHinweis->repaint();
+                                       // A click on "Abbruch" takes effect here.
+                                       QApplication::processEvents();
+                                       return !WetHinweis->Abbruch;
+                                   });
+    EndPrintJob(painter, done);
 }
 
 void THauptForm::DrEinstell()

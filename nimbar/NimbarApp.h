@@ -3,9 +3,25 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+class TIniFile;
+}
+
 namespace nimbar {
 
 class THauptForm;
+
+// The default data folder: the user's documents folder + "Wetter" (without
+// a trailing delimiter).
+QString DefaultDocPath();
+// The data folder the settings name (Daten/DatenPfad), with a trailing
+// delimiter. A stored folder that is gone (or whose name this system cannot
+// spell) counts as not set: then `docPath`.
+QString StoredDataFolder(const platform::TIniFile& ini, const QString& docPath);
+// The data folder a command-line argument names, as the desktop hands it
+// over: a folder or a file:// URL of one; a file stands for its folder.
+// Absolute, with a trailing delimiter; empty for an empty argument.
+QString DataFolderArgument(const QString& argument);
 
 // The main window first, then the day editor, the new-year dialog, the month
 // table, the month-range dialog, the progress window, the folder dialog, the

@@ -2,7 +2,30 @@
 
 #include "common/Numbers.h"
 
+#include <memory>
+
 namespace nimbar {
+
+bool ReadJahresDaten(const QString& folder, int year, TJahresDaten& d)
+{
+    if (year < 0 || year > 65535)
+        return false;
+    const QString name = folder + wetsub::YearFileName(quint16(year));
+    // Read into a scratch buffer: a failed read must leave the slot as it was.
+    auto buf = std::make_unique<wetsub::TDatBufTyp>();
+    wetsub::TYearStamp stamp;
+    if (!wetsub::ReadYearFileStamped(name, quint16(year), *buf, stamp))
+        return false;
+    d.DatenBuffer = *buf;
+    wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
+    wetsub::ReadFirstNextDay(folder, quint16(year), d.FirstNextDay);
+    d.Loaded = true;
+    d.DatName = name;
+    d.DatJahr = year;
+    d.Stamp = stamp;
+    d.EditedDays.reset();
+    return true;
+}
 
 QString MonthName(int month)
 {

@@ -24,6 +24,12 @@ struct TJahresDaten {
 
 using TData = std::array<TJahresDaten, 3>;
 
+// Reads the year file of `year` in `folder` (a folder name ending with the
+// delimiter) with 31 December of the year before and 1 January of the year
+// after into `d`: Loaded, with its name, year and stamp, nothing edited.
+// When the file cannot be read, false, and `d` stays as it was.
+bool ReadJahresDaten(const QString& folder, int year, TJahresDaten& d);
+
 // "Januar" .. "Dezember"; month 1..12.
 QString MonthName(int month);
 

@@ -44,6 +44,15 @@ QString SettingsFolder(const QString& fallback)
     return QDir().mkpath(folder) && QFileInfo(folder).isDir() ? folder : fallback;
 }
 
+QString ExistingSettingsFolder(const QString& fallback)
+{
+    const QString base = AppDataFolder();
+    if (base.isEmpty())
+        return fallback;
+    const QString folder = IncludeTrailingPathDelimiter(base) + QStringLiteral("Quellwerk");
+    return QFileInfo(folder).isDir() ? folder : fallback;
+}
+
 QString SettingsFileName(const QString& folder, const QString& programName)
 {
     return IncludeTrailingPathDelimiter(folder) + programName + QStringLiteral(".ini");

@@ -18,6 +18,9 @@ QString AppDataFolder();
 // The suite's settings folder: "Quellwerk" in AppDataFolder(), created with
 // its missing parents; `fallback` when that folder cannot be determined or created.
 QString SettingsFolder(const QString& fallback);
+// The same folder for a run that only reads the settings: it is not created;
+// `fallback` when it is not there.
+QString ExistingSettingsFolder(const QString& fallback);
 // The settings file of a program: `folder` + "/" + program name + ".ini".
 QString SettingsFileName(const QString& folder, const QString& programName);
 // An existing folder, with a trailing delimiter; empty for an empty text or a

@@ -6,6 +6,7 @@
 #include "JahrWahl.h"
 #include "MonateWahl.h"
 #include "NimbarApp.h"
+#include "PdfPages.h"
 #include "WetHinweis.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
@@ -27,56 +28,9 @@
 
 using namespace nimbar;
 
-namespace {
-
-void writeYear(const QString& folder, int year)
-{
-    auto b = std::make_unique<wetsub::TDatBufTyp>();
-    wetsub::ClearYear(year, *b);
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d) {
-            auto& r = (*b)(m, d);
-            r.TMin = 2 + (d % 5);
-            r.T = 8 + (d % 7);
-            r.TMax = 14 + (d % 6);
-            r.Regen = (d % 3) * 2.5;
-            r.Druck = 1000 + d;
-        }
-    wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
-}
-
-int pdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(30000))
-        return -1;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// Dark pixels in the upper and lower half of one page (rendered small, grey).
-QPair<int, int> inkPerHalf(const QString& pdf, int page)
-{
-    QTemporaryDir dir;
-    QProcess p;
-    const QString base = dir.path() + QStringLiteral("/p");
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                         QString::number(page), QStringLiteral("-singlefile"), pdf, base});
-    p.waitForFinished(30000);
-    QImage img(base + QStringLiteral(".pgm"));
-    int upper = 0, lower = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 160)
-                (y < img.height() / 2 ? upper : lower)++;
-    return {upper, lower};
-}
-
-}  // namespace
+using test::InkPerHalf;
+using test::PdfPages;
+using test::WriteYear;
 
 class TstPrinting : public QObject {
     Q_OBJECT
@@ -111,8 +65,8 @@ private slots:
         qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
         FDat = FData.path() + QLatin1Char('/');
         QDir().mkpath(FData.path() + QStringLiteral("/out"));
-        writeYear(FDat, 2022);
-        writeYear(FDat, 2023);
+        WriteYear(FDat, 2022);
+        WriteYear(FDat, 2023);
         platform::TIniFile ini(FConfig.path() + QStringLiteral("/Quellwerk/Nimbar.ini"));
         ini.WriteString(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
         ini.WriteString(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("3"));
@@ -150,9 +104,9 @@ private slots:
         f->JahrDrucken();
         QCOMPARE(FAsked, 1);
         QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2022.pdf"));
-        QCOMPARE(pdfPages(FPdf), 6);
+        QCOMPARE(PdfPages(FPdf), 6);
         for (int page : {1, 6}) {
-            const auto ink = inkPerHalf(FPdf, page);
+            const auto ink = InkPerHalf(FPdf, page);
             QVERIFY2(ink.first > 200 && ink.second > 200, qPrintable(QStringLiteral("page %1").arg(page)));
         }
         // The shown year stays, and the progress window named the printed one.
@@ -179,8 +133,8 @@ private slots:
         });
         f->TeilDrucken();
         QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2023.pdf"));
-        QCOMPARE(pdfPages(FPdf), 1);
-        const auto ink = inkPerHalf(FPdf, 1);
+        QCOMPARE(PdfPages(FPdf), 1);
+        const auto ink = InkPerHalf(FPdf, 1);
         QCOMPARE(ink.first, 0);
         QVERIFY(ink.second > 200);
     }
@@ -228,8 +182,8 @@ private slots:
         rec.answer(QMessageBox::Yes);
         f->Drucken();
         QCOMPARE(QFileInfo(FPdf).fileName(), QStringLiteral("Wetter 2023-03.pdf"));
-        QCOMPARE(pdfPages(FPdf), 1);
-        const auto ink = inkPerHalf(FPdf, 1);
+        QCOMPARE(PdfPages(FPdf), 1);
+        const auto ink = InkPerHalf(FPdf, 1);
         QVERIFY(ink.first > 200);
         QCOMPARE(ink.second, 0);
     }
