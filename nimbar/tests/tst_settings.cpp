@@ -6,11 +6,13 @@
 #include "HauptFormProbe.h"
 #include "MinMaxDlg.h"
 #include "NimbarApp.h"
+#include "common/HListBox.h"
 #include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QwTestMain.h"
+#include "wetsub/WetSub.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -36,6 +39,13 @@ class TstSettings : public QObject {
         QFile f(iniName());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
+    }
+    static void writeYearFile(const QString& folder, int year)
+    {
+        auto b = std::make_unique<wetsub::TDatBufTyp>();
+        wetsub::ClearYear(year, *b);
+        (*b)(1, 1).T = 3.5;
+        wetsub::WriteYearFile(folder + wetsub::YearFileName(quint16(year)), quint16(year), *b);
     }
     static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
@@ -207,6 +217,90 @@ private slots:
         const QString docs = QDir::homePath() + QStringLiteral("/Documents/Wetter/");
         auto f = CreateNimbarWindows(QString());
         QCOMPARE(Probe(f).DatPath(), kept ? data.path() + QLatin1Char('/') : docs);
+    }
+
+    void handedFolder_data()
+    {
+        QTest::addColumn<bool>("asUrl");
+        QTest::addColumn<bool>("asFile");
+        QTest::newRow("folder") << false << false;
+        QTest::newRow("file:// URL") << true << false;
+        QTest::newRow("year file in it") << false << true;
+    }
+
+    // A data folder handed over on the command line (by the desktop) is for
+    // that run: closing keeps the stored folder, the years and month shown in
+    // it and the year histories, and writes the window's place as always.
+    void handedFolder()
+    {
+        QFETCH(bool, asUrl);
+        QFETCH(bool, asFile);
+        QTemporaryDir stored, handedBase;
+        const QString handed = handedBase.filePath(QStringLiteral("Wetter Opa"));
+        QVERIFY(QDir().mkpath(handed));
+        writeYearFile(stored.path() + QLatin1Char('/'), 2019);
+        writeYearFile(handed + QLatin1Char('/'), 1985);
+        writeYearFile(handed + QLatin1Char('/'), 1986);
+        const QByteArray daten = "[Daten]\nDatenPfad=" + QFile::encodeName(stored.path()) +
+                                 "/\nJahr=2019\nMonat=5\nVergleichsJahr=2019\n";
+        writeIni(daten + "[MinMax]\nVisible=0\n[VJahre]\nHistory0=2019\n[Jahre]\nHistory0=2019\n");
+        const QString argument = asUrl    ? QUrl::fromLocalFile(handed).toString(QUrl::FullyEncoded)
+                                 : asFile ? handed + QStringLiteral("/W1985.WDT")
+                                          : handed;
+        if (asUrl)
+            QVERIFY(argument.contains(QLatin1String("file:///")) && argument.contains(QLatin1String("%20")));
+        auto f = CreateNimbarWindows(argument);
+        QCOMPARE(Probe(f).DatPath(), handed + QLatin1Char('/'));
+        f->show();
+        QVERIFY(QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000));
+        // The stored year has no file there: the missing-year message names the handed folder.
+        QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
+        QVERIFY(FAnyBox->boxes().front().text.startsWith(QStringLiteral("Keine Daten für 2019 in ")));
+        f->MonatAnzeigen(7, 1985);
+        QCOMPARE(f->Jahr, 1985);
+        Probe(f).JahrWahlBox()->AddItem(QStringLiteral("1986"));
+        f->resize(1100, 600);
+        const int width = f->width();
+        f->close();
+        f.reset();
+
+        platform::TIniFile ini(iniName());
+        QCOMPARE(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()),
+                 stored.path() + QLatin1Char('/'));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), 0), 2019);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), 0), 5);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), 0), 2019);
+        // 2019 has no file in the handed folder, and still stays in the history.
+        QCOMPARE(ini.ReadString(QStringLiteral("VJahre"), QStringLiteral("History0"), QString()), QStringLiteral("2019"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Jahre"), QStringLiteral("History0"), QString()), QStringLiteral("2019"));
+        QVERIFY(!ini.ValueExists(QStringLiteral("Jahre"), QStringLiteral("History1")));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0), width);
+
+        // The next start without an argument is on the stored folder again.
+        auto g = CreateNimbarWindows(QString());
+        QCOMPARE(Probe(g).DatPath(), stored.path() + QLatin1Char('/'));
+        QCOMPARE(g->Jahr, 2019);
+    }
+
+    // Without an argument the run is the stored folder's, and closing stores
+    // what was shown.
+    void ownFolderIsStored()
+    {
+        QTemporaryDir stored;
+        writeYearFile(stored.path() + QLatin1Char('/'), 2019);
+        writeYearFile(stored.path() + QLatin1Char('/'), 2020);
+        writeIni("[Daten]\nDatenPfad=" + QFile::encodeName(stored.path()) + "\nJahr=2019\nMonat=5\n[MinMax]\nVisible=0\n");
+        auto f = start();
+        QVERIFY(f);
+        QVERIFY(QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000));
+        f->MonatAnzeigen(7, 2020);
+        f->close();
+        f.reset();
+        platform::TIniFile ini(iniName());
+        QCOMPARE(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()),
+                 stored.path() + QLatin1Char('/'));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), 0), 2020);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), 0), 7);
     }
 };
 
