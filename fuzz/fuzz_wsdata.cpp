@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int i = 2; i <= m.MonCount; ++i) {
         const double a = m.MonData[std::size_t(i - 1)].DateTime, b = m.MonData[std::size_t(i)].DateTime;
-        check(b >= a && b <= NextMonthStart(a), "clean-up order");
+        // Records with invalid stamps (0) ahead of the first valid one stay.
+        check(a == 0 || (b >= a && b <= NextMonthStart(a)), "clean-up order");
     }
 
     const QByteArray before = readFile(name);

@@ -173,7 +173,8 @@ struct TFields4 {
 // the records out of time order: each is kept only when it is not earlier
 // than the record kept before it and not later than the start of the month
 // after that one's; a dropped record is overwritten by the next. Record 1
-// always stays. out[0] holds the carry-over record when haveCarry, else it
+// always stays, and so does every record up to the first with a valid stamp
+// (records with invalid stamps after that one go, being earlier). out[0] holds the carry-over record when haveCarry, else it
 // becomes a copy of record 1. Returns the number of records kept.
 template <bool Old>
 std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* out, bool haveCarry, double rcal)
@@ -236,7 +237,10 @@ std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* 
                 r->Rain() = rainOf(r->Rain());
             dt = r->DateTime;
         }
-        if (dt >= t && dt <= bound) {
+        // Until a record with a valid stamp has come (t is 0, the value of
+        // an invalid stamp), every record stays: an unreadable first stamp
+        // must not drop the whole month behind it.
+        if ((dt >= t && dt <= bound) || t == 0) {
             ++r;
             t = dt;
             if (!(t >= monthStart && t < bound))

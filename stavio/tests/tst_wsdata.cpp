@@ -190,6 +190,8 @@ private slots:
     void carryOverFormat4_data();
     void carryOverFormat4();
     void cleanUp();
+    void cleanUpAfterInvalidStamps_data();
+    void cleanUpAfterInvalidStamps();
     void loadedStampsAsSingleStamps();
     void loadedMonthNotReread();
     void headerOnlyFile();
@@ -621,6 +623,52 @@ void TestWsData::cleanUp()
     QCOMPARE(m.MonData[2].TempI(), 2.0);
     QCOMPARE(m.MonData[3].TempI(), 4.0);
     QVERIFY(!m.Changed);
+}
+
+void TestWsData::cleanUpAfterInvalidStamps_data()
+{
+    // Each case: the stamps of the file's records in order (0: an invalid
+    // stamp, else the minute of 10 March 2023, 08:00 + n), and the records
+    // that stay, as their positions in the file.
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<std::vector<int>>("minutes");
+    QTest::addColumn<std::vector<int>>("kept");
+    for (const bool old : {false, true}) {
+        const char* f = old ? "old" : "ws4";
+        QTest::addRow("%s: invalid first record, the month stays", f)
+            << old << std::vector<int>{0, 1, 2, 3} << std::vector<int>{0, 1, 2, 3};
+        QTest::addRow("%s: two invalid records ahead", f)
+            << old << std::vector<int>{0, 0, 5, 6} << std::vector<int>{0, 1, 2, 3};
+        QTest::addRow("%s: invalid after the first valid one goes", f)
+            << old << std::vector<int>{0, 5, 0, 6} << std::vector<int>{0, 1, 3};
+        QTest::addRow("%s: out of order after the first valid one goes", f)
+            << old << std::vector<int>{0, 5, 4, 6} << std::vector<int>{0, 1, 3};
+        QTest::addRow("%s: all invalid", f) << old << std::vector<int>{0, 0} << std::vector<int>{0, 1};
+    }
+}
+
+void TestWsData::cleanUpAfterInvalidStamps()
+{
+    QFETCH(bool, old);
+    QFETCH(std::vector<int>, minutes);
+    QFETCH(std::vector<int>, kept);
+    std::vector<TRec> recs(minutes.size());
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        recs[i].Stamp = minutes[i] == 0 ? pack(2023, 3, 31, 8, 61) : pack(2023, 3, 10, 8 + minutes[i] / 60, minutes[i] % 60);
+        recs[i].Temp = double(i);
+        recs[i].Rain = old ? 100 : 0;  // no counter steps
+    }
+    writeFile(name(), old ? oldFile(recs) : file4(recs));
+    TStationMonth m;
+    const TLoadResult res = load(m);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.CountText, QString::number(recs.size()) + QStringLiteral(" Datensätze"));
+    QCOMPARE(m.MonCount, int(kept.size()));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        QCOMPARE(m.MonData[i + 1].TempI(), double(kept[i]));
+        const int minute = minutes[std::size_t(kept[i])];
+        QCOMPARE(m.MonData[i + 1].DateTime, minute == 0 ? 0.0 : at(2023, 3, 10, 8 + minute / 60, minute % 60));
+    }
 }
 
 void TestWsData::loadedStampsAsSingleStamps()
