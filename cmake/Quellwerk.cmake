@@ -10,7 +10,7 @@
 # lists. A new file there must be given to the library whose dependencies it
 # needs; picking one silently would either miss it from the build or pull the
 # wrong Qt module into a lower layer.
-# qw_program(name DEPS ...): the same sources as an executable.
+# qw_program(name DEPS ...): the same sources as an executable, installed under bin/.
 # qw_tests(lib): each tests/tst_*.cpp becomes one Qt Test executable that links
 # `lib`, the test support (testsupport/: test mains, message recorder, all of
 # platform), Qt6::Test and every other tests/*.cpp of the folder (shared
@@ -107,6 +107,7 @@ function(qw_program name)
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_core)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
   qw_tests(${name}_core)
 endfunction()
 
