@@ -1,7 +1,12 @@
 #include "platform/BatchMode.h"
 
+#include "platform/Folders.h"
+
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 
 namespace platform {
 
@@ -30,6 +35,22 @@ std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QString
         return 0;
     }
     return std::nullopt;
+}
+
+QString HandedFolder(const QString& argument)
+{
+    if (argument.isEmpty())
+        return QString();
+    QString path = argument;
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        if (url.isLocalFile())
+            path = url.toLocalFile();
+    }
+    const QFileInfo info(QDir(path).absolutePath());
+    if (info.isFile())
+        path = info.absolutePath();
+    return IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(path).absolutePath()));
 }
 
 }  // namespace platform

@@ -21,4 +21,9 @@ void BatchSay(const QString& text);
 std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QStringList& arguments,
                                        const QString& program);
 
+// The folder a command-line argument names, as a desktop hands it over: a
+// folder or a file:// URL of one; a file stands for its folder. Absolute,
+// with a trailing delimiter; empty for an empty argument.
+QString HandedFolder(const QString& argument);
+
 }  // namespace platform

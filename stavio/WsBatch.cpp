@@ -1,6 +1,7 @@
 #include "stavio/WsBatch.h"
 
 #include "common/Numbers.h"
+#include "platform/BatchMode.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QTime>
 
 #include <exception>
@@ -18,12 +20,6 @@
 namespace stavio {
 
 namespace {
-
-QString Plain(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 // "2024-03" -> month 3, year 2024.
 bool ParseMonth(const QString& text, int& month, int& year)
@@ -38,10 +34,7 @@ bool ParseMonth(const QString& text, int& month, int& year)
 }
 
 struct TBatch {
-    QTextStream& Out;
-    QTextStream& Err;
-
-    void Say(const QString& text) { Err << Plain(text) << '\n'; }
+    void Say(const QString& text) { platform::BatchSay(text); }
 
     int Usage(const QString& text)
     {
@@ -53,11 +46,25 @@ struct TBatch {
 
 }  // namespace
 
-bool IsBatchCall(const QStringList& arguments) { return arguments.size() > 1; }
+namespace {
 
-int RunBatch(const QStringList& arguments, QTextStream& out, QTextStream& err)
+bool NamesFolder(const QStringList& arguments)
 {
-    TBatch b{out, err};
+    return arguments.size() == 2 && !arguments[1].isEmpty() && !arguments[1].startsWith(QLatin1Char('-'));
+}
+
+}  // namespace
+
+bool IsBatchCall(const QStringList& arguments) { return arguments.size() > 1 && !NamesFolder(arguments); }
+
+QString HandedStationFolder(const QStringList& arguments)
+{
+    return NamesFolder(arguments) ? platform::HandedFolder(arguments[1]) : QString();
+}
+
+int RunBatch(const QStringList& arguments)
+{
+    TBatch b;
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Wetterdaten prüfen: exportiert einen Monat der Stationsdaten ins Archiv oder\n"
@@ -90,7 +97,7 @@ int RunBatch(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (!p.parse(arguments))
         return b.Usage(QStringLiteral("Fehler in der Befehlszeile: ") + p.errorText());
     if (p.isSet(help)) {
-        out << p.helpText();
+        QTextStream(stdout) << p.helpText();
         return beOk;
     }
     if (!p.positionalArguments().isEmpty())

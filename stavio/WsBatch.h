@@ -3,19 +3,23 @@
 // window, "--convert 2024-03" rewrites an old-format month in format 4. The
 // settings file is read for what the options leave open and never written.
 #include <QStringList>
-#include <QTextStream>
 
 namespace stavio {
 
 enum TBatchExit { beOk = 0, beNothingToDo = 1, beFailed = 2 };
 
 // Whether the arguments (program name first) ask for the command line
-// rather than the window: any argument does.
+// rather than the window: any argument does, except a single one that is no
+// option, which names the station folder for the window (see HandedStationFolder).
 bool IsBatchCall(const QStringList& arguments);
 
-// Runs the command line; German messages go to err, the help to out.
-// Returns 0 on success, 1 when there was nothing to do, 2 for a usage error
-// or a file that could not be read or written.
-int RunBatch(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// The station folder the window opens for this run, as the desktop hands it
+// over (a folder, a file:// URL, a file in the folder); empty when none.
+QString HandedStationFolder(const QStringList& arguments);
+
+// Runs the command line; German messages go to standard error, the help to
+// standard output. Returns 0 on success, 1 when there was nothing to do, 2
+// for a usage error or a file that could not be read or written.
+int RunBatch(const QStringList& arguments);
 
 }  // namespace stavio

@@ -401,6 +401,7 @@ void TfrmWsDataMain::ReadSettingsFile()
 {
     const platform::TIniFile ini(IniName);
     const TStavioSettings s = ReadSettings(ini);
+    FStored = s;
     DatPath = s.DatPath;
     ExpPath = s.ExpPath;
     POfs = s.POfs;
@@ -415,6 +416,15 @@ void TfrmWsDataMain::ReadSettingsFile()
     edtExpPath->setText(ExpPath);
 }
 
+void TfrmWsDataMain::OpenFolderForRun(const QString& folder)
+{
+    if (folder.isEmpty() || FStarted)
+        return;
+    FHandedFolder = platform::IncludeTrailingPathDelimiter(folder);
+    DatPath = FHandedFolder;
+    edtPath->SetText(DatPath);
+}
+
 void TfrmWsDataMain::WriteSettingsFile()
 {
     platform::TIniFile ini(IniName);
@@ -427,6 +437,12 @@ void TfrmWsDataMain::WriteSettingsFile()
     s.Month = cbxMonth->currentIndex() + 1;
     s.Year = int(speYear->Value());
     s.Auswahl = Auswahl;
+    if (!FHandedFolder.isEmpty() && DatPath == FHandedFolder) {
+        // The run was the handed folder's: the stored one stays, with its month.
+        s.DatPath = FStored.DatPath;
+        s.Month = FStored.Month;
+        s.Year = FStored.Year;
+    }
     WriteSettings(ini, s);
     ini.UpdateFile();
 }
@@ -466,7 +482,8 @@ void TfrmWsDataMain::FormShow()
             return;  // the table stays empty; the folder button loads later
     }
     edtPath->SetText(DatPath);
-    edtPath->AddItem(DatPath);
+    if (DatPath != FHandedFolder)  // a handed folder is for this run only
+        edtPath->AddItem(DatPath);
     FillGrid();
 }
 

@@ -74,6 +74,11 @@ public:
     explicit TfrmWsDataMain(const QString& iniName = QString(), QWidget* parent = nullptr);
     // Writes the settings.
     ~TfrmWsDataMain() override;
+    // Before the window is shown: the station folder for this run (as the
+    // command line hands it over), in place of the stored one. Closing keeps
+    // the stored folder, month and year, and the folder history, unless the
+    // user moved on to another folder meanwhile. Empty: the stored folder.
+    void OpenFolderForRun(const QString& folder);
 
     // ---- window state
     QString PrgPath, PrgName, AppPath, IniName;
@@ -197,6 +202,9 @@ private:
     bool FStarted = false;
     bool FShowPending = false;
     bool FSettingCurrent = false;
+    // A folder handed over for this run, and what the settings held before it.
+    QString FHandedFolder;
+    TStavioSettings FStored;
 };
 
 }  // namespace stavio

@@ -1,12 +1,12 @@
-// Stavio: the station-data editor. With arguments it runs the command line
-// (export, conversion) without a window.
+// Stavio: the station-data editor. With options it runs the command line
+// (export, conversion) without a window; a single other argument is a
+// station folder the window opens for this run.
 #include "common/ProgramStart.h"
 #include "platform/Application.h"
 #include "stavio/WsBatch.h"
 #include "stavio/WsDataMain.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 int main(int argc, char** argv)
 {
@@ -16,9 +16,7 @@ int main(int argc, char** argv)
     if (stavio::IsBatchCall(args)) {
         QCoreApplication app(argc, argv);
         platform::InstallGermanTranslations(app);  // QCommandLineParser's own errors
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return stavio::RunBatch(app.arguments(), out, err);
+        return stavio::RunBatch(app.arguments());
     }
     // Boxes and dialogs place themselves at the pointer, which Wayland does not allow.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -28,6 +26,7 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Stavio"));
     common::StartProgram(app, stavio::StationCaption);
     stavio::TfrmWsDataMain form;
+    form.OpenFolderForRun(stavio::HandedStationFolder(args));
     form.show();
     return app.exec();
 }

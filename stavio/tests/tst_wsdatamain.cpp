@@ -13,6 +13,7 @@
 #include "platform/Modal.h"
 #include "testsupport/QwTestMain.h"
 #include "stavio/WetImport.h"
+#include "stavio/WsBatch.h"
 #include "stavio/WsDataMain.h"
 #include "stavio/WsKal.h"
 #include "stavio/Wsausw.h"
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QTimeEdit>
 
 #include <functional>
@@ -282,6 +284,77 @@ private slots:
         w.udnMonthClick(false);
         w.spdPathClick();
         QCOMPARE(w.Model->rowCount(), 1488);
+    }
+
+    void handedFolderForTheRun_data()
+    {
+        QTest::addColumn<int>("form");  // 0 the folder, 1 its file:// URL, 2 a file in it
+        QTest::newRow("folder") << 0;
+        QTest::newRow("file:// URL") << 1;
+        QTest::newRow("file in the folder") << 2;
+    }
+
+    void handedFolderForTheRun()
+    {
+        QFETCH(int, form);
+        // A second station folder, with a space in its name, holding two days of March.
+        const QString handed = Path(QStringLiteral("von der Station/"));
+        QVERIFY(QDir().mkpath(handed));
+        WriteFile(handed + QStringLiteral("WS_03_24.dat"), File4(Records(2024, 3, 1, 0, 2, 1410, 30, MarchTemp)));
+        StandardIni();
+        { TfrmWsDataMain first(FIni); }  // the settings file as Stavio writes it
+        const QByteArray stored = ReadFile(FIni);
+        const QString argument =
+            form == 0   ? handed.chopped(1)
+            : form == 1 ? QUrl::fromLocalFile(handed).toString(QUrl::FullyEncoded)
+                        : handed + QStringLiteral("WS_03_24.dat");
+        if (form == 1)
+            QVERIFY(argument.startsWith(QLatin1String("file:///")) && argument.contains(QLatin1String("%20")));
+        const QStringList args{QStringLiteral("Stavio"), argument};
+        QVERIFY(!IsBatchCall(args));
+        QCOMPARE(HandedStationFolder(args), handed);
+        {
+            platform::TMessageRecorder rec;
+            TfrmWsDataMain w(FIni);
+            w.OpenFolderForRun(HandedStationFolder(args));
+            w.show();
+            QTRY_VERIFY(w.Started());
+            QVERIFY(rec.boxes().empty());
+            QCOMPARE(w.DatPath, handed);
+            QCOMPARE(w.edtPath->Text(), handed);
+            QCOMPARE(w.Month.DataName, handed + QStringLiteral("WS_03_24.dat"));
+            QCOMPARE(w.Month.MonCount, 96);
+            QVERIFY(!w.edtPath->HistoryList().Items().contains(handed));
+            // Moving on to April in the handed folder is for this run, too.
+            w.cbxMonth->setCurrentIndex(3);
+        }
+        QCOMPARE(ReadFile(FIni), stored);
+        // The next start without an argument is on the stored folder again.
+        TfrmWsDataMain again(FIni);
+        QCOMPARE(again.DatPath, FData);
+        QCOMPARE(again.cbxMonth->currentIndex(), 2);
+    }
+
+    void optionsAreTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("nothing") << QStringList{QStringLiteral("Stavio")} << false;
+        QTest::newRow("a folder") << QStringList{QStringLiteral("Stavio"), QStringLiteral("/tmp")} << false;
+        QTest::newRow("an option") << QStringList{QStringLiteral("Stavio"), QStringLiteral("--help")} << true;
+        QTest::newRow("two folders") << QStringList{QStringLiteral("Stavio"), QStringLiteral("/tmp"),
+                                                    QStringLiteral("/var")}
+                                     << true;
+        QTest::newRow("a folder and an option")
+            << QStringList{QStringLiteral("Stavio"), QStringLiteral("--export"), QStringLiteral("2024-03")} << true;
+    }
+
+    void optionsAreTheCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, batch);
+        QCOMPARE(IsBatchCall(args), batch);
+        QCOMPARE(HandedStationFolder(args).isEmpty(), batch || args.size() == 1);
     }
 
     void januaryStepsToDecember()
