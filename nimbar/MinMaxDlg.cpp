@@ -185,6 +185,16 @@ TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     top->addLayout(bottom);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Tab goes through the window from top to bottom: the period, then each
+    // result with its date and its "Anzeigen" button, the results in reading order.
+    QWidget* const order[] = {cbVonMonat,      seVonJahr, cbBisMonat, seBisJahr,       leRain->Edit, btnRefresh,
+                                    leTagMinT->Edit, edTagMinT, sbTagMinT,  leTagMaxT->Edit, edTagMaxT,    sbTagMaxT,
+                                    leTagMinP->Edit, edTagMinP, sbTagMinP,  leTagMaxP->Edit, edTagMaxP,    sbMaxTagP,
+                                    leTagN->Edit,    edTagN,    sbTagN,     leMonN->Edit,    edMonN,       sbMonN,
+                                    leJahrN->Edit,   edJahrN,   sbJahrN,    meHinweis,       OKBtn};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     connect(OKBtn, &QPushButton::clicked, this, &TMinMaxDialog::OKBtnClick);
     connect(cbVonMonat, &QComboBox::activated, this, &TMinMaxDialog::cbVonMonatCloseUp);
     connect(cbBisMonat, &QComboBox::activated, this, &TMinMaxDialog::cbBisMonatCloseUp);

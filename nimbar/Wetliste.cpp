@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "platform/Modal.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,6 +109,14 @@ TListe::TListe(QWidget* parent) : QDialog(parent)
     connect(StringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { GridClick(row, column); });
     connect(StringGrid, &QTableWidget::cellDoubleClicked, this, &TListe::EndeClick);
+    // The double-click from the keyboard: F3, the main window's key for editing.
+    auto* bearbeiten = new QAction(this);
+    bearbeiten->setObjectName(QStringLiteral("itmTagBearbeiten"));
+    bearbeiten->setShortcut(Qt::Key_F3);
+    bearbeiten->setShortcutContext(Qt::WindowShortcut);
+    addAction(bearbeiten);
+    connect(bearbeiten, &QAction::triggered, this,
+            [this] { EndeClick(StringGrid->currentRow(), StringGrid->currentColumn()); });
 }
 
 void TListe::Fill(const wetsub::TDatBufTyp& buffer, int monat, int jahr)

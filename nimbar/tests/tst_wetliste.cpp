@@ -83,6 +83,7 @@ private slots:
     void endeHandsBackTheDay_data();
     void endeHandsBackTheDay();
     void doubleClickDay12();
+    void keysAndEnter_data();
     void keysAndEnter();
 };
 
@@ -339,22 +340,34 @@ void TestWetliste::doubleClickDay12()
     QCOMPARE(edit, false);
 }
 
+void TestWetliste::keysAndEnter_data()
+{
+    QTest::addColumn<int>("closingKey");
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("Enter: the default button \"Ende\"") << int(Qt::Key_Return) << false;
+    // The keyboard's double-click: F3, as "Bearbeiten" in the main window.
+    QTest::newRow("F3: edit the day") << int(Qt::Key_F3) << true;
+}
+
 void TestWetliste::keysAndEnter()
 {
+    QFETCH(int, closingKey);
+    QFETCH(bool, edit);
     const wetsub::TDatBufTyp buf = SampleYear();
     TListe table;
     auto driver = TableDriver([&](TListe& l) {
         QTRY_VERIFY(l.StringGrid->hasFocus());
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
         QTest::keyClick(l.StringGrid, Qt::Key_Down);
-        QTest::keyClick(l.StringGrid, Qt::Key_Return);  // the default button "Ende"
+        QTest::keyClick(l.StringGrid, Qt::Key(closingKey));
     });
     std::uint16_t tag = 3, feld = 0;
-    bool edit = true;
-    table.ShowList(buf, 1, 2024, tag, feld, edit);
+    bool edited = !edit;
+    table.ShowList(buf, 1, 2024, tag, feld, edited);
     QVERIFY(!driver.LastLeftOpen());
     QCOMPARE(tag, std::uint16_t(5));
-    QCOMPARE(edit, false);
+    QCOMPARE(edited, edit);
+    QCOMPARE(table.result(), int(QDialog::Accepted));
 }
 
 QW_TEST_MAIN(TestWetliste)
