@@ -187,7 +187,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
 
     QString folder;
     if (p.isSet(OptData)) {
-        folder = DataFolderArgument(p.value(OptData));
+        folder = platform::HandedFolder(p.value(OptData));
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             Say(QStringLiteral("Ordner: %1\nnicht gefunden!").arg(p.value(OptData)));
             return exUsage;

@@ -22,6 +22,7 @@
 #include "common/ShellDirDlg.h"
 #include "common/WinUtils.h"
 #include "platform/Application.h"
+#include "platform/BatchMode.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
@@ -482,7 +483,7 @@ void THauptForm::LoadSettings()
     FDatPath = StoredDataFolder(ini, FDocPath);
     // A folder handed over on the command line (by the desktop, say) is for
     // this run only.
-    const QString handed = DataFolderArgument(FDataOverride);
+    const QString handed = platform::HandedFolder(FDataOverride);
     FDatenAusArgument = !handed.isEmpty();
     if (FDatenAusArgument)
         FDatPath = handed;

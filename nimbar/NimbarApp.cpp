@@ -5,10 +5,6 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
-
 namespace nimbar {
 
 QString DefaultDocPath()
@@ -21,22 +17,6 @@ QString StoredDataFolder(const platform::TIniFile& ini, const QString& docPath)
     const QString stored =
         platform::ExistingFolder(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()));
     return stored.isEmpty() ? platform::IncludeTrailingPathDelimiter(docPath) : stored;
-}
-
-QString DataFolderArgument(const QString& argument)
-{
-    if (argument.isEmpty())
-        return QString();
-    QString path = argument;
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(argument);
-        if (url.isLocalFile())
-            path = url.toLocalFile();
-    }
-    const QFileInfo info(QDir(path).absolutePath());
-    if (info.isFile())
-        path = info.absolutePath();
-    return platform::IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(path).absolutePath()));
 }
 
 std::unique_ptr<THauptForm> CreateNimbarWindows(const QString& dataFolder)

@@ -18,10 +18,6 @@ QString DefaultDocPath();
 // delimiter. A stored folder that is gone (or whose name this system cannot
 // spell) counts as not set: then `docPath`.
 QString StoredDataFolder(const platform::TIniFile& ini, const QString& docPath);
-// The data folder a command-line argument names, as the desktop hands it
-// over: a folder or a file:// URL of one; a file stands for its folder.
-// Absolute, with a trailing delimiter; empty for an empty argument.
-QString DataFolderArgument(const QString& argument);
 
 // The main window first, then the day editor, the new-year dialog, the month
 // table, the month-range dialog, the progress window, the folder dialog, the
