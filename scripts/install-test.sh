@@ -7,9 +7,10 @@ set -euo pipefail
 build=$1
 work=$2
 rm -rf "$work"
+mkdir -p "$work"
 root=$work/root
 prefix=$root/usr
-cmake --install "$build" --prefix "$prefix" >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
 expected=(share/mime/packages/de.quellwerk.xml)
 for app in Nimbar Brisko Tabulo Stavio; do

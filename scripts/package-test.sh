@@ -11,11 +11,12 @@ started=$SECONDS
 step() { echo "== $* ($((SECONDS - started)) s)"; }
 
 step "Configuring $build"
+mkdir -p "$build"
 # No install-all dependency: cpack then installs what the programs' build made
 # instead of first building every test.
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQW_SANITIZE=OFF -DQW_FUZZ=OFF -DQW_BENCH=OFF \
   -DQW_HARDENING=ON \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 step "Building the programs"
 cmake --build "$build" -j "$jobs" --target Nimbar Brisko Tabulo Stavio packaging_files
 step "Packing"
