@@ -11,6 +11,11 @@ namespace brisko {
 // of the command-line options is given.
 bool IsCommandLine(const QStringList& arguments);
 
+// The history file a desktop hands over to open in the window: the first
+// argument that is no option, a path or a "file:" URL, made absolute. Empty
+// when there is none.
+QString RunFileArgument(const QStringList& arguments);
+
 // Runs the command line (a QCoreApplication must exist). The settings file
 // named `settingsFile` is read, never written.
 int RunCommandLine(const QStringList& arguments, const QString& settingsFile);

@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brisko {
 
 static_assert(std::endian::native == std::endian::little, "the file's records are read in place");
@@ -137,9 +141,64 @@ void sortByTime(std::vector<THwDataRecord>& recs)
         std::stable_sort(recs.begin(), recs.end(), byTime);
         return;
     }
+    // The place of an out-of-order record is usually a few records back (one
+    // written late lets the next ones pass one by one): gallop back, then search.
     for (auto it = recs.begin() + 1; it != recs.end(); ++it)
-        if (it->DT < (it - 1)->DT)
-            std::rotate(std::upper_bound(recs.begin(), it, *it, byTime), it, it + 1);
+        if (it->DT < (it - 1)->DT) {
+            auto lo = it - 1;
+            std::ptrdiff_t step = 1;
+            while (lo != recs.begin() && it->DT < lo->DT) {
+                const std::ptrdiff_t back = std::min<std::ptrdiff_t>(step, lo - recs.begin());
+                lo -= back;
+                step *= 2;
+            }
+            std::rotate(std::upper_bound(lo, it, *it, byTime), it, it + 1);
+        }
+}
+
+// ConvertHistoryRecord over many records. A month switch converts tens of
+// thousands of them, so the fields are widened two at a time; the results are
+// the same to the bit (widening is exact, the products are the same ones).
+void convertRecords(const THwDataRecord* src, std::size_t n, TDataRecord* dst)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(THwDataRecord, TIn) == 36 && offsetof(THwDataRecord, PrsRel) == 12 &&
+                  offsetof(THwDataRecord, Wind) == 16 && offsetof(THwDataRecord, WMax) == 24);
+    static_assert(offsetof(TDataRecord, TempI) == 8 && offsetof(TDataRecord, Prs) == 40 &&
+                  offsetof(TDataRecord, WSpeed) == 56 && offsetof(TDataRecord, Chill) == 80 &&
+                  sizeof(TDataRecord) == 88);
+    const __m128d kmh = _mm_set1_pd(3.6);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* s = reinterpret_cast<const std::uint8_t*>(src + i);
+        auto* d = reinterpret_cast<std::uint8_t*>(dst + i);
+        // TIn, TOut, HumIn, HumOut lie in the same order as TempI .. HumA.
+        const __m128 climate = _mm_loadu_ps(reinterpret_cast<const float*>(s + 36));
+        // PrsAbs, PrsRel, Wind, WDir at 8 .. 20; WMax at 24, RAbs at 32.
+        const __m128 mid = _mm_loadu_ps(reinterpret_cast<const float*>(s + 8));
+        const __m128 wmax = _mm_load_ss(reinterpret_cast<const float*>(s + 24));
+        const __m128 rain = _mm_load_ss(reinterpret_cast<const float*>(s + 32));
+        std::uint32_t dir;
+        std::memcpy(&dir, s + 20, sizeof dir);
+        std::memcpy(d, s, sizeof(double));  // DT
+        _mm_storeu_pd(reinterpret_cast<double*>(d + 8), _mm_cvtps_pd(climate));
+        _mm_storeu_pd(reinterpret_cast<double*>(d + 24), _mm_cvtps_pd(_mm_movehl_ps(climate, climate)));
+        // [PrsRel, RAbs] -> Prs, Rain
+        const __m128 prsRain = _mm_unpacklo_ps(_mm_shuffle_ps(mid, mid, _MM_SHUFFLE(1, 1, 1, 1)), rain);
+        _mm_storeu_pd(reinterpret_cast<double*>(d + 40), _mm_cvtps_pd(prsRain));
+        // [Wind, WMax] * 3.6 -> WSpeed, WGust
+        const __m128 wind = _mm_unpacklo_ps(_mm_shuffle_ps(mid, mid, _MM_SHUFFLE(2, 2, 2, 2)), wmax);
+        const __m128d speeds = _mm_mul_pd(_mm_cvtps_pd(wind), kmh);
+        _mm_storel_pd(reinterpret_cast<double*>(d + 56), speeds);
+        _mm_storeh_pd(reinterpret_cast<double*>(d + 72), speeds);
+        const double deg = double(dir) * 22.5;
+        std::memcpy(d + 64, &deg, sizeof deg);
+        const double zero = 0;
+        std::memcpy(d + 80, &zero, sizeof zero);
+    }
+#else
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = ConvertHistoryRecord(src[i]);
+#endif
 }
 
 // MonData and LastData from the records of [P, E) in time order and the
@@ -157,13 +216,11 @@ void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, bool ha
     }
     const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
     monData.resize(n + 1);
-    for (std::size_t i = 0; i < n; ++i)
-        monData[i + 1] = ConvertHistoryRecord(split[std::ptrdiff_t(i)]);
+    convertRecords(&*split, n, monData.data() + 1);
     monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : haveBest ? ConvertHistoryRecord(best) : monData[1];
     lastData.resize(m + 1);
     lastData[0] = TDataRecord();
-    for (std::size_t i = 0; i < m; ++i)
-        lastData[i + 1] = ConvertHistoryRecord(kept[i]);
+    convertRecords(kept.data(), m, lastData.data() + 1);
     res.Count = int(n);
     res.SetCount = true;
     res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");

@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -299,6 +300,22 @@ void TfrmHwDataMain::BuildControls()
     speDay->installEventFilter(this);
     speYear->installEventFilter(this);
 
+    // The grid's menu from the keyboard: the menu key gives a context menu
+    // request by itself; Shift+F10 is the other usual key for it.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), sgrData, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, Guarded([this] {
+                const QRect cell = sgrData->visualRect(sgrData->currentIndex());
+                pmData->popup(sgrData->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0)));
+            }));
+
+    // Tab goes through the window from top to bottom, left to right within a row.
+    const QList<QWidget*> tabOrder{edtPath,  btnDataFile, edtExpPath, btnExpPath, cbNoRain,    btnExport,
+                                   btnExpYear, speDay,    udnDay,     cbxMonth,   udnMonth,    speYear,
+                                   udnYear,  spdFirst,    spdLast,    bbMonExport, btnInfo,    btnClose, sgrData};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+
     setFixedSize(755, 481);
     Model->Fill(Auswahl);
 }
@@ -346,7 +363,8 @@ void TfrmHwDataMain::LoadSettings()
 void TfrmHwDataMain::SaveSettings()
 {
     THwSettings s;
-    s.DatFile = DatFile;
+    // The file of the command line is this run's only.
+    s.DatFile = !FRunFile.isEmpty() && DatFile == FRunFile ? FStoredFile : DatFile;
     s.ExpPath = ExpPath;
     s.WsPath = WsPath;
     s.NoRain = cbNoRain->isChecked();
@@ -377,6 +395,10 @@ void TfrmHwDataMain::FormShow()
     edtPath->SetIniFileName(IniName);
     edtPath->SetIniSection(SectionData);
     edtPath->Loaded();
+    if (!FRunFile.isEmpty()) {
+        FStoredFile = DatFile;
+        DatFile = FRunFile;
+    }
     edtPath->SetText(DatFile);
     bool failed = false;
     for (;;) {

@@ -42,6 +42,11 @@ public:
     explicit TfrmHwDataMain(QWidget* parent = nullptr);
     // Writes the settings (FormDestroy).
     ~TfrmHwDataMain() override;
+    // A history file handed over on the command line (by the desktop): the
+    // first load opens it instead of the stored one, for this run only. The
+    // stored file and the file history are written back as they were, unless
+    // the user chooses another file. Call before the window is shown.
+    void SetRunFile(const QString& fileName) { FRunFile = fileName; }
 
     // Fields of the window.
     QString PrgPath, PrgName, AppPath, IniName, DatFile, ExpPath, WsPath;
@@ -146,6 +151,8 @@ private:
     int FDayPos = 1;  // the day up-down's position
     bool FFirstLoadDone = false;
     bool FShown = false;
+    QString FRunFile;     // the file of the command line, if any
+    QString FStoredFile;  // the settings' file while FRunFile is open
 };
 
 // Top-right corner of a button, bottom-right corner of an up-down: where the

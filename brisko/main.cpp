@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Brisko"));
     common::StartProgram(app, QStringLiteral("Wetterdaten importieren"));
     auto form = std::make_unique<brisko::TfrmHwDataMain>();
+    // A history file from the desktop (double click, "Öffnen mit"): this run only.
+    form->SetRunFile(brisko::RunFileArgument(app.arguments()));
     form->show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // byte with what the export routines make of the same records, and the
 // settings file read but never written.
 #include "HwTestFiles.h"
+#include "brisko/HwBatch.h"
 #include "brisko/HwExport.h"
 #include "brisko/HwSettings.h"
 #include "wetsub/BinRecords.h"
@@ -219,6 +220,31 @@ private slots:
         for (const char* s : {"--export-month <JJJJ-MM>", "--export-year <JJJJ>", "--station-file <JJJJ-MM>",
                               "--history <DATEI>", "--archive <ORDNER>", "--no-rain", "Rückgabewert: 0"})
             QVERIFY2(r.out.contains(QString::fromUtf8(s)), s);
+    }
+
+    void runFileArgument_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        const QString abs = QStringLiteral("/daten/wetter/history.dat");
+        QTest::newRow("Pfad") << QStringList{"Brisko", abs} << abs;
+        QTest::newRow("URL") << QStringList{"Brisko", "file:///daten/wetter/history.dat"} << abs;
+        QTest::newRow("URL mit Leerzeichen")
+            << QStringList{"Brisko", "file:///daten/mein%20Wetter/history.dat"}
+            << QStringLiteral("/daten/mein Wetter/history.dat");
+        QTest::newRow("relativ") << QStringList{"Brisko", "wetter/history.dat"}
+                                 << QDir::current().absoluteFilePath(QStringLiteral("wetter/history.dat"));
+        QTest::newRow("nach einer Option") << QStringList{"Brisko", "-reverse", abs} << abs;
+        QTest::newRow("keine Datei") << QStringList{"Brisko"} << QString();
+        QTest::newRow("fremde URL") << QStringList{"Brisko", "file://rechner/freigabe/history.dat"} << QString();
+    }
+
+    void runFileArgument()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        QVERIFY(!IsCommandLine(args));  // the window opens
+        QCOMPARE(RunFileArgument(args), expected);
     }
 
     void settingsReadNeverWritten()

@@ -300,6 +300,94 @@ private slots:
         QCOMPARE(ini.ReadBool(QStringLiteral("Select"), QStringLiteral("ShowData11"), false), true);
     }
 
+    void runFileLeavesTheSettings()
+    {
+        // The settings name another file and a file history; the window is
+        // handed a copy of the history file, as a desktop does on a double click.
+        const QString other = path(QStringLiteral("anders.dat"));
+        const QString handed = path(QStringLiteral("übergeben.dat"));
+        QFile::remove(handed);
+        QVERIFY(QFile::copy(FHistory, handed));
+        QVERIFY(WriteBytes(other, testsupport::FileBytes(FHistory)));
+        writeIni(QStringLiteral("Month=3\r\nYear=2024\r\nHistory0=%1\r\nHistory1=%2\r\n").arg(other, FHistory),
+                 other);
+        {
+            TDialogs dialogs;
+            auto w = std::make_unique<TfrmHwDataMain>();
+            w->SetRunFile(handed);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&] { return w->FirstLoadDone(); }, 5000));
+            QCOMPARE(dialogs.opens, 0);
+            QCOMPARE(w->DatFile, handed);
+            QCOMPARE(w->edtPath->Text(), handed);
+            QCOMPARE(w->Model->rowCount(), 480);
+            QCOMPARE(w->edtPath->HistoryList().Count(), 2);  // not added to the history
+        }
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("HwData"), QString()), other);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("History0"), QString()), other);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("History1"), QString()), FHistory);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("History2"), QString()), QString());
+        QVERIFY(QFile::remove(handed));
+    }
+
+    void runFileThenAnotherChosen()
+    {
+        // A handed-over file that cannot be read: the message, then the
+        // dialog; the file chosen there is the user's choice and is kept.
+        platform::TMessageRecorder rec;
+        const QString handed = path(QStringLiteral("kaputt.dat"));
+        QVERIFY(WriteBytes(handed, QByteArray(560, '\0')));
+        writeIni(QStringLiteral("Month=3\r\nYear=2024\r\n"), path(QStringLiteral("fehlt.dat")));
+        {
+            TDialogs dialogs;
+            dialogs.openAnswers = {FHistory};
+            auto w = std::make_unique<TfrmHwDataMain>();
+            w->SetRunFile(handed);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&] { return w->FirstLoadDone(); }, 5000));
+            QCOMPARE(boxTexts(rec),
+                     QStringList{QStringLiteral("Datei: %1\r\nenthält keine gültigen Datensätze!").arg(handed)});
+            QCOMPARE(dialogs.opens, 1);
+            QCOMPARE(w->DatFile, FHistory);
+        }
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("HwData"), QString()), FHistory);
+        QVERIFY(QFile::remove(handed));
+    }
+
+    void tabOrderTopToBottom()
+    {
+        auto w = open();
+        const QList<QWidget*> expected{w->edtPath,  w->btnDataFile, w->edtExpPath, w->btnExpPath, w->cbNoRain,
+                                       w->btnExport, w->btnExpYear, w->speDay,    w->udnDay,     w->cbxMonth,
+                                       w->udnMonth, w->speYear,    w->udnYear,    w->spdFirst,   w->spdLast,
+                                       w->bbMonExport, w->btnInfo, w->btnClose,   w->sgrData};
+        QList<QWidget*> chain;
+        QWidget* at = w->edtPath;
+        do {
+            if (expected.contains(at) && !chain.contains(at))
+                chain << at;
+            at = at->nextInFocusChain();
+        } while (at != w->edtPath);
+        QCOMPARE(chain, expected);
+        for (QWidget* c : expected)  // each one reachable with Tab
+            QVERIFY2(c->focusPolicy() & Qt::TabFocus, qPrintable(c->objectName()));
+    }
+
+    void gridMenuFromTheKeyboard()
+    {
+        auto w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->sgrData->setFocus();
+        w->sgrData->setCurrentIndex(w->Model->index(2, 2));
+        QVERIFY(!w->pmData->isVisible());
+        QTest::keyClick(w->sgrData, Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitFor([&] { return w->pmData->isVisible(); }, 2000));
+        w->pmData->hide();
+    }
+
     void startWithoutFileCancelled()
     {
         platform::TMessageRecorder rec;
