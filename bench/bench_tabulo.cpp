@@ -5,7 +5,8 @@
 // is measured up to the filled year buffers (the preview's lines loaded, the
 // analysis, every year of the range read, the file read again and applied);
 // writing the year files is the year file's own benchmark. Loading the preview
-// is compared with QPlainTextEdit::setPlainText of the same text.
+// (the file read and shown, as the window does) is compared with
+// QPlainTextEdit::setPlainText of the same text.
 #include "tabulo/CsvImport.h"
 #include "tabulo/PreviewEdit.h"
 
@@ -34,7 +35,6 @@ struct TFile {
     QTemporaryDir Dir;
     QString Name;
     QString Archive;
-    QStringList TextLines;
     QString Text;
 
     TFile()
@@ -62,8 +62,7 @@ struct TFile {
         f.close();
         Archive = Dir.filePath(QStringLiteral("archiv"));
         QDir().mkpath(Archive);
-        TextLines = tabulo::LoadTextLines(Name);
-        Text = TextLines.join(QLatin1Char('\n'));
+        Text = tabulo::LoadText(Name).Text();
     }
 };
 
@@ -109,7 +108,7 @@ void BM_AnalyseAndImport(benchmark::State& state)
     layout.FirstLine = 2;
     layout.Settings.DecSeparator = QLatin1Char(',');
     for (auto _ : state) {
-        const QStringList lines = tabulo::LoadTextLines(File().Name);
+        const tabulo::TTextLines lines = tabulo::LoadText(File().Name);
         const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
         if (!a.Ok)
             std::abort();
@@ -123,7 +122,7 @@ void BM_PreviewLoad(benchmark::State& state)
 {
     tabulo::TPreviewEdit e;
     for (auto _ : state) {
-        e.SetLines(File().TextLines);
+        e.SetText(tabulo::LoadText(File().Name));
         benchmark::DoNotOptimize(e.LineCount());
     }
 }
@@ -137,10 +136,10 @@ void BM_SetPlainText(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_GetlineStrtod)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_GetlineStrtod)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

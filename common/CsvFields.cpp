@@ -1,68 +1,107 @@
 #include "common/CsvFields.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace common {
 
 namespace {
 
-void trimLeft(QString& s)
+void trimLeft(QStringView& s)
 {
     qsizetype i = 0;
     while (i < s.size() && IsBlank(s[i]))
         ++i;
-    s.remove(0, i);
+    s = s.sliced(i);
 }
 
-// The field text cut off the line up to `end`, the delimiter there removed too.
-QString cutField(QString& line, qsizetype end)
+// The field cut off the line up to `end`, the delimiter there removed too.
+QStringView cutField(QStringView& line, qsizetype end)
 {
-    QString field = line.left(end);
-    line.remove(0, end < line.size() ? end + 1 : end);
+    const QStringView field = line.first(end);
+    line = line.sliced(end < line.size() ? end + 1 : end);
     return field;
 }
 
 // The characters between the opening quote at 0 and its closing quote, a
 // doubled quote becoming one; the text unchanged when it does not close, or
 // closes at once with more text after it.
-QString dequote(const QString& text, QChar quote)
+QStringView dequote(QStringView text, QChar quote, QString& scratch)
 {
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 1; i < n; ++i) {
-        if (text[i] != quote) {
-            out.append(text[i]);
+    bool doubled = false;
+    qsizetype i = 1;
+    for (; i < n; ++i) {
+        if (text[i] != quote)
             continue;
-        }
         if (i + 1 < n && text[i + 1] == quote) {
-            out.append(quote);
+            doubled = true;
             ++i;
             continue;
         }
-        // The closing quote.
-        if (out.isEmpty() && i == 1 && i + 1 < n)
-            return text;
-        return out;
+        break;  // the closing quote
     }
-    return text;
+    if (i >= n || (i == 1 && i + 1 < n))
+        return text;
+    const QStringView inner = text.sliced(1, i - 1);
+    if (!doubled)
+        return inner;
+    scratch.resize(0);
+    for (qsizetype k = 0; k < inner.size(); ++k) {
+        scratch.append(inner[k]);
+        if (inner[k] == quote)
+            ++k;  // the second of a doubled pair
+    }
+    return scratch;
 }
+
+// The decimal integer (optional sign) that the whole piece is.
+bool toInt(QStringView piece, qint64& value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
+        negative = piece[i] == u'-';
+        ++i;
+    }
+    if (i == piece.size())
+        return false;
+    // Accumulated as a negative number, whose range holds the positive one.
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
+    qint64 v = 0;
+    for (; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c < u'0' || c > u'9' || v < (Min + (c - u'0')) / 10)
+            return false;
+        v = v * 10 - (c - u'0');
+    }
+    if (!negative) {
+        if (v == Min)
+            return false;
+        v = -v;
+    }
+    value = v;
+    return true;
+}
+
+// The QString forms: the view's result, the line shortened alike.
+void consume(QString& line, QStringView rest) { line.remove(0, line.size() - rest.size()); }
 
 }  // namespace
 
-QString ReadNextField(QString& line, QChar delimiter)
+QStringView ReadNextField(QStringView& line, QChar delimiter)
 {
     if (line.isEmpty())
-        return QString();
-    const qsizetype p = line.indexOf(delimiter);
+        return QStringView();
+    const qsizetype p = FindChar(line, delimiter);
     return cutField(line, p < 0 ? line.size() : p);
 }
 
-QString ReadNextQuotedField(QString& line, QChar delimiter, QChar quote)
+QStringView ReadNextQuotedField(QStringView& line, QChar delimiter, QChar quote, QString& scratch)
 {
     trimLeft(line);
     if (line.isEmpty())
-        return QString();
+        return QStringView();
     if (line[0] != quote)
         return ReadNextField(line, delimiter);
     qsizetype end = line.size();
@@ -75,50 +114,63 @@ QString ReadNextQuotedField(QString& line, QChar delimiter, QChar quote)
             break;
         }
     }
-    QString text = cutField(line, end);
+    QStringView text = cutField(line, end);
     if (end <= 2)
-        return QString();
+        return QStringView();
     qsizetype n = text.size();
     while (n > 0 && IsBlank(text[n - 1]))
         --n;
-    text.truncate(n);
-    return dequote(text, quote);
+    return dequote(text.first(n), quote, scratch);
 }
 
-qint64 ReadNextInt(QString& text, QChar delimiter, qint64 defaultValue, bool& error)
+qint64 ReadNextInt(QStringView& text, QChar delimiter, qint64 defaultValue, bool& error)
 {
     trimLeft(text);
     if (text.isEmpty())
         return defaultValue;
-    const QString piece = ReadNextField(text, delimiter);
+    // The common case in one pass: a few digits, then the delimiter or the end.
+    const qsizetype n = std::min<qsizetype>(text.size(), 18);
+    qint64 v = 0;
     qsizetype i = 0;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
-        negative = piece[i] == u'-';
-        ++i;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == delimiter.unicode() || c < u'0' || c > u'9')
+            break;
+        v = v * 10 + (c - u'0');
     }
-    if (i == piece.size()) {
+    if (i > 0 && (i == text.size() || text[i] == delimiter)) {
+        text = text.sliced(i < text.size() ? i + 1 : i);
+        return v;
+    }
+    if (!toInt(ReadNextField(text, delimiter), v)) {
         error = true;
         return defaultValue;
     }
-    // Accumulated as a negative number, whose range holds the positive one.
-    constexpr qint64 Min = std::numeric_limits<qint64>::min();
-    qint64 v = 0;
-    for (; i < piece.size(); ++i) {
-        const char16_t c = piece[i].unicode();
-        if (c < u'0' || c > u'9' || v < (Min + (c - u'0')) / 10) {
-            error = true;
-            return defaultValue;
-        }
-        v = v * 10 - (c - u'0');
-    }
-    if (!negative) {
-        if (v == Min) {
-            error = true;
-            return defaultValue;
-        }
-        v = -v;
-    }
+    return v;
+}
+
+QString ReadNextField(QString& line, QChar delimiter)
+{
+    QStringView rest(line);
+    const QString field = ReadNextField(rest, delimiter).toString();
+    consume(line, rest);
+    return field;
+}
+
+QString ReadNextQuotedField(QString& line, QChar delimiter, QChar quote)
+{
+    QStringView rest(line);
+    QString scratch;
+    const QString field = ReadNextQuotedField(rest, delimiter, quote, scratch).toString();
+    consume(line, rest);
+    return field;
+}
+
+qint64 ReadNextInt(QString& text, QChar delimiter, qint64 defaultValue, bool& error)
+{
+    QStringView rest(text);
+    const qint64 v = ReadNextInt(rest, delimiter, defaultValue, error);
+    consume(text, rest);
     return v;
 }
 

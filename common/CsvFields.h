@@ -7,6 +7,7 @@
 // other control characters); trimming removes such characters.
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 namespace common {
@@ -20,6 +21,17 @@ struct TCsvFormatSettings {
 };
 
 inline bool IsBlank(QChar c) { return c.unicode() <= 32; }
+
+// The first position of c in s, -1 when none. A plain loop: fields and dates
+// are a few characters long, where a library search costs more in setting up.
+inline qsizetype FindChar(QStringView s, QChar c)
+{
+    const QChar* p = s.data();
+    for (qsizetype i = 0, n = s.size(); i < n; ++i)
+        if (p[i] == c)
+            return i;
+    return -1;
+}
 
 // The text before the first delimiter (the whole line when there is none);
 // the line loses that text and the delimiter. Nothing is trimmed:
@@ -43,5 +55,13 @@ QString ReadNextQuotedField(QString& line, QChar delimiter, QChar quote);
 // integer (also an empty one, as in "1..2024", or one out of range) gives the
 // default and sets the error flag.
 qint64 ReadNextInt(QString& text, QChar delimiter, qint64 defaultValue, bool& error);
+
+// The same on views, for loops over many lines: the line view loses the
+// field and its delimiter, the field is a view into the line, nothing is
+// copied. A quoted field whose doubled quotes had to be merged is built in
+// scratch, and the view then points there (valid until scratch changes).
+QStringView ReadNextField(QStringView& line, QChar delimiter);
+QStringView ReadNextQuotedField(QStringView& line, QChar delimiter, QChar quote, QString& scratch);
+qint64 ReadNextInt(QStringView& text, QChar delimiter, qint64 defaultValue, bool& error);
 
 }  // namespace common

@@ -202,7 +202,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
     const QDateTime clock = now.isValid() ? now : QDateTime::currentDateTime();
     wetsub::SetWetMessageProc([](const QString& text) { Say(text); });
     try {
-        const QStringList lines = LoadTextLines(file);
+        const TTextLines lines = LoadText(file, MaxBatchBytes);
         const TAnalysis a = AnalyseLines(lines, layout, clock);
         if (!a.Ok) {
             Say(lines.isEmpty() ? QStringLiteral("Die Datei enthält keine Zeilen: %1").arg(file) : a.Error);
@@ -219,7 +219,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
         }
         TCsvImport imp(s.DatPath, layout, a.Cols, a.DMin, a.DMax);
         imp.ReadYears();
-        const qint64 applied = imp.ApplyFile(file, clock);
+        const qint64 applied = imp.ApplyFile(file, clock, MaxBatchBytes);
         if (!yes && !ask(SaveQuestion())) {
             Say(QStringLiteral("Nichts gespeichert."));
             return exNothing;

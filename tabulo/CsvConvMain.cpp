@@ -496,8 +496,8 @@ void TCCForm::LoadCsvFile(const QString& fileName)
 {
     FLastFile = fileName;
     mePreview->clear();
-    const QStringList lines = LoadTextLines(fileName);
-    mePreview->SetLines(lines);
+    const TTextLines lines = LoadText(fileName);
+    mePreview->SetText(lines);
     laCsvName->setText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));
     laCsvName->setToolTip(fileName);
     AnalyseData();
@@ -510,7 +510,7 @@ bool TCCForm::AnalyseData()
     edDateFrom->clear();
     edDateTo->clear();
     bbConvert->setEnabled(false);
-    const QStringList lines = mePreview->Lines();
+    const TTextLines& lines = mePreview->TextLines();
     if (lines.isEmpty())
         return false;
     const TAnalysis a = AnalyseLines(lines, CurrentLayout(), Now());

@@ -31,32 +31,80 @@ QString NextField(QString& line, const common::TCsvFormatSettings& settings)
                                        : common::ReadNextQuotedField(line, settings.ColSeparator, settings.QuoteChar);
 }
 
+QStringView NextField(QStringView& line, const common::TCsvFormatSettings& settings, QString& scratch)
+{
+    return settings.QuoteChar.isNull()
+               ? common::ReadNextField(line, settings.ColSeparator)
+               : common::ReadNextQuotedField(line, settings.ColSeparator, settings.QuoteChar, scratch);
+}
+
+TTextLines TTextLines::FromList(const QStringList& lines)
+{
+    TTextLines t;
+    qsizetype chars = 0;
+    for (const QString& l : lines)
+        chars += l.size() + 1;
+    t.FText.reserve(chars);
+    t.FStarts.reserve(size_t(lines.size()));
+    for (const QString& l : lines)
+        t.BeginLine().append(l);
+    return t;
+}
+
+QStringList TTextLines::ToList() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list << (*this)[i].toString();
+    return list;
+}
+
+QString& TTextLines::BeginLine()
+{
+    if (!FStarts.empty())
+        FText.append(QLatin1Char('\n'));
+    FStarts.push_back(FText.size());
+    return FText;
+}
+
+void TTextLines::RemoveLast()
+{
+    if (FStarts.empty())
+        return;
+    const qsizetype b = FStarts.back();
+    FStarts.pop_back();
+    FText.truncate(FStarts.empty() ? 0 : b - 1);
+}
+
 QString InvalidDateText(qint64 lineNo) { return QStringLiteral("Ungültiges Datum in Zeile %1").arg(lineNo); }
 
-TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const QDateTime& now)
+TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const QDateTime& now)
 {
     TAnalysis a;
     if (lines.isEmpty())
         return a;
+    const TDateClock clock(now);
+    QString scratch;
     const int f = int(std::clamp<qsizetype>(layout.FirstLine, 1, lines.size()));
     a.FirstLine = f;
 
     // The first data line's fields: the date and what each quantity's column holds.
-    QString rest = lines[f - 1];
+    QStringView rest = lines[f - 1];
     QString dateText;
     for (int n = 1; !rest.isEmpty(); ++n) {
-        const QString field = NextField(rest, layout.Settings);
+        const QStringView field = NextField(rest, layout.Settings, scratch);
         if (field.isEmpty())
             continue;
         if (n == 1)
-            dateText = field;
+            dateText = field.toString();
         for (int q = 0; q < QuantityCount; ++q)
             if (layout.Cols[q] == n)
-                a.Values[q] = field;
+                a.Values[q] = field.toString();
     }
     a.ValuesShown = true;
     double dt = 0;
-    if (!ReadDateTime(dateText, dt, now)) {
+    if (!ReadDateTime(dateText, dt, clock)) {
         a.ErrorLine = f;
         a.Error = InvalidDateText(f);
         return a;
@@ -69,10 +117,10 @@ TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const
 
     double dmax = RangeStartMax(), dmin = RangeStartMin();
     for (qsizetype i = f - 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
+        QStringView line = lines[i];
+        if (line.isEmpty())
             continue;
-        QString line = lines[i];
-        if (!ReadDateTime(NextField(line, layout.Settings), dt, now)) {
+        if (!ReadDateTime(NextField(line, layout.Settings, scratch), dt, clock)) {
             a.ErrorLine = int(i + 1);
             a.Error = InvalidDateText(i + 1);
             return a;
@@ -90,21 +138,36 @@ TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const
     return a;
 }
 
-QStringList LoadTextLines(const QString& fileName, qint64 maxBytes)
+TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const QDateTime& now)
+{
+    return AnalyseLines(TTextLines::FromList(lines), layout, now);
+}
+
+QString TooLargeText(const QString& fileName, qint64 size, qint64 maxBytes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    return QStringLiteral("Die Datei %1 ist zu groß (%2 MB, höchstens %3 MB).")
+        .arg(fileName, QLocale().toString(size / MB), QLocale().toString(maxBytes / MB));
+}
+
+TTextLines LoadText(const QString& fileName, qint64 maxBytes)
 {
     TReadTextFile f(fileName, smExclusive);  // no other reader meanwhile
-    if (f.Size() > maxBytes)
-        throw platform::EInOutError(
-            QStringLiteral("Die Datei %1 ist zu groß (%2 MB, höchstens %3 MB).")
-                .arg(fileName, QLocale().toString(f.Size() / (1024 * 1024)), QLocale().toString(maxBytes / (1024 * 1024))));
-    QStringList lines;
+    const qint64 size = f.Size();
+    if (size > maxBytes)
+        throw platform::EInOutError(TooLargeText(fileName, size, maxBytes));
+    TTextLines lines;
+    // At most a character per byte, half as many in UTF-16.
+    lines.Reserve(f.TextFormat() == tfUnicode ? size / 2 + 1 : size + 1);
     while (!f.Eof())
-        lines << f.ReadString();
+        f.AppendString(lines.BeginLine());
     // The reader's empty line after a final line end is no line of the file.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines[lines.size() - 1].isEmpty())
+        lines.RemoveLast();
     return lines;
 }
+
+QStringList LoadTextLines(const QString& fileName, qint64 maxBytes) { return LoadText(fileName, maxBytes).ToList(); }
 
 int YearOf(double dt)
 {
@@ -162,6 +225,8 @@ TCsvImport::TCsvImport(const QString& datPath, const TCsvLayout& layout, const T
       FFirstYear(YearOf(dmin)),
       FLastYear(YearOf(dmax))
 {
+    for (qint32 c : FCols)
+        FLastCol = std::max(FLastCol, int(c));
     if (FFirstYear < 1 || FLastYear < FFirstYear)
         throw platform::EInOutError(QStringLiteral("Kein gültiger Zeitraum für den Import."));
 }
@@ -177,20 +242,24 @@ void TCsvImport::ReadYears()
     }
 }
 
-bool TCsvImport::ApplyLine(QString line, const QDateTime& now)
+bool TCsvImport::ApplyLine(QStringView line, const TDateClock& now)
 {
     double dt = 0;
-    if (!ReadDateTime(NextField(line, FLayout.Settings), dt, now))
+    int year = 0, month = 0, dayOfMonth = 0;
+    if (!ReadDateTime(NextField(line, FLayout.Settings, FScratch), dt, now, year, month, dayOfMonth))
         return false;
-    wetsub::TDateTimeParts p;
-    if (!wetsub::DecodeDateTime(dt, p) || p.Year < FFirstYear || p.Year > FLastYear)
+    if (year == 0) {
+        // With a time of day: the day the value names.
+        wetsub::TDateTimeParts p;
+        if (!wetsub::DecodeDateTime(dt, p))
+            return false;
+        year = p.Year, month = p.Month, dayOfMonth = p.Day;
+    }
+    if (year < FFirstYear || year > FLastYear)
         return false;
-    wetsub::TDatRecTyp& day = FYears[std::size_t(p.Year - FFirstYear)](p.Month, p.Day);
-    int lastCol = 0;
-    for (qint32 c : FCols)
-        lastCol = std::max(lastCol, int(c));
-    for (int n = 2; n <= lastCol && !line.isEmpty(); ++n) {
-        const QString field = NextField(line, FLayout.Settings);
+    wetsub::TDatRecTyp& day = FYears[std::size_t(year - FFirstYear)](month, dayOfMonth);
+    for (int n = 2; n <= FLastCol && !line.isEmpty(); ++n) {
+        const QStringView field = NextField(line, FLayout.Settings, FScratch);
         if (field.isEmpty())
             continue;
         double v = 0;
@@ -220,24 +289,29 @@ qint64 TCsvImport::ApplyLines(const QStringList& lines, const QDateTime& now)
 {
     if (FYears.empty())
         ReadYears();
+    const TDateClock clock(now);
     qint64 applied = 0;
     for (qsizetype i = std::max(FLayout.FirstLine, 1) - 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty() && ApplyLine(lines[i], now))
+        if (!lines[i].isEmpty() && ApplyLine(lines[i], clock))
             ++applied;
     return applied;
 }
 
-qint64 TCsvImport::ApplyFile(const QString& csvFile, const QDateTime& now)
+qint64 TCsvImport::ApplyFile(const QString& csvFile, const QDateTime& now, qint64 maxBytes)
 {
     if (FYears.empty())
         ReadYears();
     TReadTextFile f(csvFile, smExclusive);
+    if (f.Size() > maxBytes)
+        throw platform::EInOutError(TooLargeText(csvFile, f.Size(), maxBytes));
+    const TDateClock clock(now);
+    QString line;  // one buffer for every line
     qint64 applied = 0;
     for (qint64 lineNo = 1; !f.Eof(); ++lineNo) {
-        const QString line = f.ReadString();
+        f.ReadString(line);
         if (line.isEmpty() || lineNo < FLayout.FirstLine)
             continue;
-        if (ApplyLine(line, now))
+        if (ApplyLine(line, clock))
             ++applied;
     }
     return applied;

@@ -4,11 +4,13 @@
 // values into the archive year files. The window and the command line run the
 // same code; questions and the clock are passed in.
 #include "common/CsvFields.h"
+#include "tabulo/CsvValues.h"
 #include "wetsub/WetSub.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -42,6 +44,38 @@ struct TCsvLayout {
 
 // The next field of a line: quoted fields when the layout has a quote character.
 QString NextField(QString& line, const common::TCsvFormatSettings& settings);
+// The same on a view (see common::ReadNextQuotedField for scratch).
+QStringView NextField(QStringView& line, const common::TCsvFormatSettings& settings, QString& scratch);
+
+// A file's lines in one string, joined by line feeds, with the start of each
+// line: the preview takes the text whole, the analysis reads the lines as
+// views into it (no string of its own per line).
+class TTextLines {
+public:
+    TTextLines() = default;
+    static TTextLines FromList(const QStringList& lines);
+
+    qsizetype size() const { return qsizetype(FStarts.size()); }
+    bool isEmpty() const { return FStarts.empty(); }
+    QStringView operator[](qsizetype i) const
+    {
+        const qsizetype b = FStarts[size_t(i)];
+        const qsizetype e = i + 1 < size() ? FStarts[size_t(i) + 1] - 1 : FText.size();
+        return QStringView(FText).sliced(b, e - b);
+    }
+    // The lines joined by line feeds.
+    const QString& Text() const { return FText; }
+    QStringList ToList() const;
+
+    // Building: the text of a new line is appended to Text() by the caller.
+    QString& BeginLine();
+    void Reserve(qsizetype chars) { FText.reserve(chars); }
+    void RemoveLast();
+
+private:
+    QString FText;
+    std::vector<qsizetype> FStarts;
+};
 
 struct TAnalysis {
     bool Ok = false;
@@ -63,6 +97,7 @@ struct TAnalysis {
 // Analyses the lines: the first data line gives the fields and which
 // quantities are numbers, every data line from there (empty ones skipped) must
 // begin with a valid date and widens the range.
+TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const QDateTime& now);
 TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const QDateTime& now);
 
 QString InvalidDateText(qint64 lineNo);  // "Ungültiges Datum in Zeile 7"
@@ -70,9 +105,18 @@ QString InvalidDateText(qint64 lineNo);  // "Ungültiges Datum in Zeile 7"
 // A file's lines as TReadTextFile delivers them (its encoding from the
 // byte-order mark), without the empty line after a final line end, so that a
 // file of two lines with line ends has two. Throws platform::EInOutError when
-// the file cannot be read, is no regular file or is larger than maxBytes.
-inline constexpr qint64 MaxPreviewBytes = qint64(1) << 30;
+// the file cannot be read, is no regular file or is larger than maxBytes
+// (TooLargeText).
+// The window's limit: a preview of 16 MB (some 400,000 lines of daily
+// values) loads in about a second; larger files would freeze it for long.
+inline constexpr qint64 MaxPreviewBytes = qint64(16) << 20;
+// Without a window the lines are only kept for the analysis (two bytes per
+// character).
+inline constexpr qint64 MaxBatchBytes = qint64(256) << 20;
+TTextLines LoadText(const QString& fileName, qint64 maxBytes = MaxPreviewBytes);
 QStringList LoadTextLines(const QString& fileName, qint64 maxBytes = MaxPreviewBytes);
+// "Die Datei … ist zu groß (… MB, höchstens … MB)."
+QString TooLargeText(const QString& fileName, qint64 size, qint64 maxBytes);
 
 // A date-time value as a date in the system's short format, the year with
 // four digits (30.12.2022).
@@ -102,8 +146,9 @@ public:
     // from the layout's first line on: field 1 the date (a line with an
     // invalid date or a year outside the range is skipped), a field of a
     // quantity's column that is a number replaces the day's value. Throws
-    // platform::EInOutError when the file cannot be read. The number of lines applied.
-    qint64 ApplyFile(const QString& csvFile, const QDateTime& now);
+    // platform::EInOutError when the file cannot be read or has grown beyond
+    // maxBytes since the analysis. The number of lines applied.
+    qint64 ApplyFile(const QString& csvFile, const QDateTime& now, qint64 maxBytes = MaxPreviewBytes);
     // The same for lines in memory (numbered from 1).
     qint64 ApplyLines(const QStringList& lines, const QDateTime& now);
 
@@ -116,7 +161,7 @@ public:
     int Written() const { return FWritten; }
 
 private:
-    bool ApplyLine(QString line, const QDateTime& now);
+    bool ApplyLine(QStringView line, const TDateClock& now);
 
     QString FDatPath;
     TCsvLayout FLayout;
@@ -125,6 +170,8 @@ private:
     int FLastYear;
     std::vector<wetsub::TDatBufTyp> FYears;
     int FWritten = 0;
+    int FLastCol = 0;   // the largest column imported
+    QString FScratch;   // dequoted fields
 };
 
 // The error of a save that stopped at year `failed` of first..last: the file,

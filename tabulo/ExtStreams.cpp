@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -240,7 +241,7 @@ void TReadFileStream::ReadLine8(Sink&& sink)
 void TReadFileStream::ReadLine16(QString& line)
 {
     ++FLineNo;
-    line.resize(0);
+    const qsizetype start = line.size();
     while (!Eof()) {
         // Whole units in the buffer that are kept, in one go (as ReadLine8).
         if (FBufPos != -1) {
@@ -260,7 +261,7 @@ void TReadFileStream::ReadLine16(QString& line)
                 q += 2;
             if (const qsizetype n = (q - p) / 2) {
                 FDelim = 0;
-                if (line.size() + n > FMaxLineLength)
+                if (line.size() - start + n > FMaxLineLength)
                     TooLong();
                 const qsizetype old = line.size();
                 line.resize(old + n);
@@ -285,7 +286,7 @@ void TReadFileStream::ReadLine16(QString& line)
         }
         if (u < 32 && u != Tab)
             continue;
-        if (line.size() >= FMaxLineLength)
+        if (line.size() - start >= FMaxLineLength)
             TooLong();
         line.append(QChar(u));
     }
@@ -301,6 +302,7 @@ QByteArray TReadFileStream::ReadAnsiString()
 QString TReadFileStream::ReadWideString()
 {
     // Collected where the capacity stays, handed out in a string of its size.
+    FLine16.resize(0);
     ReadLine16(FLine16);
     return QString(FLine16.constData(), FLine16.size());
 }
@@ -339,28 +341,65 @@ void TReadTextFile::SetTextFormat(TTextFormat fmt)
 
 QString TReadTextFile::ReadString()
 {
-    switch (FTxtFmt) {
-    case tfUnicode: return ReadWideString();
-    case tfUtf8: {
-        // Decoded as a whole: a sequence may straddle the runs.
-        FLine8.clear();
-        ReadLine8([this](const std::uint8_t* p, qsizetype n, bool) {
-            FLine8.append(reinterpret_cast<const char*>(p), size_t(n));
-        });
-        return QString::fromUtf8(FLine8.data(), qsizetype(FLine8.size()));
+    QString line;
+    AppendString(line);
+    return line;
+}
+
+void TReadTextFile::ReadString(QString& out)
+{
+    out.resize(0);
+    AppendString(out);
+}
+
+namespace {
+
+// Windows-1252's characters of the bytes 80..9F hex, as the archive's text
+// conversion has them.
+const std::array<char16_t, 32>& cp1252High()
+{
+    static const std::array<char16_t, 32> table = [] {
+        std::array<char16_t, 32> t{};
+        for (int i = 0; i < 32; ++i)
+            t[size_t(i)] = wetsub::AnsiToString(QByteArray(1, char(0x80 + i))).at(0).unicode();
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void TReadTextFile::AppendString(QString& out)
+{
+    if (FTxtFmt == tfUnicode) {
+        ReadLine16(out);
+        return;
     }
-    case tfAnsi: break;
-    }
-    // Windows-1252 differs from Latin-1 only in 80..9F.
-    FLine8.clear();
+    // Each byte first as the character of its code, straight into out.
+    const qsizetype start = out.size();
     bool high = false;
-    ReadLine8([this, &high](const std::uint8_t* p, qsizetype n, bool h) {
-        FLine8.append(reinterpret_cast<const char*>(p), size_t(n));
+    ReadLine8([&out, &high](const std::uint8_t* p, qsizetype n, bool h) {
+        out.append(QLatin1String(reinterpret_cast<const char*>(p), n));
         high |= h;
     });
-    const qsizetype n = qsizetype(FLine8.size());
-    return high ? wetsub::AnsiToString(QByteArray::fromRawData(FLine8.data(), n))
-                : QString::fromLatin1(FLine8.data(), n);
+    if (!high)
+        return;  // ASCII reads alike in every encoding
+    QChar* line = out.data() + start;
+    const qsizetype n = out.size() - start;
+    if (FTxtFmt == tfUtf8) {
+        // Decoded as a whole: a sequence may straddle the runs.
+        const QString decoded = QString::fromUtf8(QStringView(line, n).toLatin1());
+        out.truncate(start);
+        out.append(decoded);
+        return;
+    }
+    // Windows-1252 differs from Latin-1 only in 80..9F.
+    const auto& table = cp1252High();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = line[i].unicode();
+        if (c >= 0x80 && c < 0xA0)
+            line[i] = QChar(table[c - 0x80]);
+    }
 }
 
 }  // namespace tabulo

@@ -130,6 +130,7 @@ protected:
     // whether any byte of the run is 80 hex or above.
     template <class Sink>
     void ReadLine8(Sink&& sink);
+    // The units of a 16-bit line appended to out.
     void ReadLine16(QString& out);
 
     std::uint32_t FBufRead;   // bytes the last fill delivered; FBufSize until the end is reached
@@ -170,13 +171,16 @@ public:
 
     // One line in the file's encoding (invalid UTF-8 becomes U+FFFD).
     QString ReadString();
+    // The same line into out, whose capacity is kept (no allocation per line
+    // in a loop), or appended to it.
+    void ReadString(QString& out);
+    void AppendString(QString& out);
 
 private:
     bool FHasBom = false;
     bool FIsUnicode = false;
     TTextFormat FTxtFmt = tfAnsi;
     int FBomLen = 0;  // bytes of the mark found at creation
-    std::string FLine8;  // the bytes of the current 8-bit or UTF-8 line (its capacity stays)
 };
 
 }  // namespace tabulo

@@ -29,19 +29,35 @@ TPreviewEdit::TPreviewEdit(QWidget* parent) : QPlainTextEdit(parent), FGutter(ne
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& r, int dy) { UpdateGutter(r, dy); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { UpdateGutterWidth(); });
+    // Any change but SetText's own: the kept lines are no longer the text.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        if (!FSetting)
+            FLinesValid = false;
+    });
     UpdateGutterWidth();
 }
 
-void TPreviewEdit::SetLines(const QStringList& lines)
+void TPreviewEdit::SetLines(const QStringList& lines) { SetText(TTextLines::FromList(lines)); }
+
+void TPreviewEdit::SetText(const TTextLines& lines)
 {
-    setPlainText(lines.join(QLatin1Char('\n')));
+    FSetting = true;
+    setPlainText(lines.Text());
+    FSetting = false;
+    FLines = lines;
+    FLinesValid = true;
 }
 
-QStringList TPreviewEdit::Lines() const
+const TTextLines& TPreviewEdit::TextLines() const
 {
+    static const TTextLines None;
     if (document()->isEmpty())
-        return {};
-    return toPlainText().split(QLatin1Char('\n'));
+        return None;
+    if (!FLinesValid) {
+        FLines = TTextLines::FromList(toPlainText().split(QLatin1Char('\n')));
+        FLinesValid = true;
+    }
+    return FLines;
 }
 
 qsizetype TPreviewEdit::LineCount() const { return document()->isEmpty() ? 0 : blockCount(); }

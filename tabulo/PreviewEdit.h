@@ -1,6 +1,8 @@
 #pragma once
 // The read-only preview of the input file: a plain text view in a monospace
 // font with a gutter of line numbers, as wide as the largest number needs.
+#include "tabulo/CsvImport.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -13,8 +15,12 @@ public:
 
     // Replaces the text by these lines.
     void SetLines(const QStringList& lines);
-    // The lines the view holds now (none when it is empty).
-    QStringList Lines() const;
+    void SetText(const TTextLines& lines);
+    // The lines the view holds now (none when it is empty): those it was
+    // given, kept beside the document (its own text would turn a no-break
+    // space into a space), until the text is changed otherwise.
+    const TTextLines& TextLines() const;
+    QStringList Lines() const { return TextLines().ToList(); }
     qsizetype LineCount() const;
     // Width of the number column; 0 without lines.
     int GutterWidth() const;
@@ -30,6 +36,9 @@ private:
     void UpdateGutter(const QRect& rect, int dy);
 
     QWidget* FGutter;
+    mutable TTextLines FLines;
+    mutable bool FLinesValid = true;
+    bool FSetting = false;
 };
 
 }  // namespace tabulo

@@ -221,7 +221,7 @@ private slots:
 
     void noLines()
     {
-        const TAnalysis a = AnalyseLines({}, TCsvLayout(), Now);
+        const TAnalysis a = AnalyseLines(QStringList(), TCsvLayout(), Now);
         QVERIFY(!a.Ok);
         QVERIFY(!a.ValuesShown);
         QCOMPARE(a.FirstLine, 0);
