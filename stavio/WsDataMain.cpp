@@ -204,6 +204,26 @@ TfrmWsDataMain::~TfrmWsDataMain()
     Model = nullptr;
 }
 
+void TfrmWsDataMain::FitGroups()
+{
+    // The places above suit the usual fonts. A larger font (or the test
+    // platform's) makes the groups as tall as their controls need, at the
+    // table's cost, and the settings group as wide as its buttons, at the
+    // navigation's, so that nothing is clipped.
+    int rowH = 50;
+    for (QGroupBox* g : {grpData, grpExport, grpSettings, grpNavigate, grpTools})
+        rowH = std::max(rowH, g->minimumSizeHint().height());
+    const int settingsW = std::max(270, grpSettings->minimumSizeHint().width());
+    const int row2 = 2 + rowH + 2;
+    grpData->setGeometry(4, 2, 370, rowH);
+    grpExport->setGeometry(378, 2, 373, rowH);
+    grpSettings->setGeometry(4, row2, settingsW, rowH);
+    grpNavigate->setGeometry(8 + settingsW, row2, 751 - 8 - settingsW, rowH);
+    const int tableTop = row2 + rowH + 4, toolsTop = height() - 4 - rowH;
+    sgrData->setGeometry(4, tableTop, 747, toolsTop - 2 - tableTop);
+    grpTools->setGeometry(4, toolsTop, 747, rowH);
+}
+
 void TfrmWsDataMain::BuildWindow()
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -219,6 +239,9 @@ void TfrmWsDataMain::BuildWindow()
         edtPath->setObjectName(QStringLiteral("edtPath"));
         edtPath->SetMaxItems(15);
         edtPath->setInsertPolicy(QComboBox::NoInsert);
+        // A long folder in the history must not push the folder button out of the group.
+        edtPath->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        edtPath->setMinimumContentsLength(12);
         l->addWidget(edtPath, 1);
         spdPath = ToolButton(grpData, QStringLiteral("spdPath"), QStyle::SP_DirOpenIcon, QStringLiteral("Datenpfad"));
         l->addWidget(spdPath);
@@ -339,6 +362,20 @@ void TfrmWsDataMain::BuildWindow()
     pmData = new QMenu(this);
     itmEditData = pmData->addAction(QStringLiteral("&bearbeiten"));
     itmAverage = pmData->addAction(QStringLiteral("&Mittelwert"));
+    // The table's commands from the keyboard: F2 edits, Shift+F10 (as the
+    // menu key does) opens the popup menu at the current cell.
+    itmEditData->setShortcut(QKeySequence(Qt::Key_F2));
+    itmEditData->setShortcutContext(Qt::WidgetShortcut);
+    sgrData->addAction(itmEditData);
+    auto* popupKey = new QAction(sgrData);
+    popupKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    popupKey->setShortcutContext(Qt::WidgetShortcut);
+    sgrData->addAction(popupKey);
+    connect(popupKey, &QAction::triggered, this, [this] {
+        const QRect cell = sgrData->visualRect(sgrData->currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        pmData->popup(sgrData->viewport()->mapToGlobal(at));
+    });
 
     grpTools = new QGroupBox(QStringLiteral("Werkzeuge"), this);
     grpTools->setGeometry(4, 432, 747, 50);
@@ -359,6 +396,8 @@ void TfrmWsDataMain::BuildWindow()
         l->addWidget(btnInfo);
         l->addWidget(btnClose);
     }
+
+    FitGroups();
 
     using platform::Guarded;
     connect(spdPath, &QToolButton::clicked, this, Guarded([this] { spdPathClick(); }));

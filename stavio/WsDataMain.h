@@ -197,6 +197,7 @@ private:
     void ReadSettingsFile();
     void WriteSettingsFile();
     void BuildWindow();
+    void FitGroups();
     void ShowCount();
 
     bool FStarted = false;

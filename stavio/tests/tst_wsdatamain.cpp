@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +356,76 @@ private slots:
         QFETCH(bool, batch);
         QCOMPARE(IsBatchCall(args), batch);
         QCOMPARE(HandedStationFolder(args).isEmpty(), batch || args.size() == 1);
+    }
+
+    void tabOrderTopToBottom()
+    {
+        // Every control that takes the focus from the keyboard, in the order
+        // Tab visits them: the groups' rows from the top, each from the left.
+        auto w = Open();
+        QWidget* start = w->edtPath;
+        QStringList names;
+        QList<QRect> places;
+        QWidget* f = start;
+        do {
+            // (The edit inside the path combo box is the box's.)
+            const bool part = qobject_cast<QComboBox*>(f->parentWidget()) != nullptr;
+            if (f->isVisibleTo(w.get()) && f->isEnabled() && (f->focusPolicy() & Qt::TabFocus) && f != w.get() &&
+                !part) {
+                names << f->objectName();
+                places << QRect(f->mapTo(w.get(), QPoint(0, 0)), f->size());
+            }
+            f = f->nextInFocusChain();
+        } while (f != start && names.size() < 100);
+        for (int i = 1; i < places.size(); ++i) {
+            const QRect a = places[i - 1], b = places[i];
+            // The next control starts below, or on the same row to the right.
+            QVERIFY2(b.top() >= a.bottom() || (b.top() < a.bottom() && b.bottom() > a.top() && b.left() >= a.right()) ||
+                         b.top() > a.top() + a.height() / 2,
+                     qPrintable(names[i - 1] + QStringLiteral(" -> ") + names[i]));
+        }
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(w.get()) && !b->objectName().isEmpty())  // not the table's corner
+                QVERIFY2(names.contains(b->objectName()), qPrintable(b->objectName()));
+    }
+
+    void groupsHoldTheirControls()
+    {
+        // Nothing clipped: each group is at least as large as its controls need.
+        auto w = Open();
+        for (QGroupBox* g : {w->grpData, w->grpExport, w->grpSettings, w->grpNavigate, w->grpTools}) {
+            const QSize need = g->minimumSizeHint();
+            QVERIFY2(g->width() >= need.width() && g->height() >= need.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 < %4x%5")
+                                    .arg(g->title())
+                                    .arg(g->width())
+                                    .arg(g->height())
+                                    .arg(need.width())
+                                    .arg(need.height())));
+            QVERIFY(g->geometry().right() < w->width());
+        }
+        QVERIFY(!w->grpSettings->geometry().intersects(w->grpNavigate->geometry()));
+    }
+
+    void tableCommandsFromTheKeyboard()
+    {
+        TDialogs dialogs;
+        auto w = Open();
+        const int c = ColumnOf(*w, diTemp1);
+        Select(*w, 5, c, 5, c);
+        int edits = 0;
+        dialogs.EditVal = [&](common::TEditValDialog&) {
+            ++edits;
+            return int(QDialog::Rejected);
+        };
+        w->sgrData->setFocus();
+        QTest::keyClick(w->sgrData, Qt::Key_F2);
+        QCOMPARE(edits, 1);
+        QTest::keyClick(w->sgrData, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(w->pmData->isVisible());
+        const QRect cell = w->sgrData->visualRect(w->sgrData->currentIndex());
+        QVERIFY(w->pmData->geometry().contains(w->sgrData->viewport()->mapToGlobal(cell.center()) + QPoint(1, 1)));
+        w->pmData->close();
     }
 
     void januaryStepsToDecember()
