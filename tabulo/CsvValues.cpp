@@ -46,6 +46,40 @@ double valueOfSeconds(qint64 secs)
 constexpr double ExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The two usual forms, digits and separators only: d.m.y (up to four
+// digits each) and y-m-d. They read as the general rules read them; any
+// other text goes the general way.
+bool usualDate(QStringView t, int& year, int& month, int& day)
+{
+    const QChar* p = t.data();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    auto number = [&](int& v) {
+        const qsizetype start = i;
+        v = 0;
+        for (; i < n && i - start < 4 && p[i] >= u'0' && p[i] <= u'9'; ++i)
+            v = v * 10 + (p[i].unicode() - u'0');
+        return i > start;
+    };
+    int a = 0, b = 0, c = 0;
+    if (!number(a) || i >= n)
+        return false;
+    const QChar sep = p[i];
+    if (sep != u'.' && sep != u'-')
+        return false;
+    ++i;
+    if (!number(b) || i >= n || p[i] != sep)
+        return false;
+    ++i;
+    if (!number(c) || i != n)
+        return false;
+    if (sep == u'.')
+        day = a, month = b, year = c;
+    else
+        year = a, month = b, day = c;
+    return true;
+}
+
 }  // namespace
 
 TDateClock::TDateClock(const QDateTime& now)
@@ -66,6 +100,13 @@ bool ReadDateTime(QStringView input, double& result, const TDateClock& now, int&
     QStringView text = trimmed(input);
     if (text.isEmpty())
         return false;
+    if (int y, m, d; usualDate(text, y, m, d)) {
+        if (!wetsub::ValidDate(y, m, d))
+            return false;
+        year = y, month = m, day = d;
+        result = double(wetsub::DayNumber(y, m, d));
+        return true;
+    }
 
     bool error = false;
     qint64 date = now.Today;
