@@ -782,8 +782,14 @@ void THauptForm::resizeEvent(QResizeEvent* e)
 void THauptForm::NeuGraf()
 {
     const QSize sz(std::max(1, FGrSize.x()), std::max(1, FGrSize.y()));
-    if (FChart.size() != sz)
-        FChart = QImage(sz, QImage::Format_RGB32);
+    // Drawn at the screen's pixel density: at a device pixel ratio of 2 the
+    // chart has twice the pixels each way, so its lines and glyphs stay sharp.
+    const qreal dpr = FGrafikFeld ? FGrafikFeld->devicePixelRatioF() : devicePixelRatioF();
+    const QSize pixels = (QSizeF(sz) * dpr).toSize();
+    if (FChart.size() != pixels || FChart.devicePixelRatio() != dpr) {
+        FChart = QImage(pixels, QImage::Format_RGB32);
+        FChart.setDevicePixelRatio(dpr);
+    }
     FChart.fill(Qt::white);
     if (!GrPlot)
         return;
@@ -817,7 +823,8 @@ QString THauptForm::GrafikFeldMouseMove(QPoint pos)
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter p(&scratch);
     FGrCanvas.Attach(&p);
-    GrPlot->SetScreenWindow(winplot::shNoMargin, {FChart.width(), FChart.height()});
+    const QSize logical = FChart.deviceIndependentSize().toSize();
+    GrPlot->SetScreenWindow(winplot::shNoMargin, {logical.width(), logical.height()});
     const QString text = ReadoutText(FChart, pos, *GrPlot, Daten[dsMain], Monat);
     FGrCanvas.Detach();
     return text;

@@ -486,13 +486,23 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
     if (!mainSlot.Loaded || monat < 1 || monat > 12 || painted.isNull())
         return {};
 
+    // p is in the image's logical pixels; at a device pixel ratio above 1 the
+    // image has more pixels than that.
+    const double dpr = painted.devicePixelRatio();
+    const int logicalW = int(std::lround(painted.width() / dpr));
+    const int logicalH = int(std::lround(painted.height() / dpr));
+    const int ix = int(std::floor((p.x() + 0.5) * dpr));
+
     // 1. Which curve: the first pixel that is not white, from 2 above to 2 below.
     int curve = 0;
     for (int dy = -2; dy <= 2; ++dy) {
         const int py = p.y() + dy;
-        if (p.x() < 0 || py < 0 || p.x() >= painted.width() || py >= painted.height())
+        if (p.x() < 0 || py < 0 || p.x() >= logicalW || py >= logicalH)
             continue;
-        const platform::TColor c = platform::PixelColor(painted, p.x(), py);
+        const int iy = int(std::floor((py + 0.5) * dpr));
+        if (ix >= painted.width() || iy >= painted.height())
+            continue;
+        const platform::TColor c = platform::PixelColor(painted, ix, iy);
         if (c == platform::clWhite)
             continue;
         const platform::TColor kurven[5] = {clKurveTMax, clKurveT, clKurveTMin, clKurveDruck, clKurveRegen};
@@ -513,8 +523,8 @@ QString ReadoutText(const QImage& painted, QPoint p, TPlot& plot, const TJahresD
     } else {
         // The screen mapping shows WindField on the whole image.
         const platform::TRect& wf = plot.WindField;
-        lp.X = int(std::lround(wf.Left + double(p.x()) * (wf.Right - wf.Left) / painted.width()));
-        lp.Y = int(std::lround(wf.Top + double(p.y()) * (wf.Bottom - wf.Top) / painted.height()));
+        lp.X = int(std::lround(wf.Left + double(p.x()) * (wf.Right - wf.Left) / logicalW));
+        lp.Y = int(std::lround(wf.Top + double(p.y()) * (wf.Bottom - wf.Top) / logicalH));
     }
     if (!plot.InPlotField(lp.X, lp.Y))
         return {};

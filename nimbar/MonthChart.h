@@ -47,7 +47,8 @@ void DrawMonth(winplot::TPlot& plot, const TJahresDaten& slot, bool mainLayer, b
 const QImage& SnowSymbol();
 
 // Hint text for the mouse position p in `painted`, the chart image just drawn;
-// `plot` is mapped onto the image's size. Empty when no main curve is under the
+// p and the size `plot` is mapped onto are in the image's logical pixels (its
+// size over its device pixel ratio). Empty when no main curve is under the
 // pointer, the pointer is near a column border or the value is missing.
 QString ReadoutText(const QImage& painted, QPoint p, winplot::TPlot& plot, const TJahresDaten& mainSlot,
                     int monat);
