@@ -126,29 +126,31 @@ struct TCollect {
     }
 };
 
-// Sorts by time, records of equal time in file order. The records of a log
-// are nearly always in order already, with a few written out of place: those
-// are moved into place one by one; many of them make it a merge sort.
-void sortByTime(std::vector<THwDataRecord>& recs)
+// Sorts records [first, last) by time, records of equal time in file order.
+// The records of a log are nearly always in order already, with a few written
+// out of place: those are moved into place one by one; many of them make it a
+// merge sort. `from` is the first record out of order (none before it).
+template <class T, class Time>
+void sortByTime(T* first, T* last, T* from, Time time)
 {
-    const auto byTime = [](const THwDataRecord& a, const THwDataRecord& b) { return a.DT < b.DT; };
+    const auto byTime = [&](const T& a, const T& b) { return time(a) < time(b); };
     std::size_t descents = 0;
-    for (std::size_t i = 1; i < recs.size() && descents <= 32; ++i)
-        descents += recs[i].DT < recs[i - 1].DT;
+    for (T* it = from; it != last && descents <= 32; ++it)
+        descents += time(*it) < time(*(it - 1));
     if (descents == 0)
         return;
     if (descents > 32) {
-        std::stable_sort(recs.begin(), recs.end(), byTime);
+        std::stable_sort(first, last, byTime);
         return;
     }
     // The place of an out-of-order record is usually a few records back (one
     // written late lets the next ones pass one by one): gallop back, then search.
-    for (auto it = recs.begin() + 1; it != recs.end(); ++it)
-        if (it->DT < (it - 1)->DT) {
-            auto lo = it - 1;
+    for (T* it = from; it != last; ++it)
+        if (time(*it) < time(*(it - 1))) {
+            T* lo = it - 1;
             std::ptrdiff_t step = 1;
-            while (lo != recs.begin() && it->DT < lo->DT) {
-                const std::ptrdiff_t back = std::min<std::ptrdiff_t>(step, lo - recs.begin());
+            while (lo != first && time(*it) < time(*lo)) {
+                const std::ptrdiff_t back = std::min<std::ptrdiff_t>(step, lo - first);
                 lo -= back;
                 step *= 2;
             }
@@ -201,27 +203,70 @@ void convertRecords(const THwDataRecord* src, std::size_t n, TDataRecord* dst)
 #endif
 }
 
-// MonData and LastData from the records of [P, E) in time order and the
-// latest record before P.
-void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, bool haveBest, const THwDataRecord& best,
+// MonData and LastData from the records of [P, E) of the file in file order
+// (others among them are left out) and the latest record before P (or null).
+// One look at the time stamps counts both parts and finds the first record
+// out of order; then the records are converted straight into their places,
+// and only a part with records out of order is sorted afterwards. (A record
+// before the month always precedes one of the month, so sorting the two parts
+// apart gives the order of sorting them together.)
+void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best,
                TDataArray& monData, TDataArray& lastData, THistoryResult& res)
 {
-    const auto split =
-        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& r, double s) { return r.DT < s; });
     res.Ok = true;
-    if (!w.Valid || split == kept.end()) {
+    const double p = std::max(w.P, FirstStamp), s = w.S, e = std::min(w.E, EndStamp);
+    std::size_t nl = 0, nm = 0;
+    bool others = false;  // records outside [P, E), or of the day before after the month's
+    std::size_t lOut = 0, mOut = 0;  // 1 + index of the first record out of order in each part
+    double lPrev = -1, mPrev = -1;
+    if (w.Valid)
+        for (const THwDataRecord& r : kept) {
+            const double dt = r.DT;
+            if (dt >= s && dt < e) {
+                if (dt < mPrev && mOut == 0)
+                    mOut = nm + 1;
+                mPrev = dt;
+                ++nm;
+            } else if (dt >= p && dt < s) {
+                others |= nm > 0;  // after a record of the month
+                if (dt < lPrev && lOut == 0)
+                    lOut = nl + 1;
+                lPrev = dt;
+                ++nl;
+            } else {
+                others = true;
+            }
+        }
+    if (nm == 0) {
         monData.clear();
         lastData.clear();
         return;
     }
-    const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
-    monData.resize(n + 1);
-    convertRecords(&*split, n, monData.data() + 1);
-    monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : haveBest ? ConvertHistoryRecord(best) : monData[1];
-    lastData.resize(m + 1);
+    monData.resize(nm + 1);
+    lastData.resize(nl + 1);
     lastData[0] = TDataRecord();
-    convertRecords(kept.data(), m, lastData.data() + 1);
-    res.Count = int(n);
+    if (!others) {
+        // The common case: the day before, then the month.
+        convertRecords(kept.data(), nl, lastData.data() + 1);
+        convertRecords(kept.data() + nl, nm, monData.data() + 1);
+    } else {
+        TDataRecord* mi = monData.data() + 1;
+        TDataRecord* li = lastData.data() + 1;
+        for (const THwDataRecord& r : kept) {
+            const double dt = r.DT;
+            if (dt >= s && dt < e)
+                convertRecords(&r, 1, mi++);
+            else if (dt >= p && dt < s)
+                convertRecords(&r, 1, li++);
+        }
+    }
+    const auto time = [](const TDataRecord& r) { return r.DateTime; };
+    if (mOut > 0)
+        sortByTime(monData.data() + 1, monData.data() + 1 + nm, monData.data() + mOut, time);
+    if (lOut > 0)
+        sortByTime(lastData.data() + 1, lastData.data() + 1 + nl, lastData.data() + lOut, time);
+    monData[0] = nl > 0 ? lastData[nl] : best ? ConvertHistoryRecord(*best) : monData[1];
+    res.Count = int(nm);
     res.SetCount = true;
     res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
 }
@@ -245,7 +290,7 @@ struct THistoryReader::TImpl {
     TKey Key;
     std::vector<TRun> Runs;
     std::uint64_t Valid = 0, Invalid = 0;
-    bool HaveLast = false;  // KeptSpare holds the records of that month, sorted
+    bool HaveLast = false;  // KeptSpare holds the records of that month
     int LastMonth = 0, LastYear = 0;
     bool LastHaveBest = false;
     THwDataRecord LastBest;
@@ -408,7 +453,7 @@ struct THistoryReader::TImpl {
         };
         // The month's runs are read straight into the kept records, which
         // still have the size of the last month: only the difference is
-        // made anew. Records without a date in the runs are left out after.
+        // made anew.
         const TRun* best = nullptr;
         std::uint64_t total = 0;
         for (const TRun& r : Runs) {
@@ -453,15 +498,7 @@ struct THistoryReader::TImpl {
         }
         if (count > 0 && !readRange(first, count))
             return false;
-        const auto wanted = [&](double dt) { return dt >= w.P && dt < w.E && dt >= FirstStamp && dt < EndStamp; };
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < c.Kept.size(); ++i)
-            if (wanted(c.Kept[i].DT)) {
-                if (kept != i)
-                    c.Kept[kept] = c.Kept[i];
-                ++kept;
-            }
-        c.Kept.resize(kept);
+        // Records without a date among them are left out when the month is made.
         if (best) {
             bool same = false;
             if (!readAt(best->MaxIndex, 1, [&](const THwDataRecord* r, std::size_t) {
@@ -514,7 +551,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     const TWindow w = windowOf(month, year);
     const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
     if (known && D->HaveLast && D->LastMonth == month && D->LastYear == year) {
-        fillMonth(D->KeptSpare, w, D->LastHaveBest, D->LastBest, monData, lastData, res);
+        fillMonth(D->KeptSpare, w, D->LastHaveBest ? &D->LastBest : nullptr, monData, lastData, res);
         return res;
     }
     D->HaveLast = false;  // the kept records' room is about to be used
@@ -571,8 +608,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     }
 
     // Time order; records of equal time keep their order in the file.
-    sortByTime(c.Kept);
-    fillMonth(c.Kept, w, c.HaveBest, c.Best, monData, lastData, res);
+    fillMonth(c.Kept, w, c.HaveBest ? &c.Best : nullptr, monData, lastData, res);
     // The same month again is made from these records without the file.
     if (D->HaveDir) {
         D->HaveLast = true;
