@@ -53,4 +53,16 @@ QString HandedFolder(const QString& argument)
     return IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(path).absolutePath()));
 }
 
+QString HandedFile(const QString& argument)
+{
+    if (argument.isEmpty())
+        return QString();
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        const bool local = url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+        return local ? QFileInfo(url.toLocalFile()).absoluteFilePath() : QString();
+    }
+    return QFileInfo(argument).absoluteFilePath();
+}
+
 }  // namespace platform

@@ -26,4 +26,9 @@ std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QString
 // with a trailing delimiter; empty for an empty argument.
 QString HandedFolder(const QString& argument);
 
+// The file a command-line argument names, as a desktop hands it over: a path
+// or a file:// URL of a local file, made absolute; empty for an empty
+// argument or a file on another machine (file://host/...).
+QString HandedFile(const QString& argument);
+
 }  // namespace platform

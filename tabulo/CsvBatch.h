@@ -17,6 +17,10 @@ enum TExitCode { exOk = 0, exNothing = 1, exUsage = 2 };
 // Whether the arguments ask for the command line rather than the window.
 bool IsCommandLine(const QStringList& arguments);
 
+// The CSV file handed to the window (`Tabulo FILE`, a path or a file:// URL):
+// the first argument that is no option, absolute; empty when there is none.
+QString RunFileArgument(const QStringList& arguments);
+
 // A question on the terminal: true for yes.
 using TAskProc = std::function<bool(const QString& question)>;
 // The question on standard error, the answer (j/ja/y/yes) from standard input;

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -355,6 +356,8 @@ void TCCForm::FormShow()
 
 void TCCForm::FormClose()
 {
+    if (!FRunFile.isEmpty())
+        return;  // a run for a handed file keeps the stored settings
     TCsvSettings s;
     s.DatPath = FDatPath;
     s.LastFile = FLastFile;
@@ -371,6 +374,15 @@ void TCCForm::showEvent(QShowEvent* e)
     if (!FShown) {
         FShown = true;
         platform::RunGuarded([this] { FormShow(); });
+        // The handed file once the window is up, so that it shows while a large file loads.
+        if (!FRunFile.isEmpty())
+            QTimer::singleShot(0, this, Guarded([this] {
+                if (!QFileInfo(FRunFile).isFile())
+                    common::ErrorAt(BottomRightOf(btnDataFile), CCFormCaption,
+                                    QStringLiteral("Datei nicht gefunden: ") + FRunFile);
+                else
+                    LoadCsvFile(FRunFile);
+            }));
     }
 }
 
@@ -495,7 +507,15 @@ void TCCForm::btnDataFileClick()
 void TCCForm::LoadCsvFile(const QString& fileName)
 {
     FLastFile = fileName;
+    // Nothing of the file before stays on show, nor importable, should it fail to load.
     mePreview->clear();
+    laCsvName->setText(QStringLiteral("Importdatei:"));
+    laCsvName->setToolTip(QString());
+    for (auto* e : edCol)
+        e->clear();
+    edDateFrom->clear();
+    edDateTo->clear();
+    bbConvert->setEnabled(false);
     const TTextLines lines = LoadText(fileName);
     mePreview->SetText(lines);
     laCsvName->setText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));

@@ -47,6 +47,11 @@ public:
     double DMax() const { return FDMax; }
     // The clock for dates without a year or day (tests set it).
     void SetNow(const QDateTime& now) { FNow = now; }
+    // A file handed over on the command line, loaded when the window shows.
+    // Such a run is for that file only: closing writes no settings, so the
+    // stored ones (the last file among them) stay as they were.
+    void SetRunFile(const QString& fileName) { FRunFile = fileName; }
+    const QString& RunFile() const { return FRunFile; }
 
     void LoadCsvFile(const QString& fileName);
     bool AnalyseData();
@@ -119,6 +124,7 @@ private:
     QString FProgVersDate;
     QString FVersInfo;
     QDateTime FNow;
+    QString FRunFile;
     bool FShown = false;
     bool FShowing = false;  // controls being set from the settings: no analysis yet
     bool FSaved = false;

@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Tabulo"));
     common::StartProgram(app, tabulo::CCFormCaption);
     auto form = std::make_unique<tabulo::TCCForm>();
+    // A CSV file from the desktop ("Öffnen mit"): this run only.
+    form->SetRunFile(tabulo::RunFileArgument(app.arguments()));
     form->show();
     return app.exec();
 }

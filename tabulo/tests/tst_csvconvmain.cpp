@@ -3,8 +3,10 @@
 // import with its questions answered through the modal hook.
 #include "common/Indicators.h"
 #include "common/NumberEd.h"
+#include "platform/Application.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
+#include "tabulo/CsvBatch.h"
 #include "tabulo/CsvConvMain.h"
 #include "tabulo/PreviewEdit.h"
 #include "testsupport/MessageRecorder.h"
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -357,6 +360,121 @@ private slots:
         QCOMPARE(rec.texts().size(), 2);
         QVERIFY2(rec.texts()[1].contains(FCsv), qPrintable(rec.texts()[1]));
         QCOMPARE(rec.boxes()[1].type, platform::TMsgDlgType::mtError);
+        QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList());
+    }
+
+    // A file handed over on the command line (a path or a file:// URL) is
+    // loaded and analysed once the window shows; closing leaves the settings
+    // file as it was, byte for byte.
+    void runFile_data()
+    {
+        QTest::addColumn<bool>("url");
+        QTest::newRow("path") << false;
+        QTest::newRow("file URL") << true;
+    }
+
+    void runFile()
+    {
+        QFETCH(bool, url);
+        const QByteArray stored = "[Config]\nDataPath=" + FArchive.toUtf8() + "\nLastFile=/anderswo/alt.csv\n";
+        writeFile(FIni, stored);
+        const QString arg = url ? QUrl::fromLocalFile(FCsv).toString() : FCsv;
+        QCOMPARE(RunFileArgument({QStringLiteral("Tabulo"), arg}), FCsv);
+        platform::TMessageRecorder rec;
+        auto f = std::make_unique<TCCForm>(FIni);
+        f->SetNow(Now);
+        f->SetRunFile(RunFileArgument({QStringLiteral("Tabulo"), arg}));
+        f->show();
+        QTRY_COMPARE(f->mePreview->LineCount(), qsizetype(6));
+        QCOMPARE(f->LastFile(), FCsv);
+        QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});  // analysed with the stored layout
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        f->close();
+        QCOMPARE(readAll(FIni), stored);
+    }
+
+    void runFileMissing()
+    {
+        platform::TMessageRecorder rec;
+        auto f = std::make_unique<TCCForm>(FIni);
+        const QString missing = FCsv + ".fehlt";
+        f->SetRunFile(missing);
+        f->show();
+        QTRY_COMPARE(rec.texts(), QStringList{"Datei nicht gefunden: " + missing});
+        QCOMPARE(f->mePreview->LineCount(), qsizetype(0));
+    }
+
+    // Files no import file should be: each gives its German message at
+    // loading, the window holds no lines then, and the import stays off
+    // (also after a good file was analysed before).
+    void unusableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("2 GB") << "huge" << "ist zu groß (2.048 MB, höchstens 16 MB)";
+        QTest::newRow("a line of 2 MB") << "longline" << "Die Zeile 1 der Datei";
+        QTest::newRow("binary garbage") << "garbage" << "Ungültiges Datum in Zeile 2";  // the first data line: 2
+    }
+
+    void unusableFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        const QString bad = FDir.filePath(kind + ".csv");
+        {
+            QFile out(bad);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (kind == "huge") {
+                QVERIFY(out.resize(qint64(2) << 30));  // sparse: no room taken
+            } else if (kind == "longline") {
+                QVERIFY(out.write(QByteArray(2 << 20, 'x')) == 2 << 20);
+            } else {
+                QByteArray junk(65536, '\0');
+                quint32 seed = 4711;
+                for (char& c : junk)
+                    c = char((seed = seed * 1103515245u + 12345u) >> 24);
+                QVERIFY(out.write(junk) == junk.size());
+            }
+        }
+        rec.clear();
+        platform::RunGuarded([&] { f->LoadCsvFile(bad); });  // the guard of the dialog's button
+        QVERIFY(!rec.texts().isEmpty());
+        QVERIFY2(rec.texts().first().contains(message), qPrintable(rec.texts().first()));
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+        QVERIFY(!f->bbConvert->isEnabled());
+        if (kind != "garbage") {
+            QCOMPARE(f->mePreview->LineCount(), qsizetype(0));
+            QCOMPARE(f->laCsvName->text(), QStringLiteral("Importdatei:"));
+        }
+        QFile::remove(bad);
+        QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList());
+    }
+
+    // The file grown to 2 GB between the analysis and the import: the import
+    // refuses it before reading, and nothing is written.
+    void fileGrownBeforeImport()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        {
+            QFile out(FCsv);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.resize(qint64(2) << 30));
+        }
+        rec.clear();
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QFile::remove(FCsv);
+        QCOMPARE(rec.texts().size(), 2);
+        QVERIFY2(rec.texts()[1].contains("ist zu groß"), qPrintable(rec.texts()[1]));
         QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList());
     }
 
