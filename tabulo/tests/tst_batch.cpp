@@ -1,6 +1,7 @@
 // The command line, run as a program on fixture files: the year files it
 // writes byte for byte, options over the settings file (which stays as it
 // was), the dry run, exit status and German messages.
+#include "tabulo/CsvBatch.h"
 #include "tabulo/CsvImport.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
@@ -271,6 +272,69 @@ private slots:
         QCOMPARE(r.err, QStringLiteral("E/A-Fehler beim Lesen von \"%1/W2023.WDT\": Der Name bezeichnet einen Ordner.\n")
                             .arg(archive));
         QVERIFY(!QFileInfo::exists(archive + "/W2022.WDT"));
+    }
+
+    // Files no import file should be: a German message on standard error,
+    // exit 2 for a file that cannot be read, 1 when the analysis fails, and
+    // nothing written. A line of 100 MB is not kept in memory.
+    void unusableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("2 GB") << "huge" << 2 << "ist zu groß (2.048 MB, höchstens 256 MB).";
+        QTest::newRow("a line of 100 MB") << "longline" << 2 << "Die Zeile 1 der Datei";
+        QTest::newRow("binary garbage") << "garbage" << 1 << "Ungültiges Datum in Zeile 1\n";
+    }
+
+    void unusableFiles()
+    {
+        QFETCH(QString, kind);
+        const QString archive = newArchive();
+        const QString bad = path(kind + ".csv");
+        {
+            QFile out(bad);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (kind == "huge") {
+                QVERIFY(out.resize(qint64(2) << 30));  // sparse: no room taken
+            } else if (kind == "longline") {
+                const QByteArray block(1 << 20, '7');
+                for (int i = 0; i < 100; ++i)
+                    QVERIFY(out.write(block) == block.size());
+            } else {
+                QByteArray junk(65536, '\0');
+                quint32 seed = 4711;
+                for (char& c : junk)
+                    c = char((seed = seed * 1103515245u + 12345u) >> 24);
+                QVERIFY(out.write(junk) == junk.size());
+            }
+        }
+        const TRun r = run({"--import", bad, "--archive", archive, "--yes"});
+        QFile::remove(bad);
+        QTEST(r.exitCode, "exitCode");
+        QFETCH(QString, message);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(QDir(archive).entryList(QDir::Files), QStringList());
+    }
+
+    // The file gone between the analysis and the import: the reader's
+    // German error, exit 2, and no year written.
+    void fileVanishesBeforeImport()
+    {
+        const QString archive = newArchive();
+        const QString csv = path(QStringLiteral("verschwindet.csv"));
+        QVERIFY(QFile::copy(Data + "/german.csv", csv));
+        QStringList asked;
+        const int rc = RunCommandLine({"Tabulo", "--import", csv, "--archive", archive, "--first-line", "2"},
+                                      settingsFile(), [&](const QString& question) {
+                                          asked << question;
+                                          QFile::remove(csv);
+                                          return true;
+                                      });
+        QCOMPARE(rc, int(exUsage));
+        QCOMPARE(asked.size(), 1);  // the import question; the file is gone before the save question
+        QVERIFY(!QFileInfo::exists(csv));
+        QCOMPARE(QDir(archive).entryList(QDir::Files), QStringList());
     }
 };
 
