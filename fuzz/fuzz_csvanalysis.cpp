@@ -1,0 +1,111 @@
+// Feeds arbitrary bytes as an input file through what the window does with
+// it: the lines loaded as the preview gets them, the analysis with a layout
+// from the first bytes, and, when it succeeds, the import of the same file
+// into year buffers. Besides not crashing:
+// - the loaded lines are those the text reader delivers one by one;
+// - the analysis fails exactly with "Ungültiges Datum in Zeile N" for a line
+//   N from the first data line on, or succeeds with a range dmin <= dmax
+//   (or the start values) and columns that are the layout's or 0;
+// - every line the import applies has a date within the analysed years.
+//
+// Input: byte 0 the delimiter, byte 1 the quote character, byte 2 the
+// decimal separator and the first data line, byte 3 the columns; the rest the file.
+#include "tabulo/CsvImport.h"
+#include "tabulo/ExtStreams.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace tabulo;
+
+namespace {
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "property violated: %s\n", what);
+        std::abort();
+    }
+}
+
+int gFd = -1;
+QString gName;
+
+void writeFile(const std::uint8_t* data, size_t size)
+{
+    if (gFd < 0) {
+        gFd = ::memfd_create("fuzz_csvanalysis", MFD_CLOEXEC);
+        check(gFd >= 0, "memfd_create");
+        gName = QStringLiteral("/proc/self/fd/%1").arg(gFd);
+    }
+    check(::ftruncate(gFd, 0) == 0, "ftruncate");
+    check(::pwrite(gFd, data, size, 0) == qint64(size), "pwrite");
+}
+
+const QDateTime Now(QDate(2024, 5, 17), QTime(13, 45, 30));
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    if (size < 4 || size > 65536)
+        return 0;
+    static const char16_t Delims[] = {u';', u',', u'\t', u' ', u'/', u'.'};
+    static const char16_t Quotes[] = {0, u'"', u'\''};
+    TCsvLayout layout;
+    layout.Settings.ColSeparator = QChar(Delims[data[0] % 6]);
+    layout.Settings.QuoteChar = QChar(Quotes[data[1] % 3]);
+    layout.Settings.DecSeparator = data[2] & 1 ? QChar(u',') : QChar(u'.');
+    layout.FirstLine = 1 + (data[2] >> 1) % 4;
+    for (int q = 0; q < QuantityCount; ++q)
+        layout.Cols[q] = (data[3] >> q) & 1 ? 0 : q + 2;
+    writeFile(data + 4, size - 4);
+
+    TTextLines lines;
+    try {
+        lines = LoadText(gName);
+    } catch (const ELineTooLong&) {
+        return 0;  // the window shows the reader's message
+    }
+    {
+        TReadTextFile f(gName, smDenyNone);
+        QStringList one;
+        while (!f.Eof())
+            one << f.ReadString();
+        if (!one.isEmpty() && one.last().isEmpty())
+            one.removeLast();
+        check(lines.ToList() == one, "loaded lines as the reader delivers them");
+    }
+
+    const TAnalysis a = AnalyseLines(lines, layout, Now);
+    if (lines.isEmpty()) {
+        check(!a.Ok && a.Error.isEmpty(), "no lines, no analysis");
+        return 0;
+    }
+    if (!a.Ok) {
+        check(a.ErrorLine >= a.FirstLine && a.ErrorLine <= lines.size(), "error line among the data lines");
+        check(a.Error == InvalidDateText(a.ErrorLine), "the error text");
+        return 0;
+    }
+    check(a.DMin <= a.DMax || (a.DMin == RangeStartMin() && a.DMax == RangeStartMax()), "range");
+    for (int q = 0; q < QuantityCount; ++q)
+        check(a.Cols[q] == 0 || a.Cols[q] == layout.Cols[q], "columns");
+    if (YearOf(a.DMin) < 1 || YearOf(a.DMax) < YearOf(a.DMin) || YearOf(a.DMax) - YearOf(a.DMin) > 200)
+        return 0;  // no range, or too many years to fill for a quick run
+    TCsvImport imp(QStringLiteral("/nonexistent-archive"), layout, a.Cols, a.DMin, a.DMax);
+    imp.ReadYears();
+    const qint64 applied = imp.ApplyFile(gName, Now);
+    qint64 dataLines = 0;
+    // The import counts from the layout's line, not reduced to the line count.
+    for (qsizetype i = layout.FirstLine - 1; i < lines.size(); ++i)
+        dataLines += !lines[i].isEmpty();
+    check(applied == dataLines, "every data line applied: its date lies in the range");
+    return 0;
+}
