@@ -9,8 +9,9 @@
 
 set(QW_VENDOR "Quellwerk")
 # The project's license as an SPDX expression; packaging/debian/copyright holds
-# its text and changes with it.
-set(QW_PROJECT_LICENSE "MIT")
+# its text and changes with it. No licence has been granted yet: all rights
+# stay with the vendor until one is chosen.
+set(QW_PROJECT_LICENSE "LicenseRef-proprietary")
 # The AppStream files themselves, free to copy as metadata should be.
 set(QW_METADATA_LICENSE "FSFAP")
 # Date of the release PROJECT_VERSION names, for the metainfo and the changelog.
