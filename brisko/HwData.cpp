@@ -294,6 +294,7 @@ struct THistoryReader::TImpl {
     int LastMonth = 0, LastYear = 0;
     bool LastHaveBest = false;
     THwDataRecord LastBest;
+    THwDataRecord ViewBefore, ViewZero;  // elements 0 of the year's month views
 
     // The read buffer: 1 MiB, or less for a smaller file (at least a few records).
     void ensureBuf(int fd)
@@ -523,8 +524,8 @@ void THistoryReader::SetDirectoryLimit(std::size_t bytes)
 }
 std::uint64_t THistoryReader::LastBytesRead() const { return D->BytesRead; }
 
-THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
-                                                TDataArray& lastData)
+template <class Finish>
+THistoryResult THistoryReader::Extract(const QString& fileName, int month, int year, Finish&& finish)
 {
     THistoryResult res;
     res.Caption = HistoryCaption;
@@ -551,7 +552,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     const TWindow w = windowOf(month, year);
     const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
     if (known && D->HaveLast && D->LastMonth == month && D->LastYear == year) {
-        fillMonth(D->KeptSpare, w, D->LastHaveBest ? &D->LastBest : nullptr, monData, lastData, res);
+        finish(D->KeptSpare, w, D->LastHaveBest ? &D->LastBest : nullptr, res);
         return res;
     }
     D->HaveLast = false;  // the kept records' room is about to be used
@@ -608,7 +609,7 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
     }
 
     // Time order; records of equal time keep their order in the file.
-    fillMonth(c.Kept, w, c.HaveBest ? &c.Best : nullptr, monData, lastData, res);
+    finish(c.Kept, w, c.HaveBest ? &c.Best : nullptr, res);
     // The same month again is made from these records without the file.
     if (D->HaveDir) {
         D->HaveLast = true;
@@ -618,6 +619,54 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
         D->LastBest = c.Best;
     }
     return res;
+}
+
+THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
+                                                TDataArray& lastData)
+{
+    return Extract(fileName, month, year,
+                   [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best,
+                       THistoryResult& res) { fillMonth(kept, w, best, monData, lastData, res); });
+}
+
+void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each)
+{
+    for (int month = 1; month <= 12; ++month) {
+        THwMonthView mon, last;
+        const THistoryResult res = Extract(
+            fileName, month, year,
+            [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, THistoryResult& r) {
+                r.Ok = true;
+                if (!w.Valid)
+                    return;
+                // Records of other days among the directory's runs go; the
+                // rest into time order in place (the same month again finds
+                // them so, which gives it the same result).
+                const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
+                const auto outside = [&](const THwDataRecord& x) { return !(x.DT >= p && x.DT < e); };
+                if (std::any_of(kept.begin(), kept.end(), outside))
+                    kept.erase(std::remove_if(kept.begin(), kept.end(), outside), kept.end());
+                std::size_t from = 1;
+                while (from < kept.size() && kept[from].DT >= kept[from - 1].DT)
+                    ++from;
+                if (from < kept.size())
+                    sortByTime(kept.data(), kept.data() + kept.size(), kept.data() + from,
+                               [](const THwDataRecord& x) { return x.DT; });
+                const auto split = std::lower_bound(kept.begin(), kept.end(), w.S,
+                                                    [](const THwDataRecord& x, double t) { return x.DT < t; });
+                if (split == kept.end())
+                    return;
+                const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());
+                D->ViewBefore = m > 0 ? kept[m - 1] : best ? *best : *split;
+                D->ViewZero = THwDataRecord();
+                mon = {&*split, n, &D->ViewBefore};
+                last = {kept.data(), m, &D->ViewZero};
+                r.Count = int(n);
+                r.SetCount = true;
+                r.CountText = QString::number(r.Count) + QStringLiteral(" Sätze");
+            });
+        each(month, res, mon, last);
+    }
 }
 
 }  // namespace brisko

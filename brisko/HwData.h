@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,18 @@ struct THistoryResult {
 
 inline const QString HistoryCaption = QStringLiteral("Wetterdaten importieren");
 
+// A month's records as the file holds them, in time order and laid out like
+// MonData and LastData (element 0 the record before the month, or the
+// all-zero record), without converting them: what the year export needs.
+// Valid until the reader is called again.
+struct THwMonthView {
+    const THwDataRecord* First = nullptr;  // elements 1..Count
+    std::size_t Count = 0;
+    const THwDataRecord* Zero = nullptr;  // element 0; null for a month without records
+    std::size_t size() const { return Zero ? Count + 1 : 0; }
+    const THwDataRecord& operator[](std::size_t i) const { return i == 0 ? *Zero : First[i - 1]; }
+};
+
 // Reads months of one history file. MonData: element 0 the latest record
 // before the month (or a copy of element 1), then the month's records in time
 // order; LastData: an all-zero element 0, then the records of the 24 hours
@@ -154,6 +167,13 @@ public:
 
     THistoryResult ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
                                     TDataArray& lastData);
+    // Every month of `year` in turn, as ReadHistoryMonth would read it (the
+    // same results and messages), handed to `each` as the records of the file
+    // rather than converted ones. The file is passed over once.
+    using TMonthSink = std::function<void(int month, const THistoryResult& res, const THwMonthView& monData,
+                                          const THwMonthView& lastData)>;
+    void ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each);
+
     // Forgets the remembered file.
     void ClearCache();
 
@@ -165,6 +185,10 @@ public:
 private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
+    // The month's records into its window's kept records, then finish(kept,
+    // window, record before or null, result) makes the month of them.
+    template <class Finish>
+    THistoryResult Extract(const QString& fileName, int month, int year, Finish&& finish);
 };
 
 }  // namespace brisko

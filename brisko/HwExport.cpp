@@ -28,16 +28,28 @@ namespace {
 // The time of day of a record, a fraction of a day.
 double TimeOfDay(double dt) { return dt - std::floor(dt); }
 
+// The fields the export takes, of a converted record and of one as the file
+// holds it (the same values: converting widens them exactly).
+double TimeOf(const TDataRecord& r) { return r.DateTime; }
+double TempOf(const TDataRecord& r) { return r.TempA; }
+double PrsOf(const TDataRecord& r) { return r.Prs; }
+double RainOf(const TDataRecord& r) { return r.Rain; }
+double TimeOf(const THwDataRecord& r) { return r.DT; }
+double TempOf(const THwDataRecord& r) { return double(r.TOut); }
+double PrsOf(const THwDataRecord& r) { return double(r.PrsRel); }
+double RainOf(const THwDataRecord& r) { return double(r.RAbs); }
+
 // The first record r (1-based) at or after `start` o'clock that follows a
 // record before it: the rest of the first, partial day is skipped, then the
 // early hours of the next. n + 1 when there is none.
-std::size_t FirstDayStart(const TDataArray& monData, double start)
+template <class Seq>
+std::size_t FirstDayStart(const Seq& monData, double start)
 {
     const std::size_t n = monData.size() - 1;
     std::size_t r = 1;
-    while (r <= n && TimeOfDay(monData[r].DateTime) > start)
+    while (r <= n && TimeOfDay(TimeOf(monData[r])) > start)
         ++r;
-    while (r <= n && TimeOfDay(monData[r].DateTime) < start)
+    while (r <= n && TimeOfDay(TimeOf(monData[r])) < start)
         ++r;
     return r;
 }
@@ -57,10 +69,9 @@ struct TRange {
     common::TVarProp P;
 };
 
-}  // namespace
-
-bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,
-                    wetsub::TDatBufTyp& buf)
+// AggregateMonth over converted records or over those of the file.
+template <class Seq>
+bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, bool noRain, wetsub::TDatBufTyp& buf)
 {
     if (monData.size() < 2 || month < 1 || month > 12)
         return false;
@@ -79,15 +90,15 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
             wetsub::TDatRecTyp& day = buf(month, d);
             double tmin = 99, sum = 0, tmax = -99, prs = 0;
             int j = 0, k = 0;
-            while (r <= n && monData[r].DateTime < w + d) {
+            while (r <= n && TimeOf(monData[r]) < w + d) {
                 double v;
-                if (tempRange.Take(monData[r].TempA, v)) {
+                if (tempRange.Take(TempOf(monData[r]), v)) {
                     tmin = std::min(tmin, v);
                     tmax = std::max(tmax, v);
                     sum += v;
                     ++j;
                 }
-                if (prsRange.Take(monData[r].Prs, v)) {
+                if (prsRange.Take(PrsOf(monData[r]), v)) {
                     prs += v;
                     ++k;
                 }
@@ -111,7 +122,7 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
     if (!noRain && FirstDayStart(monData, RainDayStart) <= n) {
         // One sequence: lastData[0..m], then monData[1..n] at m + 1 .. m + n.
         const std::size_t m = lastData.size() > 1 ? lastData.size() - 1 : 0;
-        const auto seqAt = [&](std::size_t i) -> const TDataRecord& {
+        const auto seqAt = [&](std::size_t i) -> decltype(monData[0]) {
             return i <= m && m > 0 ? lastData[i] : monData[i - m];
         };
         const std::size_t end = m + n + 1;
@@ -120,15 +131,15 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
             // The newest record of the day before at or before 06:50; element
             // 0 (all zero, 00:00) ends the search.
             pos = m;
-            while (pos > 0 && TimeOfDay(lastData[pos].DateTime) > RainDayStart)
+            while (pos > 0 && TimeOfDay(TimeOf(lastData[pos])) > RainDayStart)
                 --pos;
         }
         const double w = first - 1 + RainDayStart;
         for (int d = 1; d <= days; ++d) {
             double regen = 0;
-            while (pos < end && seqAt(pos).DateTime < w + d) {
+            while (pos < end && TimeOf(seqAt(pos)) < w + d) {
                 double v;
-                if (rainRange.Take(seqAt(pos).Rain, v))
+                if (rainRange.Take(RainOf(seqAt(pos)), v))
                     regen += v;
                 ++pos;
             }
@@ -138,6 +149,14 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
         }
     }
     return tempRan;
+}
+
+}  // namespace
+
+bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,
+                    wetsub::TDatBufTyp& buf)
+{
+    return Aggregate(monData, lastData, month, year, noRain, buf);
 }
 
 bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray& monData,
@@ -162,26 +181,27 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
     wetsub::TDatBufTyp buf;
     bool haveYear = false;
     int count = 0;
-    TDataArray mon, last;
-    for (int month = 1; month <= 12; ++month) {
-        const THistoryResult res = reader.ReadHistoryMonth(datFile, month, year, mon, last);
+    // The months as the file holds them: nothing is converted that the
+    // aggregation does not look at.
+    reader.ReadHistoryYear(datFile, year, [&](int month, const THistoryResult& res, const THwMonthView& mon,
+                                              const THwMonthView& last) {
         if (!res.Ok) {
             if (readFailed)
                 readFailed(res);
-            continue;
+            return;
         }
         if (mon.size() < 2 || FirstDayStart(mon, TempDayStart) > mon.size() - 1)
-            continue;  // too few records: the month is not exported
+            return;  // too few records: the month is not exported
         if (!haveYear) {
             wetsub::ReadYearForUpdate(yearFile, std::uint16_t(year), buf);
             haveYear = true;
         }
-        if (AggregateMonth(mon, last, month, year, noRain, buf)) {
+        if (Aggregate(mon, last, month, year, noRain, buf)) {
             ++count;
             if (exported)
                 exported(month);
         }
-    }
+    });
     if (count > 0)
         wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
     return count;

@@ -41,8 +41,8 @@ bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray&
                  const TDataArray& lastData, bool noRain);
 
 // The year export: reads every month of `year` from the history file with
-// `reader` (which keeps the file's day directory, so the file is passed over
-// once), aggregates each month with enough records into the year as
+// `reader`'s year extraction (the file is passed over once, the months are
+// taken as the file holds them, unconverted), aggregates each month with enough records into the year as
 // ExportMonth does, and writes the year file once at the end, when at least
 // one month was exported. After each exported month `exported(month)` is
 // called; a month whose history read fails calls `readFailed` with the

@@ -131,6 +131,8 @@ private slots:
     void appendedFileIsReadAgain();
     void matchesPlainExtraction_data();
     void matchesPlainExtraction();
+    void yearMatchesPlainExtraction_data();
+    void yearMatchesPlainExtraction();
 
 private:
     QTemporaryDir FDir;
@@ -542,6 +544,68 @@ void TestHwData::matchesPlainExtraction()
             QCOMPARE(mon, refMon);
             QCOMPARE(last, refLast);
         }
+}
+
+void TestHwData::yearMatchesPlainExtraction_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("dirLimit");
+    for (int seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("Zufall %d", seed) << seed << (1 << 20);
+        QTest::addRow("Zufall %d, kleines Verzeichnis", seed) << seed << 200;
+    }
+}
+
+void TestHwData::yearMatchesPlainExtraction()
+{
+    // The year's months as the file holds them, converted, are the months of
+    // the plain sort-and-scan; the results say what ReadHistoryMonth says.
+    QFETCH(int, seed);
+    QFETCH(int, dirLimit);
+    QRandomGenerator rng{quint32(seed)};
+    TRecs recs;
+    double t = at(2023, 12, 20);
+    for (int i = 0; i < 6000; ++i) {
+        t += rng.bounded(3) == 0 ? 0.0 : rng.bounded(180) / 1440.0;
+        if (rng.bounded(60) == 0)
+            t += rng.bounded(25);
+        THwDataRecord r = rec(t, float(i));
+        if (rng.bounded(40) == 0)
+            r.DT = rng.bounded(5) == 0 ? 0.0 : t - rng.bounded(60);
+        recs.push_back(r);
+    }
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader, monthly;
+    reader.SetDirectoryLimit(std::size_t(dirLimit));
+    const auto convert = [](const THwMonthView& v) {
+        TDataArray a;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            a.push_back(ConvertHistoryRecord(v[i]));
+        return a;
+    };
+    int calls = 0;
+    reader.ReadHistoryYear(FName, 2024, [&](int month, const THistoryResult& res, const THwMonthView& mon,
+                                            const THwMonthView& last) {
+        QCOMPARE(month, ++calls);
+        TDataArray refMon, refLast, mMon, mLast;
+        referenceMonth(recs, month, 2024, refMon, refLast);
+        QVERIFY(res.Ok);
+        QCOMPARE(convert(mon), refMon);
+        QCOMPARE(convert(last), refLast);
+        const THistoryResult mres = monthly.ReadHistoryMonth(FName, month, 2024, mMon, mLast);
+        QCOMPARE(res.SetCount, mres.SetCount);
+        QCOMPARE(res.CountText, mres.CountText);
+    });
+    QCOMPARE(calls, 12);
+    // A file that is not there: every month says so.
+    QStringList messages;
+    reader.ReadHistoryYear(FDir.filePath("fehlt.dat"), 2024,
+                           [&](int, const THistoryResult& res, const THwMonthView& mon, const THwMonthView&) {
+                               QVERIFY(!res.Ok && mon.size() == 0);
+                               messages << res.Message;
+                           });
+    QCOMPARE(messages.size(), 12);
+    QCOMPARE(messages.front(), QStringLiteral("Datei: %1\r\nnicht gefunden!").arg(FDir.filePath("fehlt.dat")));
 }
 
 QW_TEST_GUILESS_MAIN(TestHwData)

@@ -6,9 +6,11 @@
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
 #include "testsupport/QwTestMain.h"
+#include "testsupport/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,8 @@ private slots:
     void otherMonthsAndMarksKept();
     void laterYearTypedWithoutLoading();
     void yearWithMarchAndAprilOnly();
+    void yearAsMonthByMonth_data();
+    void yearAsMonthByMonth();
     void unreadableYearFileNotReplaced();
     void stationFileName_data();
     void stationFileName();
@@ -349,6 +353,56 @@ void TestHwExport::yearWithMarchAndAprilOnly()
                         }),
              0);
     QCOMPARE(failures, 12);
+}
+
+void TestHwExport::yearAsMonthByMonth_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("noRain");
+    for (int seed = 1; seed <= 4; ++seed)
+        QTest::addRow("Zufall %d%s", seed, seed == 4 ? ", ohne Regen" : "") << seed << (seed == 4);
+}
+
+void TestHwExport::yearAsMonthByMonth()
+{
+    // A year of records every few minutes, a few out of order, some of equal
+    // time, some without a date, gaps of days, rain and values out of range:
+    // the year export writes the same bytes as exporting month by month from
+    // the converted records.
+    QFETCH(int, seed);
+    QFETCH(bool, noRain);
+    QRandomGenerator rng{quint32(seed)};
+    TRecs recs;
+    double t = At(2023, 12, 28);
+    while (t < At(2025, 1, 3)) {
+        t += rng.bounded(3) == 0 ? 0.0 : (5 + rng.bounded(40)) / 1440.0;
+        if (rng.bounded(400) == 0)
+            t += rng.bounded(6);
+        THwDataRecord r = Rec(t, float(rng.bounded(1000) / 10.0 - 30), float(990 + rng.bounded(40)),
+                              rng.bounded(8) == 0 ? float(rng.bounded(30) / 10.0) : 0.0f);
+        if (rng.bounded(300) == 0)
+            r.TOut = 61;  // out of range
+        if (rng.bounded(200) == 0)
+            r.DT = rng.bounded(4) == 0 ? 0.0 : t - rng.bounded(3000) / 1440.0;
+        recs.push_back(r);
+    }
+    TFixture fx;
+    writeHistory(fx.hist(), recs);
+    wetsub::TDatBufTyp expected;
+    wetsub::ClearYear(2024, expected);
+    {
+        THistoryReader reader;
+        TDataArray mon, last;
+        for (int m = 1; m <= 12; ++m) {
+            QVERIFY(reader.ReadHistoryMonth(fx.hist(), m, 2024, mon, last).Ok);
+            AggregateMonth(mon, last, m, 2024, noRain, expected);
+        }
+    }
+    const QString want = fx.dir.filePath(QStringLiteral("erwartet.wdt"));
+    wetsub::WriteYearFile(want, 2024, expected);
+    THistoryReader reader;
+    QCOMPARE(ExportYear(reader, fx.hist(), fx.yearFile(2024), 2024, noRain, {}, {}), 12);
+    QCOMPARE(testsupport::FileBytes(fx.yearFile(2024)), testsupport::FileBytes(want));
 }
 
 void TestHwExport::unreadableYearFileNotReplaced()
