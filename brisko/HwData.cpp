@@ -59,7 +59,10 @@ namespace {
 
 constexpr double FirstStamp = double(wetsub::DayNumber(1980, 1, 1));
 constexpr double EndStamp = double(wetsub::DayNumber(2108, 1, 1));
-constexpr std::size_t BufSize = std::size_t(1) << 20;
+constexpr std::size_t BufSize = std::size_t(1) << 20;  // the day directory's default budget
+// The read buffer: big enough that a read costs little beside its copying,
+// small enough to stay in the processor's cache.
+constexpr std::size_t ReadBufSize = std::size_t(256) << 10;
 
 // What makes the remembered directory still true of the file.
 struct TKey {
@@ -143,10 +146,20 @@ void sortByTime(T* first, T* last, T* from, Time time)
         std::stable_sort(first, last, byTime);
         return;
     }
-    // The place of an out-of-order record is usually a few records back (one
-    // written late lets the next ones pass one by one): gallop back, then search.
+    // A record written late goes forward past the records earlier than it,
+    // in one move; one written early is placed a few records back: gallop
+    // back, then search.
     for (T* it = from; it != last; ++it)
         if (time(*it) < time(*(it - 1))) {
+            T* const late = it - 1;
+            if (late == first || !(time(*it) < time(*(late - 1)))) {
+                T* q = it + 1;
+                while (q != last && time(*q) < time(*late) && !(time(*q) < time(*(q - 1))))
+                    ++q;
+                std::rotate(late, it, q);
+                it = q - 1;
+                continue;
+            }
             T* lo = it - 1;
             std::ptrdiff_t step = 1;
             while (lo != first && time(*it) < time(*lo)) {
@@ -203,70 +216,58 @@ void convertRecords(const THwDataRecord* src, std::size_t n, TDataRecord* dst)
 #endif
 }
 
-// MonData and LastData from the records of [P, E) of the file in file order
-// (others among them are left out) and the latest record before P (or null).
-// One look at the time stamps counts both parts and finds the first record
-// out of order; then the records are converted straight into their places,
-// and only a part with records out of order is sorted afterwards. (A record
-// before the month always precedes one of the month, so sorting the two parts
-// apart gives the order of sorting them together.)
-void fillMonth(const std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best,
-               TDataArray& monData, TDataArray& lastData, THistoryResult& res)
+// Leaves in `kept` only the records of the window [P, E) with a date, in
+// time order (records of equal time in file order), and returns the index of
+// the month's first one. Kept records once in order are found so the next
+// time: the same month again costs one look at the time stamps.
+std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w)
+{
+    const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
+    const auto outside = [&](const THwDataRecord& x) { return !(x.DT >= p && x.DT < e); };
+    std::size_t from = 0;  // the first record out of order
+    bool others = false;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const double dt = kept[i].DT;
+        others |= !(dt >= p && dt < e);
+        if (from == 0 && i > 0 && dt < kept[i - 1].DT)
+            from = i;
+    }
+    if (others) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), outside), kept.end());
+        from = 1;
+        while (from < kept.size() && kept[from].DT >= kept[from - 1].DT)
+            ++from;
+    } else if (from == 0) {
+        from = kept.size();
+    }
+    if (from < kept.size())
+        sortByTime(kept.data(), kept.data() + kept.size(), kept.data() + from,
+                   [](const THwDataRecord& x) { return x.DT; });
+    return std::size_t(
+        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& x, double t) { return x.DT < t; }) -
+        kept.begin());
+}
+
+// MonData and LastData from the window's records as the file gave them and
+// the latest record before P (or null).
+void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, TDataArray& monData,
+               TDataArray& lastData, THistoryResult& res)
 {
     res.Ok = true;
-    const double p = std::max(w.P, FirstStamp), s = w.S, e = std::min(w.E, EndStamp);
-    std::size_t nl = 0, nm = 0;
-    bool others = false;  // records outside [P, E), or of the day before after the month's
-    std::size_t lOut = 0, mOut = 0;  // 1 + index of the first record out of order in each part
-    double lPrev = -1, mPrev = -1;
-    if (w.Valid)
-        for (const THwDataRecord& r : kept) {
-            const double dt = r.DT;
-            if (dt >= s && dt < e) {
-                if (dt < mPrev && mOut == 0)
-                    mOut = nm + 1;
-                mPrev = dt;
-                ++nm;
-            } else if (dt >= p && dt < s) {
-                others |= nm > 0;  // after a record of the month
-                if (dt < lPrev && lOut == 0)
-                    lOut = nl + 1;
-                lPrev = dt;
-                ++nl;
-            } else {
-                others = true;
-            }
-        }
-    if (nm == 0) {
+    const std::size_t m = w.Valid ? orderKept(kept, w) : kept.size();
+    const std::size_t n = kept.size() - m;
+    if (n == 0) {
         monData.clear();
         lastData.clear();
         return;
     }
-    monData.resize(nm + 1);
-    lastData.resize(nl + 1);
+    monData.resize(n + 1);
+    convertRecords(kept.data() + m, n, monData.data() + 1);
+    monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : best ? ConvertHistoryRecord(*best) : monData[1];
+    lastData.resize(m + 1);
     lastData[0] = TDataRecord();
-    if (!others) {
-        // The common case: the day before, then the month.
-        convertRecords(kept.data(), nl, lastData.data() + 1);
-        convertRecords(kept.data() + nl, nm, monData.data() + 1);
-    } else {
-        TDataRecord* mi = monData.data() + 1;
-        TDataRecord* li = lastData.data() + 1;
-        for (const THwDataRecord& r : kept) {
-            const double dt = r.DT;
-            if (dt >= s && dt < e)
-                convertRecords(&r, 1, mi++);
-            else if (dt >= p && dt < s)
-                convertRecords(&r, 1, li++);
-        }
-    }
-    const auto time = [](const TDataRecord& r) { return r.DateTime; };
-    if (mOut > 0)
-        sortByTime(monData.data() + 1, monData.data() + 1 + nm, monData.data() + mOut, time);
-    if (lOut > 0)
-        sortByTime(lastData.data() + 1, lastData.data() + 1 + nl, lastData.data() + lOut, time);
-    monData[0] = nl > 0 ? lastData[nl] : best ? ConvertHistoryRecord(*best) : monData[1];
-    res.Count = int(nm);
+    convertRecords(kept.data(), m, lastData.data() + 1);
+    res.Count = int(n);
     res.SetCount = true;
     res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
 }
@@ -300,12 +301,33 @@ struct THistoryReader::TImpl {
     void ensureBuf(int fd)
     {
         struct stat st {};
-        std::size_t want = BufSize;
-        if (::fstat(fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < BufSize)
+        std::size_t want = ReadBufSize;
+        if (::fstat(fd, &st) == 0 && st.st_size >= 0 && std::uint64_t(st.st_size) < ReadBufSize)
             want = std::max<std::size_t>(std::size_t(st.st_size) + 1, 16 * HwRecordSize);
         want = want / HwRecordSize + 1;
         if (Buf.size() < want)
             Buf.resize(want);
+    }
+
+    // Room for the window's records at once, estimated from the stamps of the
+    // first and the last record (a log is mostly in time order): growing the
+    // kept records piece by piece would copy them over and over.
+    void reserveKept(int fd, const TWindow& w, TCollect& c)
+    {
+        struct stat st {};
+        if (!w.Valid || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(2 * HwRecordSize))
+            return;
+        const std::uint64_t n = std::uint64_t(st.st_size) / HwRecordSize;
+        double first = 0, last = 0;
+        if (::pread(fd, &first, sizeof first, 0) != ssize_t(sizeof first) ||
+            ::pread(fd, &last, sizeof last, off_t((n - 1) * HwRecordSize)) != ssize_t(sizeof last))
+            return;
+        if (!PlausibleStamp(first) || !PlausibleStamp(last) || !(last > first))
+            return;
+        const double share = std::min(1.0, (w.E - w.P) / (last - first));
+        const auto want = std::size_t(std::min<double>(double(n), double(n) * share * 1.1 + 256));
+        if (c.Kept.capacity() < want)
+            c.Kept.reserve(want);
     }
 
     void forget()
@@ -324,6 +346,7 @@ struct THistoryReader::TImpl {
     bool fullPass(int fd, const TWindow& w, TCollect& c, std::vector<TRun>& runs, bool& dirOk)
     {
         ensureBuf(fd);
+        reserveKept(fd, w, c);
         // Whole records per read, so that a regular file leaves no carry.
         const std::size_t bufSize = Buf.size() * HwRecordSize;
         dirOk = true;
@@ -383,10 +406,8 @@ struct THistoryReader::TImpl {
                         cur.MaxIndex = index + mk;
                     }
                     if (inWindow) {
-                        const std::size_t old = c.Kept.size();
-                        c.Kept.resize(old + (k - segStart));
-                        std::memcpy(static_cast<void*>(c.Kept.data() + old), base + segStart * HwRecordSize,
-                                    (k - segStart) * HwRecordSize);
+                        const auto* from = Buf.data() + segStart;
+                        c.Kept.insert(c.Kept.end(), from, from + (k - segStart));
                     } else if (before && mx >= bestDT) {
                         std::memcpy(static_cast<void*>(&c.Best), base + mk * HwRecordSize, HwRecordSize);
                         c.HaveBest = true;
@@ -639,21 +660,7 @@ void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TM
                 r.Ok = true;
                 if (!w.Valid)
                     return;
-                // Records of other days among the directory's runs go; the
-                // rest into time order in place (the same month again finds
-                // them so, which gives it the same result).
-                const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
-                const auto outside = [&](const THwDataRecord& x) { return !(x.DT >= p && x.DT < e); };
-                if (std::any_of(kept.begin(), kept.end(), outside))
-                    kept.erase(std::remove_if(kept.begin(), kept.end(), outside), kept.end());
-                std::size_t from = 1;
-                while (from < kept.size() && kept[from].DT >= kept[from - 1].DT)
-                    ++from;
-                if (from < kept.size())
-                    sortByTime(kept.data(), kept.data() + kept.size(), kept.data() + from,
-                               [](const THwDataRecord& x) { return x.DT; });
-                const auto split = std::lower_bound(kept.begin(), kept.end(), w.S,
-                                                    [](const THwDataRecord& x, double t) { return x.DT < t; });
+                const auto split = kept.begin() + std::ptrdiff_t(orderKept(kept, w));
                 if (split == kept.end())
                     return;
                 const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());

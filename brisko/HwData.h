@@ -151,7 +151,7 @@ struct THwMonthView {
 // before the month. Both empty when the month has no records; both unchanged
 // when the result is not Ok.
 //
-// The file is read in one pass through a 1 MiB buffer that keeps only the
+// The file is read in one pass through a small buffer that keeps only the
 // month, the day before it and the latest earlier record, so memory follows
 // the month and not the file. The pass also notes where each day's records
 // lie in the file; while the file keeps its identity, size and times, the same

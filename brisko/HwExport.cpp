@@ -35,9 +35,9 @@ double TempOf(const TDataRecord& r) { return r.TempA; }
 double PrsOf(const TDataRecord& r) { return r.Prs; }
 double RainOf(const TDataRecord& r) { return r.Rain; }
 double TimeOf(const THwDataRecord& r) { return r.DT; }
-double TempOf(const THwDataRecord& r) { return double(r.TOut); }
-double PrsOf(const THwDataRecord& r) { return double(r.PrsRel); }
-double RainOf(const THwDataRecord& r) { return double(r.RAbs); }
+float TempOf(const THwDataRecord& r) { return r.TOut; }
+float PrsOf(const THwDataRecord& r) { return r.PrsRel; }
+float RainOf(const THwDataRecord& r) { return r.RAbs; }
 
 // The first record r (1-based) at or after `start` o'clock that follows a
 // record before it: the rest of the first, partial day is skipped, then the
@@ -64,6 +64,15 @@ struct TRange {
         if (!common::InRange(P, v))
             return false;
         out = double(float(v));
+        return true;
+    }
+    // A value of the file is single already: the same test, shorter. (An
+    // infinite value fails the bounds as it fails InRange; NaN fails both.)
+    bool Take(float v, double& out) const
+    {
+        if (!(P.Min <= double(v) && double(v) <= P.Max))
+            return false;
+        out = double(v);
         return true;
     }
     common::TVarProp P;
@@ -137,11 +146,13 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
         const double w = first - 1 + RainDayStart;
         for (int d = 1; d <= days; ++d) {
             double regen = 0;
-            while (pos < end && TimeOf(seqAt(pos)) < w + d) {
+            for (; pos < end; ++pos) {
+                const auto& x = seqAt(pos);
+                if (!(TimeOf(x) < w + d))
+                    break;
                 double v;
-                if (rainRange.Take(RainOf(seqAt(pos)), v))
+                if (rainRange.Take(RainOf(x), v))
                     regen += v;
-                ++pos;
             }
             buf(month, d).Regen = regen;
             if (pos >= end)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QPoint>
 #include <QTest>
 
 #include <algorithm>
@@ -133,6 +134,8 @@ private slots:
     void matchesPlainExtraction();
     void yearMatchesPlainExtraction_data();
     void yearMatchesPlainExtraction();
+    void recordsOutOfOrder_data();
+    void recordsOutOfOrder();
 
 private:
     QTemporaryDir FDir;
@@ -606,6 +609,59 @@ void TestHwData::yearMatchesPlainExtraction()
                            });
     QCOMPARE(messages.size(), 12);
     QCOMPARE(messages.front(), QStringLiteral("Datei: %1\r\nnicht gefunden!").arg(FDir.filePath("fehlt.dat")));
+}
+
+void TestHwData::recordsOutOfOrder_data()
+{
+    // Moves on an hourly series of March (with the day before): the record at
+    // `from` is moved to `to`; `twins` gives every other record the time of
+    // the one before it.
+    QTest::addColumn<QList<QPoint>>("moves");
+    QTest::addColumn<bool>("twins");
+    QTest::newRow("einer zu spät") << QList<QPoint>{{100, 400}} << false;
+    QTest::newRow("einer zu früh") << QList<QPoint>{{400, 100}} << false;
+    QTest::newRow("zu spät bis ans Ende") << QList<QPoint>{{30, 766}} << false;
+    QTest::newRow("zu früh an den Anfang") << QList<QPoint>{{700, 0}} << false;
+    QTest::newRow("zwei zu spät hintereinander") << QList<QPoint>{{100, 300}, {100, 300}} << false;
+    QTest::newRow("zu spät, dahinter zu früh") << QList<QPoint>{{100, 300}, {500, 200}} << false;
+    QTest::newRow("gleiche Zeiten") << QList<QPoint>{{100, 301}, {600, 20}} << true;
+    QTest::newRow("über den Monatsanfang") << QList<QPoint>{{10, 60}, {80, 5}} << false;
+}
+
+void TestHwData::recordsOutOfOrder()
+{
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(bool, twins);
+    TRecs recs;
+    for (int h = -24; h < 31 * 24 - 1; ++h) {
+        const double t = at(2024, 3, 1) + h / 24.0;
+        recs.push_back(rec(twins && (h & 1) ? t - 1 / 24.0 : t, float(recs.size())));
+    }
+    for (const QPoint& mv : moves) {
+        const THwDataRecord r = recs[std::size_t(mv.x())];
+        recs.erase(recs.begin() + mv.x());
+        recs.insert(recs.begin() + std::min<int>(mv.y(), int(recs.size())), r);
+    }
+    writeFile(FName, bytesOf(recs));
+    TDataArray mon, last, refMon, refLast;
+    referenceMonth(recs, 3, 2024, refMon, refLast);
+    THistoryReader reader;
+    for (int again = 0; again < 2; ++again) {  // the second time from the kept records
+        QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+        QCOMPARE(tags(mon, 0), tags(refMon, 0));
+        QCOMPARE(tags(last, 0), tags(refLast, 0));
+        QCOMPARE(mon, refMon);
+    }
+    int calls = 0;
+    reader.ReadHistoryYear(FName, 2024, [&](int month, const THistoryResult&, const THwMonthView& m, const THwMonthView&) {
+        if (month != 3)
+            return;
+        ++calls;
+        QCOMPARE(m.size(), refMon.size());
+        for (std::size_t i = 0; i < m.size(); ++i)
+            QCOMPARE(ConvertHistoryRecord(m[i]), refMon[i]);
+    });
+    QCOMPARE(calls, 1);
 }
 
 QW_TEST_GUILESS_MAIN(TestHwData)
