@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace tabulo {
 
@@ -54,12 +57,15 @@ QRadioButton* Radio(QWidget* parent, const QString& name, const QString& text)
     return r;
 }
 
-QLineEdit* ValueField(QWidget* parent, const QString& name, int width)
+// A read-only field at least `width` wide, and wide enough for `sample` in
+// its font (frame and text margins: 10 pixels), whatever the font.
+QLineEdit* ValueField(QWidget* parent, const QString& name, int width, const QString& sample)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
-    e->setFixedWidth(width);
+    e->setFixedWidth(std::max(width, e->fontMetrics().horizontalAdvance(sample) + 10));
+    e->setFocusPolicy(Qt::ClickFocus);  // shown values: Tab goes from setting to setting
     return e;
 }
 
@@ -94,6 +100,7 @@ void TCCForm::BuildControls()
     edtDatPath = new QLineEdit(this);
     edtDatPath->setObjectName(QStringLiteral("edtDatPath"));
     edtDatPath->setReadOnly(true);
+    edtDatPath->setFocusPolicy(Qt::ClickFocus);  // set through btnExpPath
     laPath->setBuddy(edtDatPath);
     btnExpPath = GlyphButton(this, QStringLiteral("btnExpPath"), QStyle::SP_DirOpenIcon,
                              QStringLiteral("Verzeichnis mit Wetterdaten"));
@@ -211,11 +218,12 @@ void TCCForm::BuildControls()
         g->setHorizontalSpacing(3);
         g->setVerticalSpacing(2);
         auto* laFrom = new QLabel(QStringLiteral("Datum von:"), gbColumns);
-        edDateFrom = ValueField(gbColumns, QStringLiteral("edDateFrom"), 74);
+        edDateFrom = ValueField(gbColumns, QStringLiteral("edDateFrom"), 74, QStringLiteral("00.00.0000"));
         auto* laTo = new QLabel(QStringLiteral("bis:"), gbColumns);
-        edDateTo = ValueField(gbColumns, QStringLiteral("edDateTo"), 74);
+        edDateTo = ValueField(gbColumns, QStringLiteral("edDateTo"), 74, QStringLiteral("00.00.0000"));
         g->addWidget(laFrom, 0, 0);
         auto* dates = new QHBoxLayout;
+        dates->setSpacing(4);
         dates->addWidget(edDateFrom);
         dates->addWidget(laTo);
         dates->addWidget(edDateTo);
@@ -238,7 +246,7 @@ void TCCForm::BuildControls()
             siCol[q]->SetColorOff(platform::clLime);
             siCol[q]->SetColorOn(platform::clRed);
             siCol[q]->setFixedSize(16, 16);
-            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 52);
+            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 52, QStringLiteral("1000,0"));
             cbCol[q] = new QCheckBox(QStringLiteral("Übernehmen"), gbColumns);
             cbCol[q]->setObjectName(QStringLiteral("cb") + n);
             const int row = q + 1;
@@ -376,14 +384,25 @@ void TCCForm::showEvent(QShowEvent* e)
         platform::RunGuarded([this] { FormShow(); });
         // The handed file once the window is up, so that it shows while a large file loads.
         if (!FRunFile.isEmpty())
-            QTimer::singleShot(0, this, Guarded([this] {
-                if (!QFileInfo(FRunFile).isFile())
-                    common::ErrorAt(BottomRightOf(btnDataFile), CCFormCaption,
-                                    QStringLiteral("Datei nicht gefunden: ") + FRunFile);
-                else
-                    LoadCsvFile(FRunFile);
-            }));
+            QTimer::singleShot(0, this, [this] { LoadRunFile(0); });
     }
+}
+
+void TCCForm::LoadRunFile(int waited)
+{
+    // Message boxes sit at the controls: the window manager places the window
+    // only as it maps it, so the file waits for that (a second at most).
+    const QWindow* w = windowHandle();
+    if (w && !w->isExposed() && waited < 50) {
+        QTimer::singleShot(20, this, [this, waited] { LoadRunFile(waited + 1); });
+        return;
+    }
+    platform::RunGuarded([this] {
+        if (!QFileInfo(FRunFile).isFile())
+            common::ErrorAt(BottomRightOf(btnDataFile), CCFormCaption, QStringLiteral("Datei nicht gefunden: ") + FRunFile);
+        else
+            LoadCsvFile(FRunFile);
+    });
 }
 
 void TCCForm::closeEvent(QCloseEvent* e)

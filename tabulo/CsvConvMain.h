@@ -97,6 +97,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void LoadRunFile(int waited);
     void btnExpPathClick();
     void btnDataFileClick();
     void bbConvertClick();

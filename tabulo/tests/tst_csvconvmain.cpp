@@ -478,6 +478,32 @@ private slots:
         QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList());
     }
 
+    // Tab goes through the commands and settings from the top row down, the
+    // layout groups on the left before the columns on the right, and on
+    // round; the shown values are left out.
+    void tabOrder()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QVERIFY(f->bbConvert->isEnabled());
+        f->btnExpPath->setFocus();
+        QStringList chain;
+        for (int i = 0; i < 30; ++i) {
+            chain << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList round{"btnExpPath", "bbConvert", "btnInfo", "btnClose", "rbTab", "rbNoQuote", "rbPoint",
+                                "reLine", "udLine", "reMinT", "udMinT", "cbMinT", "reTemp", "udTemp", "cbTemp",
+                                "reMaxT", "udMaxT", "cbMaxT", "reRain", "udRain", "cbRain", "rePress", "udPress",
+                                "cbPress", "btnDataFile", "bbPreview", "mePreview"};
+        QCOMPARE(chain.mid(0, round.size()), round);
+        QCOMPARE(chain.mid(round.size()), round.mid(0, chain.size() - round.size()));
+    }
+
     // The open-file dialog: a name that is not there, then the file.
     void openDialog()
     {
