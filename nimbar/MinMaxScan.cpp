@@ -62,12 +62,12 @@ inline void AddRegen(TRegen& s, double regen, int tag, int monat, int jahr)
     return s;
 }
 
-bool ReadYear(const QString& dpath, int jahr, wetsub::TDatBufTyp& buf)
+bool ReadYear(wetsub::TYearFileReader& reader, const QString& dpath, int jahr, wetsub::TDatBufTyp& buf)
 {
     if (jahr < 0 || jahr > 0xFFFF)
         return false;
     const auto y = static_cast<std::uint16_t>(jahr);
-    return wetsub::ReadYearFile(dpath + wetsub::YearFileName(y), y, buf);
+    return reader.Read(dpath + wetsub::YearFileName(y), y, buf);
 }
 
 }  // namespace
@@ -112,7 +112,8 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
     // day, and its 1 January closes this year's December.
     auto year = std::make_unique<wetsub::TDatBufTyp>();
     wetsub::TDatBufTyp& buf = *year;
-    bool curOk = ReadYear(dpath, period.VonJahr, buf);
+    wetsub::TYearFileReader reader;
+    bool curOk = ReadYear(reader, dpath, period.VonJahr, buf);
 
     // The running values live in locals, not in the result, so that they can
     // stay in registers while the days go by.
@@ -134,7 +135,7 @@ TMinMaxResult ScanPeriod(const QString& dpath, const TPeriod& period)
         const auto readNext = [&] {
             nextRead = true;
             if (needNext)
-                nextOk = ReadYear(dpath, y + 1, buf);
+                nextOk = ReadYear(reader, dpath, y + 1, buf);
         };
 
         if (!curOk) {

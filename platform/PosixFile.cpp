@@ -126,6 +126,15 @@ qsizetype ReadFullAt(int fd, void* buffer, qsizetype n, qint64 offset)
                     [fd, offset](char* p, size_t want, qsizetype got) { return ::pread(fd, p, want, off_t(offset + got)); });
 }
 
+qsizetype ReadOnce(int fd, void* buffer, qsizetype n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd, buffer, size_t(n));
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
 bool ReadToEnd(int fd, QByteArray& out, qint64 sizeHint)
 {
     out.clear();

@@ -59,6 +59,10 @@ QString NotRegularReason(const struct stat& st);
 // position alone.
 qsizetype ReadFull(int fd, void* buffer, qsizetype n);
 qsizetype ReadFullAt(int fd, void* buffer, qsizetype n, qint64 offset);
+// One read of up to n bytes, past interruptions by a signal: the count (0 at
+// the end), -1 with errno. A regular file gives fewer than n bytes only at its
+// end, so that room for more than it holds reads it whole with one call.
+qsizetype ReadOnce(int fd, void* buffer, qsizetype n);
 // Everything from the current position into `out` (sizeHint reserves room);
 // false with errno on a failure.
 bool ReadToEnd(int fd, QByteArray& out, qint64 sizeHint = 0);

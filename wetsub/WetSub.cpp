@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -23,11 +24,6 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace wetsub {
 
@@ -66,6 +62,7 @@ struct TValueRule {
     int Width;
     bool Snow;  // the snow mark stands in front of the value
 };
+constexpr int DayWidth = 2;  // the day number in front of them
 constexpr TValueRule DayValues[] = {
     {&TDatRecTyp::TMin, MissingTemp, 1, 5, false},   {&TDatRecTyp::T, MissingTemp, 1, 5, false},
     {&TDatRecTyp::TMax, MissingTemp, 1, 5, false},   {&TDatRecTyp::Regen, MissingRegen, 1, 5, true},
@@ -207,7 +204,7 @@ void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
     char line[2400];  // five values written in full and the comment
     char num[16];
     const auto res = std::to_chars(num, num + sizeof num, day);
-    int n = putPadded(line, num, int(res.ptr - num), 2);
+    int n = putPadded(line, num, int(res.ptr - num), DayWidth);
     for (const TValueRule& f : DayValues) {
         line[n++] = ',';
         if (f.Snow)
@@ -537,11 +534,11 @@ double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
 }
 
 // The quick way for lines in the writer's own layout, which is derived from
-// DayValues: day number in 2 characters, then for each value a comma, the
-// snow mark where it has one and the value right-aligned in its width, then
-// a comma and the comment. Such a line reads as the rules above read it (the
-// same digits give the same double: mantissa over a power of ten); any other
-// line, a wider value too, goes by the rules.
+// DayValues: day number in DayWidth characters, then for each value a comma,
+// the snow mark where it has one and the value right-aligned in its width,
+// then a comma and the comment. Such a line reads as the rules above read it
+// (the same digits give the same double: mantissa over a power of ten); any
+// other line, a wider value too, goes by the rules.
 struct TLayout {
     int Start[std::size(DayValues)];  // first character of each value
     int Snow;                         // the snow mark
@@ -550,7 +547,7 @@ struct TLayout {
 constexpr TLayout makeLayout()
 {
     TLayout l{};
-    int pos = 2;
+    int pos = DayWidth;
     for (std::size_t i = 0; i < std::size(DayValues); ++i) {
         ++pos;  // the comma
         if (DayValues[i].Snow)
@@ -563,56 +560,81 @@ constexpr TLayout makeLayout()
 }
 constexpr TLayout Layout = makeLayout();
 
-// The check of that layout, eight bytes at a time in plain 64-bit words.
-// Bytes are flagged by their high bit; the masks below say, from DayValues
-// and the layout, what each of the fields' first 32 bytes must be.
+// The numbers of such a line, the day first, then the values: an integer part
+// right-aligned in its places (blanks, an optional minus, digits; the last
+// place a digit), then the point and the decimals.
+struct TQuickNumber {
+    int Start;  // first place of the integer part
+    int IntWidth;
+    int Decimals;
+};
+constexpr int QuickNumbers = 1 + int(std::size(DayValues));
+constexpr std::array<TQuickNumber, QuickNumbers> makeQuickNumbers()
+{
+    std::array<TQuickNumber, QuickNumbers> n{};
+    n[0] = {0, DayWidth, 0};
+    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
+        const TValueRule& f = DayValues[i];
+        n[i + 1] = {Layout.Start[i], f.Width - (f.Decimals > 0 ? f.Decimals + 1 : 0), f.Decimals};
+    }
+    return n;
+}
+constexpr std::array<TQuickNumber, QuickNumbers> Numbers = makeQuickNumbers();
+
+// The check of that layout, eight bytes at a time in plain 64-bit words. Each
+// byte x is compared through z = x ^ Expect: where a digit must stand, z is
+// the digit's value and must stay below 10; where a character is fixed (the
+// commas, the points), z must be 0. Adding Limit to z's low seven bits sets
+// the high bit exactly when z is out of its range.
 constexpr int QuickBytes = 32;  // before the comment's comma
 static_assert(Layout.Comment == QuickBytes + 1, "the quick check covers all fields");
-using TWords = std::uint64_t[QuickBytes / 8];
+constexpr int QuickWords = QuickBytes / 8;
+using TWords = std::array<std::uint64_t, QuickWords>;
 
 struct TQuickMasks {
-    TWords Run{};       // the integers right-aligned in their fields: blanks, an optional minus, digits
-    TWords RunStart{};  // the first byte of each
-    TWords Digit{};     // where a digit must stand: the last place of each integer, the decimals
-    TWords FixedMask{}; // the commas and decimal points ...
-    TWords Fixed{};     // ... and what they are
-    TWords FieldRun[std::size(DayValues)]{};  // each value's integer, for its sign
-    // Each value's digits, most significant first, and the decimal point's place.
-    int DigitPos[std::size(DayValues)][8]{};
-    int DigitCount[std::size(DayValues)]{};
+    TWords Expect{};
+    TWords Limit{};
+    TWords Checked{};   // high bit of the bytes that must be in range: digits, fixed characters
+    TWords Run{};       // high bit of an integer's places before its last: blanks, a minus or digits
+    TWords RunStart{};  // the first of them
 };
 constexpr TQuickMasks makeQuickMasks()
 {
     TQuickMasks m;
-    const auto set = [](TWords& w, int pos, std::uint64_t byte) { w[pos / 8] |= byte << (pos % 8 * 8); };
-    const auto run = [&](int start, int n) {
-        set(m.RunStart, start, 0x80);
-        for (int i = start; i < start + n; ++i)
-            set(m.Run, i, 0x80);
-        set(m.Digit, start + n - 1, 0x80);
+    int seen[QuickBytes] = {};
+    const auto set = [&](TWords& w, int pos, std::uint64_t byte) { w[pos / 8] |= byte << (pos % 8 * 8); };
+    const auto place = [&](int pos, unsigned char expect, std::uint64_t limit) {
+        ++seen[pos];
+        set(m.Expect, pos, expect);
+        set(m.Limit, pos, limit);
+    };
+    const auto digit = [&](int pos) {
+        place(pos, '0', 0x76);
+        set(m.Checked, pos, 0x80);
     };
     const auto fixed = [&](int pos, char c) {
-        set(m.FixedMask, pos, 0xFF);
-        set(m.Fixed, pos, static_cast<unsigned char>(c));
+        place(pos, static_cast<unsigned char>(c), 0x7F);
+        set(m.Checked, pos, 0x80);
     };
-    run(0, 2);  // the day
-    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
-        const TValueRule& f = DayValues[i];
-        const int start = Layout.Start[i];
-        const int intWidth = f.Width - (f.Decimals > 0 ? f.Decimals + 1 : 0);
-        fixed(start - 1 - (f.Snow ? 1 : 0), ',');
-        run(start, intWidth);
-        for (int k = start; k < start + intWidth; ++k)
-            set(m.FieldRun[i], k, 0x80);
-        if (f.Decimals > 0) {
-            fixed(start + intWidth, '.');
-            for (int k = start + intWidth + 1; k < start + f.Width; ++k)
-                set(m.Digit, k, 0x80);
+    for (const TQuickNumber& n : Numbers) {
+        for (int p = n.Start; p < n.Start + n.IntWidth - 1; ++p) {
+            place(p, '0', 0x76);
+            set(m.Run, p, 0x80);
         }
-        for (int k = start; k < start + f.Width; ++k)
-            if (k != start + intWidth)
-                m.DigitPos[i][m.DigitCount[i]++] = k;
+        set(m.RunStart, n.Start, 0x80);
+        digit(n.Start + n.IntWidth - 1);
+        if (n.Decimals > 0) {
+            fixed(n.Start + n.IntWidth, '.');
+            for (int k = 1; k <= n.Decimals; ++k)
+                digit(n.Start + n.IntWidth + k);
+        }
     }
+    for (std::size_t i = 0; i < std::size(DayValues); ++i)
+        fixed(Layout.Start[i] - 1 - (DayValues[i].Snow ? 1 : 0), ',');
+    ++seen[Layout.Snow];  // checked on its own
+    for (int s : seen)
+        if (s != 1)
+            throw "every byte of the quick layout has exactly one rule";
     return m;
 }
 constexpr TQuickMasks Quick = makeQuickMasks();
@@ -620,9 +642,6 @@ constexpr TQuickMasks Quick = makeQuickMasks();
 constexpr std::uint64_t Ones = 0x0101010101010101u;
 constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
 constexpr std::uint64_t High = 0x8080808080808080u;
-// High bit of each byte that is zero.
-constexpr std::uint64_t zeroBytes(std::uint64_t y) { return ~(((y & Low7) + Low7) | y) & High; }
-constexpr std::uint64_t equalBytes(std::uint64_t x, unsigned char c) { return zeroBytes(x ^ (Ones * c)); }
 
 inline std::uint64_t loadWord(const char* p)
 {
@@ -637,79 +656,115 @@ inline std::uint64_t loadWord(const char* p)
     return w;
 }
 
-// The digit values of a line in the layout (0 where no digit stands).
+// A line in the layout as numbers: the digits' values (0 where a blank or a
+// minus stands) and 1 where a minus stands.
 struct TQuickLine {
     TWords Digits;
     TWords Minus;
-    template <int Pos>
-    unsigned Byte() const
-    {
-        return unsigned(Digits[Pos / 8] >> (Pos % 8 * 8)) & 0xFF;
-    }
 };
 
-// Word K of the fields' bytes at l: adds to bad what is out of the layout.
-// The masks are constants here, so that the words need no loop.
-template <int K>
-inline void quickWord(const char* l, TQuickLine& q, std::uint64_t& bad, std::uint64_t& blankBefore)
+// True when the fields' bytes at l are in the layout. One word after the
+// other; what a rule needs of the word before comes along in its top byte.
+inline bool quickCheck(const char* l, TQuickLine& q)
 {
-    constexpr std::uint64_t run = Quick.Run[K], runStart = Quick.RunStart[K];
-    const std::uint64_t x = loadWord(l + 8 * K);
-    const std::uint64_t t = x ^ (Ones * '0');
-    const std::uint64_t digit = ~(((t & Low7) + Ones * 0x76) | t) & High;  // t < 10
-    const std::uint64_t blank = equalBytes(x, ' ') & run;
-    const std::uint64_t minus = equalBytes(x, '-') & run;
-    // The previous byte's blank flag, into this byte.
-    const std::uint64_t prevBlank = blank << 8 | blankBefore >> 56;
-    blankBefore = blank;
-    bad |= (x ^ Quick.Fixed[K]) & Quick.FixedMask[K];
-    bad |= Quick.Digit[K] & ~digit;
-    bad |= run & ~(digit | blank | minus);
-    // Blanks only in front, a minus only right after them.
-    bad |= (blank | minus) & ~(prevBlank | runStart);
-    q.Digits[K] = t & ((digit >> 7) * 0xFF);
-    q.Minus[K] = minus;
-}
-
-// True when the fields' bytes at l are in the layout.
-template <std::size_t... K>
-inline bool quickCheck(const char* l, TQuickLine& q, std::index_sequence<K...>)
-{
-    std::uint64_t bad = 0, blankBefore = 0;
-    (quickWord<int(K)>(l, q, bad, blankBefore), ...);
+    std::uint64_t bad = 0, runBefore = 0, minusBefore = 0;
+    for (int k = 0; k < QuickWords; ++k) {
+        const std::uint64_t x = loadWord(l + 8 * k);
+        const std::uint64_t z = x ^ Quick.Expect[k];
+        const std::uint64_t fault = (((z & Low7) + Quick.Limit[k]) | z) & High;
+        bad |= fault & Quick.Checked[k];
+        // An integer's places without a digit come first in it: the place
+        // before one is another, or it starts the integer.
+        const std::uint64_t run = fault & Quick.Run[k];
+        bad |= run & ~(run << 8 | runBefore | Quick.RunStart[k]);
+        // They hold blanks and minus signs: x ^ ' ' is 0 for a blank and
+        // 0x0D for a minus, which its low bit tells apart ...
+        const std::uint64_t low = run >> 7;
+        const std::uint64_t y = x ^ (Ones * ' ');
+        const std::uint64_t minus = y & low;
+        const std::uint64_t spread = low * 0xFF;
+        bad |= (y & spread) ^ (minus * 0x0D);
+        // ... and no such place follows a minus: the minus stands right
+        // before the digits.
+        bad |= (minus << 8 | minusBefore) & low;
+        runBefore = run >> 56;
+        minusBefore = minus >> 56;
+        q.Digits[k] = z & ~spread;
+        q.Minus[k] = minus;
+    }
     return bad == 0;
 }
 
-template <std::size_t I, std::size_t... K>
-inline bool quickNegative(const TQuickLine& q, std::index_sequence<K...>)
+// The n bytes of w from place Pos on, in the low bytes.
+template <int Pos, int N>
+inline std::uint64_t placesAt(const TWords& w)
 {
-    return ((q.Minus[K] & Quick.FieldRun[I][K]) | ...) != 0;
+    if constexpr (N == 0) {
+        return 0;
+    } else {
+        constexpr int k = Pos / 8, o = Pos % 8;
+        std::uint64_t v = w[k] >> (8 * o);
+        if constexpr (o + N > 8)
+            v |= w[k + 1] << (8 * (8 - o));
+        if constexpr (N < 8)
+            v &= (std::uint64_t(1) << (8 * N)) - 1;
+        return v;
+    }
 }
-constexpr auto AllWords = std::make_index_sequence<QuickBytes / 8>();
 
-// The digits of value I, most significant first; positions known at compile time.
-template <std::size_t I, std::size_t... K>
-inline unsigned quickDigits(const TQuickLine& q, std::index_sequence<K...>)
+// The digits of number J, the point left out, in four bytes, most
+// significant first, zeros in front.
+template <int J>
+inline std::uint64_t quickDigits(const TQuickLine& q)
 {
-    unsigned v = 0;
-    ((v = v * 10 + q.Byte<Quick.DigitPos[I][K]>()), ...);
-    return v;
+    constexpr TQuickNumber n = Numbers[J];
+    static_assert(n.IntWidth + n.Decimals <= 4, "four digits at most: two numbers in a word");
+    const std::uint64_t d = placesAt<n.Start, n.IntWidth>(q.Digits)
+        | placesAt<n.Start + n.IntWidth + 1, n.Decimals>(q.Digits) << (8 * n.IntWidth);
+    return d << (8 * (4 - n.IntWidth - n.Decimals));
+}
+
+// Numbers J and J + 1 (0 past the last), each by two multiplications for
+// both at once: digit pairs, then groups of four.
+template <int J>
+inline void quickPair(const TQuickLine& q, unsigned* n)
+{
+    std::uint64_t w = quickDigits<J>(q);
+    if constexpr (J + 1 < QuickNumbers)
+        w |= quickDigits<J + 1>(q) << 32;
+    w = (w * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
+    w = (w * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
+    n[J] = unsigned(w);
+    if constexpr (J + 1 < QuickNumbers)
+        n[J + 1] = unsigned(w >> 32);
+}
+
+template <std::size_t... P>
+inline void quickNumbers(const TQuickLine& q, unsigned* n, std::index_sequence<P...>)
+{
+    (quickPair<int(2 * P)>(q, n), ...);
+}
+
+template <int J>
+inline bool quickNegative(const TQuickLine& q)
+{
+    constexpr TQuickNumber n = Numbers[J];
+    return placesAt<n.Start, n.IntWidth - 1>(q.Minus) != 0;
 }
 
 template <std::size_t I>
-inline double quickValue(const TQuickLine& q)
+inline double quickValue(const TQuickLine& q, const unsigned* n)
 {
-    constexpr TValueRule rule = DayValues[I];
-    const unsigned v = quickDigits<I>(q, std::make_index_sequence<std::size_t(Quick.DigitCount[I])>());
+    constexpr int J = int(I) + 1;
+    const double x = double(n[J]) / Pow10[Numbers[J].Decimals];
     // The sign by its bit: negative and positive values alternate unpredictably.
-    const double x = double(v) / Pow10[rule.Decimals];
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(quickNegative<I>(q, AllWords)) << 63);
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(quickNegative<J>(q)) << 63);
 }
 
 template <std::size_t... I>
-inline void quickValues(const TQuickLine& q, double* values, std::index_sequence<I...>)
+inline void quickValues(const TQuickLine& q, const unsigned* n, double* values, std::index_sequence<I...>)
 {
-    ((values[I] = quickValue<I>(q)), ...);
+    ((values[I] = quickValue<I>(q, n)), ...);
 }
 
 // Stores a day field by field: a whole record built aside and copied over
@@ -731,13 +786,15 @@ bool quickDayLine(const TLine& line, TDatRecTyp* month)
         return false;
     const char snow = l[Layout.Snow];
     TQuickLine q;
-    if (!(quickCheck(l, q, AllWords) & ((snow == ' ') | (snow == 'S'))))
+    if (!(quickCheck(l, q) & ((snow == ' ') | (snow == 'S'))))
         return false;
-    const unsigned day = q.Byte<0>() * 10 + q.Byte<1>();
-    if ((q.Minus[0] & 0xFFFF) || day < 1 || day > 31)
+    unsigned n[QuickNumbers];
+    quickNumbers(q, n, std::make_index_sequence<(QuickNumbers + 1) / 2>());
+    const unsigned day = n[0];
+    if (quickNegative<0>(q) || day < 1 || day > 31)
         return true;  // ignored, as the rules ignore it
     double values[std::size(DayValues)];
-    quickValues(q, values, AllValues);
+    quickValues(q, n, values, AllValues);
     storeDay(month[day - 1], values, snow == 'S', l + Layout.Comment, line.n - Layout.Comment, AllValues);
     return true;
 }
@@ -988,115 +1045,61 @@ bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsiz
     return readYear(src, year, buf);
 }
 
-#if defined(Q_OS_UNIX)
 namespace {
 
-// A year file is read whole with plain read() into this buffer, which stays
-// for the next file: a scan reads a hundred of them. Larger files (no year
-// file is) go through the windowed reader.
+// A year file is read whole, then in place. A file larger than this (no year
+// file comes near it) is read through the window instead, so that whatever
+// lies under a year file's name costs no more memory than that.
 constexpr qsizetype WholeReadLimit = qsizetype(1) << 20;
 
-struct TReadBuffer {
-    std::unique_ptr<char[]> Data;
-    qsizetype Size = 0;
-    char* Reserve(qsizetype n)
-    {
-        if (Size < n) {
-            Data.reset(new char[size_t(n)]);
-            Size = n;
-        }
-        return Data.get();
-    }
-};
-
-// The whole regular file at fd; -1 on a read failure, -2 when it turned out
-// larger than the limit (the offset is then back at its start).
-qsizetype readWhole(int fd, const struct stat& st, TReadBuffer& rb)
-{
-    // One byte more than its size, so that a file of unchanged size ends with
-    // a read of nothing, and a growing one is noticed.
-    qsizetype cap = std::clamp<qsizetype>(qsizetype(st.st_size) + 1, 4096, WholeReadLimit + 1);
-    char* p = rb.Reserve(cap);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == cap) {
-            if (cap > WholeReadLimit)
-                return ::lseek(fd, 0, SEEK_SET) == 0 ? -2 : -1;
-            const qsizetype bigger = std::min(cap * 2, WholeReadLimit + 1);
-            std::unique_ptr<char[]> grown(new char[size_t(bigger)]);
-            std::memcpy(grown.get(), p, size_t(got));
-            rb.Data = std::move(grown);
-            rb.Size = cap = bigger;
-            p = rb.Data.get();
-        }
-        const ssize_t n = ::read(fd, p + got, size_t(cap - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            return got;
-        got += n;
-    }
-}
-
-struct TFdCloser {
-    int Fd;
-    ~TFdCloser() { ::close(Fd); }
-};
-
 }  // namespace
-#endif
 
-bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
+bool TYearFileReader::Read(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
     // Names of Qt resources (":/...") never gave a file with a handle.
-    if (fileName.isEmpty() || fileName.startsWith(QLatin1Char(':')))
+    if (fileName.startsWith(QLatin1Char(':')))
         return false;
-#if defined(Q_OS_UNIX)
-    // O_NONBLOCK keeps a pipe without a writer from blocking the open; it is
-    // refused right after, with anything else that is no regular file. A NUL
-    // would cut the name short.
-    const QByteArray name = QFile::encodeName(fileName);
-    if (name.contains('\0'))
-        return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    TFdCloser closer{fd};
+    // Opened without blocking (a pipe without a writer would block the open),
+    // and kept only when it is a regular file.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
+    if (!fd.valid())
         return false;
-    if (st.st_size <= WholeReadLimit) {
-        // A message box shown during the read may run an event loop that
-        // reads another year file: that one gets a buffer of its own.
-        thread_local TReadBuffer kept;
-        thread_local bool keptBusy = false;
-        TReadBuffer own;
-        TReadBuffer& rb = keptBusy ? own : kept;
-        const qsizetype n = readWhole(fd, st, rb);
-        if (n == -1)
-            return false;
-        if (n >= 0) {
-            const bool wasBusy = std::exchange(keptBusy, true);
-            struct TRelease {
-                bool& Busy;
-                bool Was;
-                ~TRelease() { Busy = Was; }
-            } release{keptBusy, wasBusy};
-            return ReadYearText(QByteArrayView(rb.Data.get(), n), year, buf);
+    if (st.st_size < WholeReadLimit) {
+        // Room for a byte more than the file holds: a read that returns less
+        // has met the file's end, so a file of unchanged size takes one read.
+        // One that grew meanwhile gets more room.
+        qsizetype room = std::max<qsizetype>(qsizetype(st.st_size) + 1, 4096);
+        qsizetype got = 0;
+        for (;;) {
+            if (FRoom < room) {
+                std::unique_ptr<char[]> more(new char[size_t(room)]);
+                if (got > 0)
+                    std::memcpy(more.get(), FBytes.get(), size_t(got));
+                FBytes = std::move(more);
+                FRoom = room;
+            }
+            const qsizetype n = platform::ReadOnce(fd.get(), FBytes.get() + got, room - got);
+            if (n < 0)
+                return false;
+            got += n;
+            if (got < room)
+                return ReadYearText(QByteArrayView(FBytes.get(), got), year, buf);
+            if (room > WholeReadLimit)
+                break;  // grew past the limit: through the window from its start
+            room = std::min(room * 2, WholeReadLimit + 1);
         }
     }
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+    if (!f.open(fd.get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) || !f.seek(0))
         return false;
     return ReadYearDevice(f, year, buf);
-#else
-    QFile f(fileName);
-    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    return ReadYearDevice(f, year, buf);
-#endif
+}
+
+bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
+{
+    TYearFileReader reader;
+    return reader.Read(fileName, year, buf);
 }
 
 namespace detail {

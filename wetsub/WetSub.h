@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -82,6 +83,16 @@ QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 // folder, device or pipe under the name is no year file either; a pipe is
 // refused without blocking).
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+// Reads year files as ReadYearFile does, one after the other, through a buffer
+// that it keeps: a scan over many years allocates it once.
+class TYearFileReader {
+public:
+    bool Read(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+
+private:
+    std::unique_ptr<char[]> FBytes;
+    qsizetype FRoom = 0;
+};
 // The same from an open device (a file, bytes in memory).
 bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
 // The same from bytes in memory, read in place. Always true.

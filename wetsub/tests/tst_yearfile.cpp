@@ -741,6 +741,43 @@ private slots:
         QVERIFY(FMessages.isEmpty());
     }
 
+    // One reader for many files, as a scan reads them: its buffer stays from
+    // file to file, whatever their sizes; a file larger than what is read
+    // whole goes through the window and reads alike.
+    void readerForManyFiles()
+    {
+        const QByteArray small = "#3,2023\r\n 7, -4.5,  1.0,  2.0,S  3.5, 990,klein\r\n";
+        QByteArray large = "#4,2023\r\n 1,  1.0,  2.0,  3.0,   0.5,1000,vorn\r\n";
+        while (large.size() < (1 << 20) + 5000)
+            large += QByteArray(99, ' ') + '\n';
+        large += "#5,2023\r\n31,  4.0,  5.0,  6.0,   1.5,1001,hinten";
+        const QString smallName = path(QStringLiteral("W2023.WDT"));
+        const QString largeName = path(QStringLiteral("groß/W2023.WDT"));
+        QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("groß")));
+        QVERIFY(writeBytes(smallName, small));
+        QVERIFY(writeBytes(largeName, large));
+        TYearFileReader reader;
+        for (int i = 0; i < 4; ++i) {
+            const bool big = i % 2 == 1;
+            auto fromFile = newBuf();
+            auto inPlace = newBuf();
+            fillAll(*fromFile, sentinelDay());
+            QVERIFY(reader.Read(big ? largeName : smallName, 2023, *fromFile));
+            QVERIFY(ReadYearText(big ? large : small, 2023, *inPlace));
+            QCOMPARE(YearFileText(2023, *fromFile), YearFileText(2023, *inPlace));
+            if (big) {
+                QVERIFY(sameDay((*fromFile)(4, 1), day(1, 2, 3, 0.5, false, 1000, "vorn")));
+                QVERIFY(sameDay((*fromFile)(5, 31), day(4, 5, 6, 1.5, false, 1001, "hinten")));
+                QVERIFY(sameDay((*fromFile)(3, 7), Missing));
+            } else {
+                QVERIFY(sameDay((*fromFile)(3, 7), day(-4.5, 1, 2, 3.5, true, 990, "klein")));
+                QVERIFY(sameDay((*fromFile)(4, 1), Missing));
+            }
+        }
+        QVERIFY(!reader.Read(path(QStringLiteral("W1999.WDT")), 1999, *newBuf()));
+        QVERIFY(FMessages.isEmpty());
+    }
+
     void blocksAndHeaders()
     {
         auto buf = newBuf();
