@@ -119,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(res.CountText == QString::number(records) + QStringLiteral(" Datensätze"), "count label shows what was read");
     check(m.MonCount <= records && m.MonCount >= (records > 0 ? 1 : 0), "no more records than the file");
     check(m.MonData.size() == std::size_t(records) + 1, "one record more than read");
+    {
+        // Single records from the file's bytes are those of the list made later.
+        std::vector<TDataRecord> single;
+        for (int i = 0; i <= m.MonCount; ++i)
+            single.push_back(m.MonData.Record(std::size_t(i)));
+        check(m.MonData.InFileForm(), "a loaded month stays in the file's form");
+        const TDataArray& list = m.MonData.Records();
+        for (int i = 0; i <= m.MonCount; ++i)
+            check(std::memcmp(&list[std::size_t(i)], &single[std::size_t(i)], sizeof(TDataRecord)) == 0,
+                  "single records as the list's");
+    }
     for (int i = 0; i <= m.MonCount; ++i) {
         check(validStamp(m.MonData[std::size_t(i)].DateTime), "each time stamp a date or 0");
         check(std::isfinite(m.MonData[std::size_t(i)].Rain()), "rain finite");

@@ -17,9 +17,6 @@
 #include <unistd.h>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace stavio {
 
@@ -47,6 +44,19 @@ struct TStampCache {
     bool Valid = false;
 };
 
+// The day fraction of each 2-second step of a day, exactly as the division
+// gives it: a division per stamp would cost more than the rest of a load.
+const double* dayFractions()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(24 * 60 * 30);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = double(int(i) * 2 * 1000) / 86400000.0;
+        return t;
+    }();
+    return table.data();
+}
+
 // What DosToDateTime gives, faster for a run of stamps.
 inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
 {
@@ -60,7 +70,7 @@ inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
     const int hour = int(packed >> 11 & 31), minute = int(packed >> 5 & 63), sec2 = int(packed & 31);
     if (!c.Valid || hour > 23 || minute > 59 || sec2 > 29)
         return 0;
-    return c.Day + double(((hour * 60 + minute) * 60 + sec2 * 2) * 1000) / 86400000.0;
+    return c.Day + dayFractions()[(hour * 60 + minute) * 30 + sec2];
 }
 
 // Real48ToDouble from one 8-byte load; the two bytes after the value must be
@@ -109,148 +119,152 @@ inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
     r.WDir() = GetU16(rec + 58);
 }
 
-#if defined(__x86_64__)
-// A month of records is several times larger than the caches. Its records
-// are written past them in 16-byte pieces, so the lines they overwrite are
-// not read first: that halves the memory traffic of a load. f.get<K>() gives
-// field K of the record (0 the time stamp, K the measurement V[K - 1]).
-template <int First, class F, int... P>
-[[gnu::always_inline]] inline void streamPairs(unsigned char* d, const F& f, std::integer_sequence<int, P...>)
-{
-    (_mm_stream_pd(reinterpret_cast<double*>(d + 8 * (First + 2 * P)),
-                   _mm_set_pd(f.template get<First + 2 * P + 1>(), f.template get<First + 2 * P>())),
-     ...);
-}
+// The old format's rain counter of a record (field diRain).
+inline double rawCounter(const std::uint8_t* rec) { return real48Wide(rec + 4 + 6 * (diRain - 1)); }
 
-[[gnu::always_inline]] inline void streamOne(unsigned char* d, int k, double v)
-{
-    _mm_stream_si64(reinterpret_cast<long long*>(d + 8 * k), std::bit_cast<long long>(v));
-}
-
-template <class F>
-[[gnu::always_inline]] inline void streamRecord(TDataRecord& dst, const F& f)
-{
-    static_assert(sizeof(TDataRecord) == 37 * sizeof(double) && std::is_standard_layout_v<TDataRecord>);
-    auto* d = reinterpret_cast<unsigned char*>(&dst);
-    if (reinterpret_cast<std::uintptr_t>(d) % 16 == 0) {
-        streamPairs<0>(d, f, std::make_integer_sequence<int, 18>{});
-        streamOne(d, 36, f.template get<36>());
-    } else {  // every other record of the month
-        streamOne(d, 0, f.template get<0>());
-        streamPairs<1>(d, f, std::make_integer_sequence<int, 18>{});
-    }
-}
-
-// The fields of a format-4 record, as convert4 gives them.
-struct TFields4 {
-    const std::uint8_t* Rec;
-    double Stamp;
-    const double* Tenths;
-    template <int K>
-    [[gnu::always_inline]] double get() const
-    {
-        if constexpr (K == 0)
-            return Stamp;
-        else if constexpr (K <= 16)
-            return Tenths[GetU16(Rec + 4 + 2 * (K - 1))];
-        else if constexpr (K <= 32)
-            return Rec[36 + (K - 17)];
-        else if constexpr (K == diPrs)
-            return GetU16(Rec + 52);
-        else if constexpr (K == diRain)
-            return GetU16(Rec + 54) / 1000.0;
-        else if constexpr (K == diSpeed)
-            return GetU16(Rec + 56) / 10.0;
-        else
-            return GetU16(Rec + 58);
-    }
-};
-
-#endif
-
-// Converts count records into out[1..], turns the gauge counter into
-// millimetres (old format; over every record read, in file order) and drops
-// the records out of time order: each is kept only when it is not earlier
-// than the record kept before it and not later than the start of the month
-// after that one's; a dropped record is overwritten by the next. Record 1
-// always stays, and so does every record up to the first with a valid stamp
-// (records with invalid stamps after that one go, being earlier). out[0] holds the carry-over record when haveCarry, else it
-// becomes a copy of record 1. Returns the number of records kept.
+// Decodes the time stamps of count file records in place of the month's
+// records 1.., turns the gauge counter into millimetres (old format; over
+// every record read, in file order) and drops the records out of time order:
+// each is kept only when it is not earlier than the record kept before it and
+// not later than the start of the month after that one's; a kept record
+// moves down over the dropped ones. Record 1 always stays, and so does every
+// record up to the first with a valid stamp (records with invalid stamps
+// after that one go, being earlier). stamps[0] and rain[0] belong to record
+// 0, whose counter (old format) is counter0. Returns the number kept.
 template <bool Old>
-std::size_t convertMonth(const std::uint8_t* p, std::size_t count, TDataRecord* out, bool haveCarry, double rcal)
+std::size_t cleanUpMonth(std::uint8_t* recs, std::size_t count, const std::uint32_t* packed, const double* counters,
+                         double* stamps, double* rain, double counter0, double rcal)
 {
-    if (count == 0)
-        return 0;
     constexpr std::size_t recSize = Old ? OldRecordSize : Record4Size;
-    TStampCache stamps;
-#if defined(__x86_64__)
-    const double* const tenths = tenthsTable();
-#endif
-    const auto convert = [&](const std::uint8_t* rec, TDataRecord& r) {
-        if constexpr (Old)
-            convertOld(rec, r, stamps);
-        else
-            convert4(rec, r, stamps);
-    };
-    double prevRaw = 0;
-    const auto rainOf = [&](double raw) {
-        // The counter counts up to 4095 and starts again at 0; a larger drop
-        // means the station was restarted.
-        const double d = raw - prevRaw;
-        const double mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
-        prevRaw = raw;
-        return mm;
-    };
+    TStampCache cache;
+    double prevRaw = counter0;
     double t = 0, monthStart = 0, bound = 0;
     const auto setMonth = [&] {
         bound = NextMonthStart(t);
         wetsub::TDateTimeParts parts;
         monthStart = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
     };
-
-    TDataRecord* r = out + 1;
-    convert(p, *r);
-    if (!haveCarry)
-        out[0] = *r;
-    if constexpr (Old) {
-        prevRaw = out[0].Rain();
-        out[0].Rain() = 0;
-        r->Rain() = rainOf(r->Rain());
-    }
-    t = r->DateTime;
-    setMonth();
-    ++r;
-    for (std::size_t i = 1; i < count; ++i) {
-        p += recSize;
-        double dt;
-#if defined(__x86_64__)
-        // (Streaming the old format's records gains nothing: its conversion,
-        // not the memory, is the slow part.)
-        if constexpr (!Old) {
-            dt = stampToDateTime(GetU32(p), stamps);
-            streamRecord(*r, TFields4{p, dt, tenths});
-        } else
-#endif
-        {
-            convert(p, *r);
-            if constexpr (Old)
-                r->Rain() = rainOf(r->Rain());
-            dt = r->DateTime;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double dt = stampToDateTime(packed[i], cache);
+        double mm = 0;
+        if constexpr (Old) {
+            // The counter counts up to 4095 and starts again at 0; a larger
+            // drop means the station was restarted.
+            const double raw = counters[i];
+            const double d = raw - prevRaw;
+            mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
+            prevRaw = raw;
         }
         // Until a record with a valid stamp has come (t is 0, the value of
         // an invalid stamp), every record stays: an unreadable first stamp
         // must not drop the whole month behind it.
-        if ((dt >= t && dt <= bound) || t == 0) {
-            ++r;
+        if (i == 0 || (dt >= t && dt <= bound) || t == 0) {
+            if (kept != i)
+                std::memcpy(recs + kept * recSize, recs + i * recSize, recSize);
+            stamps[kept + 1] = dt;
+            if constexpr (Old)
+                rain[kept + 1] = mm;
+            ++kept;
             t = dt;
-            if (!(t >= monthStart && t < bound))
+            if (i == 0 || !(t >= monthStart && t < bound))
                 setMonth();
         }
     }
-#if defined(__x86_64__)
-    _mm_sfence();  // the streamed records are seen like ordinary stores from here on
-#endif
-    return std::size_t(r - (out + 1));
+    return kept;
+}
+
+constexpr std::size_t PieceSize = std::size_t(1) << 20;
+
+// Takes the packed time stamp (and the old format's rain counter) of each
+// whole record from the pieces of a file as they are read, in order; a
+// record split between two pieces is put together first.
+class TFieldReader {
+public:
+    TFieldReader(std::vector<std::uint32_t>& packed, std::vector<double>& counters)
+        : FPacked(packed), FCounters(counters)
+    {
+    }
+
+    // The piece p[0..n) of the file at offset at.
+    void Take(const std::uint8_t* p, std::size_t at, std::size_t n)
+    {
+        if (at == 0) {
+            if (n < std::size_t(HeaderSize))
+                return;  // taken later from the whole file
+            THeader h;
+            std::memcpy(h.data(), p, HeaderSize);
+            FFormat = DetectFormat(h);
+            FRecSize = FFormat == dfWS0 ? OldRecordSize : Record4Size;
+            FCount = 0;
+            FPart = 0;
+            p += HeaderSize, n -= HeaderSize;
+        } else if (FFormat == dfUnknown) {
+            return;
+        }
+        if (FPart > 0) {
+            const std::size_t take = std::min(n, FRecSize - FPart);
+            std::memcpy(FSplit.data() + FPart, p, take);
+            FPart += take, p += take, n -= take;
+            if (FPart < FRecSize)
+                return;
+            Add(FSplit.data());
+            FPart = 0;
+        }
+        for (; n >= FRecSize; p += FRecSize, n -= FRecSize)
+            Add(p);
+        std::memcpy(FSplit.data(), p, n);
+        FPart = n;
+    }
+    // The fields from the whole file in one piece.
+    void TakeAll(const std::uint8_t* p, std::size_t n) { Take(p, 0, n); }
+    bool Complete(std::size_t count) const { return FFormat != dfUnknown && FCount >= count; }
+
+private:
+    void Add(const std::uint8_t* rec)
+    {
+        if (FCount == FPacked.size())
+            FPacked.resize(std::max<std::size_t>(FCount * 2, 1024));
+        FPacked[FCount] = GetU32(rec);
+        if (FFormat == dfWS0) {
+            if (FCount >= FCounters.size())
+                FCounters.resize(FPacked.size());
+            FCounters[FCount] = rawCounter(rec);
+        }
+        ++FCount;
+    }
+
+    std::vector<std::uint32_t>& FPacked;
+    std::vector<double>& FCounters;
+    TDataFormat FFormat = dfUnknown;
+    std::size_t FRecSize = Record4Size, FCount = 0, FPart = 0;
+    std::array<std::uint8_t, OldRecordSize> FSplit{};
+};
+
+// The measurements of a record in the file's bytes, as the conversions give them.
+inline double val4(const std::uint8_t* rec, int slot)  // slot: measurement - 1
+{
+    static const double* const tenths = tenthsTable();
+    if (slot < 16)
+        return tenths[GetU16(rec + 4 + 2 * slot)];
+    if (slot < 32)
+        return rec[36 + (slot - 16)];
+    switch (slot + 1) {
+    case diPrs:
+        return GetU16(rec + 52);
+    case diRain:
+        return GetU16(rec + 54) / 1000.0;
+    case diSpeed:
+        return GetU16(rec + 56) / 10.0;
+    default:
+        return GetU16(rec + 58);
+    }
+}
+
+inline double valOld(const std::uint8_t* rec, int slot)
+{
+    return slot < MeasurementCount - 1 ? real48Wide(rec + 4 + 6 * slot)
+                                       : wetsub::Real48ToDouble(rec + 4 + 6 * (MeasurementCount - 1));
 }
 
 // Opens a station file for reading while others may write it. A pipe in its
@@ -309,7 +323,7 @@ QString withExtension(const QString& fileName, const QString& ext)
 
 // The old format's carry-over: searching from the last record towards the
 // first for one on lastDay with a pressure above 500 hPa.
-bool findOldCarryOver(const QString& fileName, double lastDay, TDataRecord& out)
+bool findOldCarryOver(const QString& fileName, double lastDay, std::uint8_t* out)
 {
     TFd fd(openStationFile(fileName));
     THeader h{};
@@ -329,7 +343,7 @@ bool findOldCarryOver(const QString& fileName, double lastDay, TDataRecord& out)
             if (!wetsub::DosToDateTime(GetU32(p), dt) || std::floor(dt) != lastDay)
                 continue;
             if (wetsub::Real48ToDouble(p + 4 + 6 * (diPrs - 1)) > 500) {
-                out = ConvertOldRecord(p);
+                std::memcpy(out, p, OldRecordSize);
                 return true;
             }
         }
@@ -338,18 +352,14 @@ bool findOldCarryOver(const QString& fileName, double lastDay, TDataRecord& out)
     return false;
 }
 
-bool lastRecord4(const QString& fileName, TDataRecord& out)
+bool lastRecord4(const QString& fileName, std::uint8_t* out)
 {
     TFd fd(openStationFile(fileName));
     THeader h{};
     qint64 count = 0;
     if (fd.get() < 0 || !headerOf(fd.get(), h, count, Record4Size) || DetectFormat(h) != dfWS4 || count < 1)
         return false;
-    std::uint8_t rec[Record4Size];
-    if (!readAt(fd.get(), rec, Record4Size, off_t(HeaderSize + (count - 1) * Record4Size)))
-        return false;
-    out = ConvertRecord4(rec);
-    return true;
+    return readAt(fd.get(), out, Record4Size, off_t(HeaderSize + (count - 1) * Record4Size));
 }
 
 }  // namespace
@@ -425,6 +435,112 @@ QString BackupName(const QString& dataName, TDataFormat fmt)
     return withExtension(dataName, fmt == dfWS0 ? QStringLiteral("alt") : QStringLiteral("bak"));
 }
 
+static_assert(OldRecordSize == 220, "TMonthData keeps a carry-over record of either format");
+
+const std::uint8_t* TMonthData::RawRecord(std::size_t i) const
+{
+    const std::size_t recSize = FKind == kRawOld ? OldRecordSize : Record4Size;
+    return i == 0 ? FCarry.data() : FRaw.data() + HeaderSize + (i - 1) * recSize;
+}
+
+TMonthData& TMonthData::operator=(const TDataArray& records)
+{
+    FWide = records;
+    FKind = kWide;
+    FCount = records.size();
+    return *this;
+}
+
+double TMonthData::DateTime(std::size_t i) const
+{
+    Q_ASSERT(i < size());
+    return FKind == kWide ? FWide[i].DateTime : FStamps[i];
+}
+
+double TMonthData::Val(std::size_t i, TDataIndex m) const
+{
+    Q_ASSERT(i < size() && m >= diTempI && m <= diDir);
+    switch (FKind) {
+    case kWide:
+        return FWide[i].Val(m);
+    case kRaw4:
+        return val4(RawRecord(i), m - diTempI);
+    case kRawOld:
+        break;
+    }
+    return m == diRain ? FRain[i] : valOld(RawRecord(i), m - diTempI);
+}
+
+TDataRecord TMonthData::Record(std::size_t i) const
+{
+    Q_ASSERT(i < size());
+    if (FKind == kWide)
+        return FWide[i];
+    TDataRecord r;
+    TStampCache c;
+    if (FKind == kRaw4) {
+        convert4(RawRecord(i), r, c);
+    } else {
+        convertOld(RawRecord(i), r, c);
+        r.Rain() = FRain[i];
+    }
+    r.DateTime = FStamps[i];
+    return r;
+}
+
+const TDataArray& TMonthData::Records() const
+{
+    if (FKind != kWide) {
+        FWide.resize(FCount);
+        for (std::size_t i = 0; i < FCount; ++i)
+            FWide[i] = Record(i);
+        FKind = kWide;
+    }
+    return FWide;
+}
+
+TDataArray& TMonthData::Records()
+{
+    static_cast<const TMonthData*>(this)->Records();
+    return FWide;
+}
+
+// Puts the records read into a month, in the file's form.
+struct TMonthLoader {
+    // buf holds the file from its header on, with count whole records; it
+    // becomes the month's and gets the month's former bytes as room. carry:
+    // the carry-over record's bytes (zeros when not haveCarry). Returns the
+    // number of records kept by the clean-up.
+    static std::size_t Load(TMonthData& d, std::vector<std::uint8_t>& buf, const std::vector<std::uint32_t>& packed,
+                            const std::vector<double>& counters, std::size_t count, bool old,
+                            const std::uint8_t* carry, bool haveCarry, double rcal)
+    {
+        const std::size_t recSize = old ? OldRecordSize : Record4Size;
+        d.FRaw.swap(buf);
+        d.FKind = old ? TMonthData::kRawOld : TMonthData::kRaw4;
+        d.FWide.clear();
+        d.FCount = count + 1;
+        if (d.FStamps.size() != count + 1)
+            d.FStamps.resize(count + 1);
+        if (old && d.FRain.size() != count + 1)
+            d.FRain.resize(count + 1);
+        std::uint8_t* recs = d.FRaw.data() + HeaderSize;
+        // Record 0: the carry-over record, or else a copy of record 1.
+        d.FCarry.fill(0);
+        std::memcpy(d.FCarry.data(), haveCarry || count == 0 ? carry : recs, recSize);
+        TStampCache c;
+        d.FStamps[0] = haveCarry || count > 0 ? stampToDateTime(GetU32(d.FCarry.data()), c) : 0;
+        if (!old)
+            return cleanUpMonth<false>(recs, count, packed.data(), nullptr, d.FStamps.data(), nullptr, 0, rcal);
+        // Its rain is 0, the counter before record 1 being its own; a month
+        // without records keeps it as read.
+        const double counter0 = rawCounter(d.FCarry.data());
+        d.FRain[0] = count == 0 ? counter0 : 0;
+        return cleanUpMonth<true>(recs, count, packed.data(), counters.data(), d.FStamps.data(), d.FRain.data(),
+                                  counter0, rcal);
+    }
+};
+
 TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int year)
 {
     TLoadResult res;
@@ -469,23 +585,29 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     {
         struct stat st {};
         const std::size_t size = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
-        // A byte more than the size promises, so that one read normally
-        // takes it all; at most 64 MiB to begin with, more as it comes.
-        const std::size_t want = std::min<std::size_t>(size, std::size_t(64) << 20) + 1;
+        // Room for what the size promises and a piece more; at most 64 MiB
+        // to begin with, more as it comes.
+        const std::size_t want = std::min<std::size_t>(size, std::size_t(64) << 20) + PieceSize;
         if (buf.size() < want)
             buf.resize(want);
     }
+    // The file is read in pieces small enough to stay in the caches, and
+    // the records' time stamps (and rain counters) are taken from each piece
+    // while it is there: a second walk over the whole month would find it
+    // gone from them.
+    TFieldReader fields(m.Stamps, m.Counters);
     std::size_t have = 0;
     for (;;) {
-        if (have == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd.get(), buf.data() + have, buf.size() - have);
+        if (buf.size() < have + PieceSize)
+            buf.resize(std::max(buf.size() * 2, have + PieceSize));
+        const ssize_t n = ::read(fd.get(), buf.data() + have, PieceSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return readError();
         if (n == 0)
             break;
+        fields.Take(buf.data() + have, have, std::size_t(n));
         have += std::size_t(n);
     }
     THeader header{};
@@ -511,7 +633,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     // The carry-over record: the previous month's last one; in the old
     // format taken from its "alt" copy when that month was saved in format
     // 4 since.
-    TDataRecord carry;
+    std::array<std::uint8_t, OldRecordSize> carry{};
     bool haveCarry = false;
     if (old) {
         QString source;
@@ -525,18 +647,19 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         haveCarry = !source.isEmpty() && wetsub::ValidDate(prevYear, prevMonth, 1) &&
                     findOldCarryOver(
                         source, wetsub::EncodeDate(prevYear, prevMonth, wetsub::CalendarDaysInMonth(prevYear, prevMonth)),
-                        carry);
+                        carry.data());
     } else {
-        haveCarry = fileExists(prevName) && lastRecord4(prevName, carry);
+        haveCarry = fileExists(prevName) && lastRecord4(prevName, carry.data());
     }
+    if (!haveCarry)
+        carry.fill(0);
 
-    TDataArray& data = m.MonData;
-    if (data.size() != count + 1)
-        data.resize(count + 1);  // only what it grows by is cleared
-    data[0] = haveCarry ? carry : TDataRecord();
-    const std::uint8_t* records = buf.data() + HeaderSize;
-    const std::size_t kept = old ? convertMonth<true>(records, count, data.data(), haveCarry, m.RCal)
-                                 : convertMonth<false>(records, count, data.data(), haveCarry, m.RCal);
+    // The month keeps the file's bytes as they were read; its former bytes
+    // become the room for the next read.
+    if (!fields.Complete(count))  // the header came in pieces: the fields from the whole file
+        fields.TakeAll(buf.data(), have);
+    const std::size_t kept =
+        TMonthLoader::Load(m.MonData, buf, m.Stamps, m.Counters, count, old, carry.data(), haveCarry, m.RCal);
 
     m.DataName = name;
     m.Header = header;
@@ -572,7 +695,7 @@ TSaveResult SaveMonth(TStationMonth& m, const std::function<bool(const QString& 
     auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
     std::memcpy(out, header.data(), HeaderSize);
     for (int i = 1; i <= count; ++i)
-        MakeRecord4(m.MonData[std::size_t(i)], out + HeaderSize + std::size_t(i - 1) * Record4Size);
+        MakeRecord4(m.MonData.Record(std::size_t(i)), out + HeaderSize + std::size_t(i - 1) * Record4Size);
     try {
         wetsub::WriteFileAtomic(m.DataName, bytes);
     } catch (const platform::EInOutError& e) {

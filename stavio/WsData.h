@@ -63,6 +63,71 @@ struct TDataRecord {
 };
 using TDataArray = std::vector<TDataRecord>;
 
+// The main window's month. A loaded month stays in the file's own record
+// bytes (with the time stamps and, for the old format, the rain in
+// millimetres beside them): a third of the memory of its records, and
+// loading costs little more than reading the file. The records as
+// TDataRecord are made from them once something asks for the list itself
+// (to change records, say); reading single values and records never does.
+// Both give every value exactly as the conversion of the record gives it.
+class TMonthData {
+public:
+    TMonthData() = default;
+    TMonthData(const TDataArray& records) : FWide(records) {}
+    TMonthData& operator=(const TDataArray& records);
+
+    std::size_t size() const { return FKind == kWide ? FWide.size() : FCount; }
+    bool empty() const { return size() == 0; }
+
+    // Record i's time stamp and measurement m, and the whole record.
+    double DateTime(std::size_t i) const;
+    double Val(std::size_t i, TDataIndex m) const;
+    TDataRecord Record(std::size_t i) const;
+
+    // The records as a list, made once and then kept (until the next load).
+    TDataArray& Records();
+    const TDataArray& Records() const;
+    operator TDataArray&() { return Records(); }
+    operator const TDataArray&() const { return Records(); }
+    TDataRecord& operator[](std::size_t i) { return Records()[i]; }
+    const TDataRecord& operator[](std::size_t i) const { return Records()[i]; }
+    TDataArray::iterator begin() { return Records().begin(); }
+    TDataArray::iterator end() { return Records().end(); }
+    TDataRecord* data() { return Records().data(); }
+    void emplace_back() { Records().emplace_back(); }
+    void push_back(const TDataRecord& r) { Records().push_back(r); }
+    void swap(TMonthData& o) noexcept
+    {
+        std::swap(FKind, o.FKind);
+        FWide.swap(o.FWide);
+        FRaw.swap(o.FRaw);
+        std::swap(FCarry, o.FCarry);
+        FStamps.swap(o.FStamps);
+        FRain.swap(o.FRain);
+        std::swap(FCount, o.FCount);
+    }
+    void resize(std::size_t n) { Records().resize(n); }
+    friend bool operator==(const TMonthData& a, const TDataArray& b) { return a.Records() == b; }
+    friend bool operator==(const TMonthData& a, const TMonthData& b) { return a.Records() == b.Records(); }
+
+    // Whether the records are held as the file's bytes (nothing asked for the list since the load).
+    bool InFileForm() const { return FKind != kWide; }
+
+private:
+    friend struct TMonthLoader;
+    enum TKind { kWide, kRaw4, kRawOld };
+    // Record i's bytes: record 0 (the carry-over record) in FCarry, record i
+    // at HeaderSize + (i - 1) * record size in FRaw.
+    const std::uint8_t* RawRecord(std::size_t i) const;
+
+    mutable TKind FKind = kWide;
+    mutable TDataArray FWide;
+    std::vector<std::uint8_t> FRaw;
+    std::array<std::uint8_t, 220> FCarry{};
+    std::vector<double> FStamps, FRain;
+    std::size_t FCount = 0;
+};
+
 // The properties of diTempI .. diDir.
 struct TVarProps {
     const common::TVarProp& operator[](TDataIndex i) const;
@@ -95,14 +160,17 @@ struct TStationMonth {
     QString DataName;        // full name of the loaded file
     THeader Header{};        // as read; bytes 12-17 are written back unchanged
     TDataFormat DataFmt = dfUnknown;
-    TDataArray MonData;      // record 0 the carry-over record, 1..MonCount the month
+    TMonthData MonData;      // record 0 the carry-over record, 1..MonCount the month
     int MonCount = 0;
     bool DataLoaded = false;
     bool Changed = false;
     double RCal = 0.36;      // rain gauge: millimetres per counter step
 
-    // The file's bytes, kept from load to load for their room (not part of the month).
+    // Room for reading, kept from load to load (not part of the month): the
+    // file's bytes, the records' packed time stamps and rain counters.
     std::vector<std::uint8_t> Buf;
+    std::vector<std::uint32_t> Stamps;
+    std::vector<double> Counters;
 };
 
 enum class TLoadStatus { Ok, NotFound, CannotOpen, UnknownFormat, ReadError };

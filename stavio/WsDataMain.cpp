@@ -61,11 +61,10 @@ QVariant TMonthModel::data(const QModelIndex& index, int role) const
     const std::size_t r = std::size_t(index.row()) + 1;
     if (r >= FMonth.MonData.size())
         return QVariant();
-    const TDataRecord& rec = FMonth.MonData[r];
     if (index.column() == 0)
-        return StampText(rec.DateTime);
+        return StampText(FMonth.MonData.DateTime(r));
     const TDataIndex m = FColumns[std::size_t(index.column() - 1)];
-    return ValueText(m, rec.Val(m));
+    return ValueText(m, FMonth.MonData.Val(r, m));
 }
 
 QVariant TMonthModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -652,7 +651,7 @@ void TfrmWsDataMain::sgrDataClick()
 {
     if (!FSettingCurrent && Month.MonCount > 0 && Row() <= Month.MonCount) {
         wetsub::TDateTimeParts p;
-        if (wetsub::DecodeDateTime(Month.MonData[std::size_t(Row())].DateTime, p))
+        if (wetsub::DecodeDateTime(Month.MonData.DateTime(std::size_t(Row())), p))
             speDay->SetValue(p.Day);
     }
     sgrData->viewport()->update();
@@ -668,7 +667,7 @@ void TfrmWsDataMain::speDayExit()
     int i = 1;
     while (i < Month.MonCount) {
         wetsub::TDateTimeParts p;
-        wetsub::DecodeDateTime(Month.MonData[std::size_t(i)].DateTime, p);
+        wetsub::DecodeDateTime(Month.MonData.DateTime(std::size_t(i)), p);
         if (p.Day >= day)
             break;
         ++i;
@@ -818,9 +817,9 @@ void TfrmWsDataMain::itmEditDataClick()
     top = std::max(top, 1);
     bottom = std::min(bottom, Month.MonCount);
     const TDataIndex m = ColumnMeasurement(col);
-    const double last = Month.MonData[std::size_t(top) - 1].Val(m);
-    const double next = bottom < Month.MonCount ? Month.MonData[std::size_t(bottom) + 1].Val(m) : DeletedValue;
-    double v = Month.MonData[std::size_t(top)].Val(m);
+    const double last = Month.MonData.Val(std::size_t(top) - 1, m);
+    const double next = bottom < Month.MonCount ? Month.MonData.Val(std::size_t(bottom) + 1, m) : DeletedValue;
+    double v = Month.MonData.Val(std::size_t(top), m);
     if (!EditValDialog->Execute(common::MousePos(), VarProps[m], last, next, v))
         return;
     for (int r = top; r <= bottom; ++r)
@@ -925,7 +924,7 @@ void TfrmWsDataMain::btnExportClick()
     // list may name another one, whose days these records are not.
     int month = ShownMonth(), year = ShownYear();
     wetsub::TDateTimeParts p;
-    if (Month.MonCount > 0 && wetsub::DecodeDateTime(Month.MonData[1].DateTime, p)) {
+    if (Month.MonCount > 0 && wetsub::DecodeDateTime(Month.MonData.DateTime(1), p)) {
         month = p.Month;
         year = p.Year;
     }

@@ -54,14 +54,38 @@ QString MonthName(int month)
     return QLocale(QLocale::German, QLocale::Germany).standaloneMonthName(month, QLocale::LongFormat);
 }
 
-bool HasExportStart(const TDataArray& monData, int monCount, int splitSeconds)
+namespace {
+
+// Records by index for the walk, from a list or from a month as loaded.
+struct TListRecords {
+    const TDataRecord* R;
+    double DateTime(std::size_t i) const { return R[i].DateTime; }
+    double Val(std::size_t i, TDataIndex m) const { return R[i].Val(m); }
+};
+struct TMonthRecords {
+    const TMonthData& M;
+    double DateTime(std::size_t i) const { return M.DateTime(i); }
+    double Val(std::size_t i, TDataIndex m) const { return M.Val(i, m); }
+};
+
+template <class Recs>
+bool hasExportStart(const Recs& mon, int monCount, int splitSeconds)
 {
     int i = 1;
-    while (i <= monCount && TimeOfDay(monData[i].DateTime) > splitSeconds)
+    while (i <= monCount && TimeOfDay(mon.DateTime(std::size_t(i))) > splitSeconds)
         ++i;
-    while (i <= monCount && TimeOfDay(monData[i].DateTime) < splitSeconds)
+    while (i <= monCount && TimeOfDay(mon.DateTime(std::size_t(i))) < splitSeconds)
         ++i;
     return i <= monCount;
+}
+
+}  // namespace
+
+bool HasExportStart(const TDataArray& monData, int monCount, int splitSeconds)
+{
+    if (monCount < 1 || std::size_t(monCount) >= monData.size())
+        return false;
+    return hasExportStart(TListRecords{monData.data()}, monCount, splitSeconds);
 }
 
 TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, int splitSeconds, TDataArray& list)
@@ -109,14 +133,20 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
     return TPreviousStatus::Ok;
 }
 
-int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord* mon, int monCount, int month,
-               int year, int splitSeconds, int pOfs, wetsub::TDatBufTyp& buf)
+namespace {
+
+template <class Recs>
+int exportWalk(const TDataRecord* prev, std::size_t prevCount, const Recs& mon, int monCount, int month, int year,
+               int splitSeconds, int pOfs, wetsub::TDatBufTyp& buf)
 {
     if (monCount < 1)
         return 0;
     const std::size_t last = prevCount + std::size_t(monCount) - 1;  // the month's last record
-    const auto at = [&](std::size_t i) -> const TDataRecord& {
-        return i < prevCount ? prev[i] : mon[i - prevCount + 1];
+    const auto stamp = [&](std::size_t i) {
+        return i < prevCount ? prev[i].DateTime : mon.DateTime(i - prevCount + 1);
+    };
+    const auto val = [&](std::size_t i, TDataIndex m) {
+        return i < prevCount ? prev[i].Val(m) : mon.Val(i - prevCount + 1, m);
     };
     const qint64 dayZero = (wetsub::DayNumber(year, month, 1) - 1) * SecondsPerDay + splitSeconds;
     const int days = wetsub::DaysOfMonth(month, year);
@@ -128,23 +158,15 @@ int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord
         double tMin = 99, tSum = 0, tMax = -99, druck = 0, regen = 0;
         int n = 0;
         while (cur != last) {
-            const TDataRecord& r = at(cur);
-            // A month of records is larger than the caches; each record is
-            // read in two places (stamp and temperature, pressure and rain).
-            if (cur + 12 < last) {
-                const TDataRecord& ahead = at(cur + 12);
-                __builtin_prefetch(&ahead.DateTime);
-                __builtin_prefetch(&ahead.V[diPrs - 1]);
-            }
-            if (StampSeconds(r.DateTime) >= end)
+            if (StampSeconds(stamp(cur)) >= end)
                 break;
-            const double t = r.Temp(1);
+            const double t = val(cur, diTemp1);
             if (t >= ExportTempMin && t <= ExportTempMax) {
                 tMin = std::min(tMin, t);
                 tMax = std::max(tMax, t);
                 tSum += t;
-                druck += r.Prs();
-                regen += r.Rain();
+                druck += val(cur, diPrs);
+                regen += val(cur, diRain);
                 ++n;
             }
             ++cur;
@@ -167,7 +189,19 @@ int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord
     return written;
 }
 
-TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, int year, const TExportSettings& s)
+}  // namespace
+
+int ExportWalk(const TDataRecord* prev, std::size_t prevCount, const TDataRecord* mon, int monCount, int month,
+               int year, int splitSeconds, int pOfs, wetsub::TDatBufTyp& buf)
+{
+    return exportWalk(prev, prevCount, TListRecords{mon}, monCount, month, year, splitSeconds, pOfs, buf);
+}
+
+namespace {
+
+template <class Recs>
+TExportResult exportMonth(const Recs& mon, std::size_t size, int monCount, int month, int year,
+                          const TExportSettings& s)
 {
     TExportResult res;
     const int split = SplitSeconds(s.SplitTime);
@@ -175,7 +209,7 @@ TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, in
     wetsub::TDatBufTyp buf;
     wetsub::ReadYearForUpdate(res.YearFile, std::uint16_t(year), buf);
 
-    if (monCount < 1 || std::size_t(monCount) >= monData.size() || !HasExportStart(monData, monCount, split)) {
+    if (monCount < 1 || std::size_t(monCount) >= size || !hasExportStart(mon, monCount, split)) {
         res.Status = TExportStatus::NoData;
         res.Errors << NoDataText;
         return res;
@@ -201,12 +235,24 @@ TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, in
         return res;
     }
 
-    res.Days = ExportWalk(prev.data(), prev.size(), monData.data(), monCount, month, year, split, s.POfs, buf);
+    res.Days = exportWalk(prev.data(), prev.size(), mon, monCount, month, year, split, s.POfs, buf);
     wetsub::SaveYearFile(res.YearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
     res.Status = TExportStatus::Written;
     res.Info = QStringLiteral("Daten für ") + MonthName(month) + QLatin1Char(' ') + QString::number(year) +
                QStringLiteral(" wurden nach\r\n") + res.YearFile + QStringLiteral(" gespeichert!");
     return res;
+}
+
+}  // namespace
+
+TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, int year, const TExportSettings& s)
+{
+    return exportMonth(TListRecords{monData.data()}, monData.size(), monCount, month, year, s);
+}
+
+TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, int year, const TExportSettings& s)
+{
+    return exportMonth(TMonthRecords{monData}, monData.size(), monCount, month, year, s);
 }
 
 }  // namespace stavio

@@ -80,5 +80,7 @@ inline const QString NotConvertedText = QStringLiteral("Vormonat noch nicht konv
 // cannot be read throws platform::EInOutError and is left alone (its other
 // months would be lost), as does every failed write.
 TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, int year, const TExportSettings& s);
+// The same for the window's month as loaded, without making its list of records.
+TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, int year, const TExportSettings& s);
 
 }  // namespace stavio

@@ -193,6 +193,8 @@ private slots:
     void cleanUpAfterInvalidStamps_data();
     void cleanUpAfterInvalidStamps();
     void loadedStampsAsSingleStamps();
+    void fileFormGivesTheRecords_data();
+    void fileFormGivesTheRecords();
     void loadedMonthNotReread();
     void headerOnlyFile();
     void trailingPartialRecordIgnored();
@@ -669,6 +671,68 @@ void TestWsData::cleanUpAfterInvalidStamps()
         const int minute = minutes[std::size_t(kept[i])];
         QCOMPARE(m.MonData[i + 1].DateTime, minute == 0 ? 0.0 : at(2023, 3, 10, 8 + minute / 60, minute % 60));
     }
+}
+
+void TestWsData::fileFormGivesTheRecords_data()
+{
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("previous");
+    for (const bool old : {false, true})
+        for (const bool previous : {false, true})
+            QTest::addRow("%s, %s", old ? "old" : "ws4", previous ? "carry-over" : "no previous month")
+                << old << previous;
+}
+
+void TestWsData::fileFormGivesTheRecords()
+{
+    // A loaded month answers single values and records from the file's
+    // bytes; the list made from them later holds the same, for every
+    // record, the carry-over one and those moved down by the clean-up.
+    QFETCH(bool, old);
+    QFETCH(bool, previous);
+    std::vector<TRec> recs;
+    double counter = 4080;
+    for (int i = 0; i < 40; ++i) {
+        TRec r;
+        r.Stamp = pack(2023, 3, 1 + i / 3, 7 + i % 3, 11 * (i % 5), (2 * i) % 60);
+        if (i == 7 || i == 20)
+            r.Stamp = pack(2023, 2, 27, 8, 0);  // out of order: dropped
+        r.Temp = -12.3 + 0.7 * i;
+        r.Hum = 30 + i;
+        r.Prs = 990 + i;
+        counter = std::fmod(counter + (i % 4), 4096);
+        r.Rain = old ? counter : 0.001 * i;
+        r.Speed = 0.1 * i;
+        r.Dir = 9 * i;
+        recs.push_back(r);
+    }
+    writeFile(name(), old ? oldFile(recs) : file4(recs));
+    if (previous) {
+        TRec last;
+        last.Stamp = pack(2023, 2, 28, 23, 55);
+        last.Rain = old ? 4000 : 1.5;
+        last.Temp = 3.3;
+        writeFile(name(2), old ? oldFile({last}) : file4({last}));
+    }
+    TStationMonth m;
+    QVERIFY(load(m).Ok);
+    QCOMPARE(m.MonCount, 38);
+    QVERIFY(m.MonData.InFileForm());
+    std::vector<TDataRecord> single;
+    for (std::size_t i = 0; i < m.MonData.size(); ++i) {
+        single.push_back(m.MonData.Record(i));
+        QCOMPARE(m.MonData.DateTime(i), single.back().DateTime);
+        for (int k = diTempI; k <= diDir; ++k)
+            QCOMPARE(m.MonData.Val(i, TDataIndex(k)), single.back().Val(TDataIndex(k)));
+    }
+    QVERIFY(m.MonData.InFileForm());  // reading single values keeps the form
+    const TDataArray& list = m.MonData.Records();
+    QVERIFY(!m.MonData.InFileForm());
+    QCOMPARE(list.size(), single.size());
+    for (std::size_t i = 0; i <= std::size_t(m.MonCount); ++i)
+        QVERIFY2(list[i] == single[i], qPrintable(QString::number(i)));
+    QCOMPARE(list[0].Temp(3), previous ? 6.3 : -12.3 + 3);
+    QCOMPARE(list[8].TempI(), -12.3 + 0.7 * 8);  // after the first dropped record
 }
 
 void TestWsData::loadedStampsAsSingleStamps()
