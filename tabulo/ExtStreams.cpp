@@ -341,9 +341,10 @@ void TReadTextFile::SetTextFormat(TTextFormat fmt)
 
 QString TReadTextFile::ReadString()
 {
-    QString line;
-    AppendString(line);
-    return line;
+    // Collected where the capacity stays, handed out in a string of its size.
+    FLineBuf.resize(0);
+    AppendString(FLineBuf);
+    return QString(FLineBuf.constData(), FLineBuf.size());
 }
 
 void TReadTextFile::ReadString(QString& out)

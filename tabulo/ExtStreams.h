@@ -181,6 +181,7 @@ private:
     bool FIsUnicode = false;
     TTextFormat FTxtFmt = tfAnsi;
     int FBomLen = 0;  // bytes of the mark found at creation
+    QString FLineBuf;  // the current line of ReadString (its capacity stays)
 };
 
 }  // namespace tabulo
