@@ -116,19 +116,17 @@ void BM_ExportYear(benchmark::State& state)
 BENCHMARK(BM_ExportYear)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The export's reading alone: the twelve months of 2023 taken from the file
-// by a reader that remembers nothing at the start.
+// by the year extraction of a reader that remembers nothing at the start.
 void BM_ReadYearMonths(benchmark::State& state)
 {
     const TFile& f = file();
     std::size_t records = 0;
     for (auto _ : state) {
         brisko::THistoryReader reader;
-        brisko::TDataArray mon, last;
         records = 0;
-        for (int m = 1; m <= 12; ++m) {
-            reader.ReadHistoryMonth(f.QName, m, 2023, mon, last);
-            records += mon.size() - 1;
-        }
+        reader.ReadHistoryYear(f.QName, 2023,
+                               [&](int, const brisko::THistoryResult&, const brisko::THwMonthView& mon,
+                                   const brisko::THwMonthView&) { records += mon.size() - 1; });
         benchmark::DoNotOptimize(records);
     }
     state.counters["records"] = double(records);

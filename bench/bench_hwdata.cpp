@@ -1,8 +1,8 @@
 // Taking one month out of a large HeavyWeather history file, next to plain
 // read() of the same (page-cached) file into a reused 1 MiB buffer, in the
 // same run: the first extraction (one pass over the file), another month of
-// the unchanged file (only its own records are read), and the same month
-// again (nothing is read).
+// the unchanged file (only its own records are read), back and forth between
+// two months, and the same month again (nothing is read).
 //
 // "bench_hwdata --peak" instead reports the peak memory of one extraction
 // from a freshly written file.
@@ -151,9 +151,29 @@ void BM_ExtractMonth(benchmark::State& state)
 }
 BENCHMARK(BM_ExtractMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Another month of the unchanged file, alternating between two so that the
-// last extraction never answers.
+// The second extraction: another month of the unchanged file, right after
+// the first extraction (which is not timed), so that only the day directory
+// is there to help.
 void BM_ExtractOtherMonth(benchmark::State& state)
+{
+    const TFile& f = file();
+    brisko::THistoryReader reader;
+    brisko::TDataArray mon, last;
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reader.ClearCache();
+        reader.ReadHistoryMonth(f.QName, 6, 2024, mon, last);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(reader.ReadHistoryMonth(f.QName, (k++ & 1) ? 3 : 4, 2024, mon, last).Ok);
+    }
+    state.counters["bytes_read"] = double(reader.LastBytesRead());
+}
+BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Going back and forth between two months of the unchanged file (after the
+// first two, both are kept).
+void BM_ExtractBackAndForth(benchmark::State& state)
 {
     const TFile& f = file();
     brisko::THistoryReader reader;
@@ -164,7 +184,7 @@ void BM_ExtractOtherMonth(benchmark::State& state)
         benchmark::DoNotOptimize(reader.ReadHistoryMonth(f.QName, (k++ & 1) ? 3 : 4, 2024, mon, last).Ok);
     state.counters["bytes_read"] = double(reader.LastBytesRead());
 }
-BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ExtractBackAndForth)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ExtractSameMonth(benchmark::State& state)
 {
@@ -192,11 +212,15 @@ int peak()
     brisko::TDataArray mon, last;
     const brisko::THistoryResult res = reader.ReadHistoryMonth(f.QName, 6, 2024, mon, last);
     const long after = maxRssKiB();
+    for (int m : {3, 4, 3, 4, 5})
+        reader.ReadHistoryMonth(f.QName, m, 2024, mon, last);
+    const long switched = maxRssKiB();
     std::printf("file %d records = %.1f MiB; month %s, %zu records = %.1f MiB in memory\n", RecordCount,
                 RecordCount * 56.0 / 1048576, res.CountText.toUtf8().constData(), mon.size(),
                 (mon.size() + last.size()) * sizeof(brisko::TDataRecord) / 1048576.0);
     std::printf("peak RSS before the extraction %.1f MiB, after %.1f MiB: the extraction added %.1f MiB\n",
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    std::printf("peak RSS after switching months (two kept) %.1f MiB\n", switched / 1024.0);
     return res.Ok ? 0 : 1;
 }
 
@@ -212,6 +236,7 @@ int main(int argc, char** argv)
         {"BM_ExtractMonth", "BM_ReadPlain"},
         {"BM_ReadScanStamps", "BM_ReadPlain"},
         {"BM_ExtractOtherMonth", "BM_ReadPlain"},
+        {"BM_ExtractBackAndForth", "BM_ReadPlain"},
         {"BM_ExtractSameMonth", "BM_ReadPlain"},
     });
     benchmark::Shutdown();

@@ -60,9 +60,8 @@ namespace {
 constexpr double FirstStamp = double(wetsub::DayNumber(1980, 1, 1));
 constexpr double EndStamp = double(wetsub::DayNumber(2108, 1, 1));
 constexpr std::size_t BufSize = std::size_t(1) << 20;  // the day directory's default budget
-// The read buffer: big enough that a read costs little beside its copying,
-// small enough to stay in the processor's cache.
-constexpr std::size_t ReadBufSize = std::size_t(256) << 10;
+// The read buffer: pieces of 1 MiB copy fastest (smaller ones were slower).
+constexpr std::size_t ReadBufSize = std::size_t(1) << 20;
 
 // What makes the remembered directory still true of the file.
 struct TKey {
@@ -218,10 +217,16 @@ void convertRecords(const THwDataRecord* src, std::size_t n, TDataRecord* dst)
 
 // Leaves in `kept` only the records of the window [P, E) with a date, in
 // time order (records of equal time in file order), and returns the index of
-// the month's first one. Kept records once in order are found so the next
-// time: the same month again costs one look at the time stamps.
-std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w)
+// the month's first one. `ordered`: they are so already (kept from before).
+std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool ordered)
 {
+    const auto monthStart = [&] {
+        return std::size_t(std::lower_bound(kept.begin(), kept.end(), w.S,
+                                            [](const THwDataRecord& x, double t) { return x.DT < t; }) -
+                           kept.begin());
+    };
+    if (ordered)
+        return monthStart();
     const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
     const auto outside = [&](const THwDataRecord& x) { return !(x.DT >= p && x.DT < e); };
     std::size_t from = 0;  // the first record out of order
@@ -243,18 +248,16 @@ std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w)
     if (from < kept.size())
         sortByTime(kept.data(), kept.data() + kept.size(), kept.data() + from,
                    [](const THwDataRecord& x) { return x.DT; });
-    return std::size_t(
-        std::lower_bound(kept.begin(), kept.end(), w.S, [](const THwDataRecord& x, double t) { return x.DT < t; }) -
-        kept.begin());
+    return monthStart();
 }
 
 // MonData and LastData from the window's records as the file gave them and
 // the latest record before P (or null).
-void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, TDataArray& monData,
-               TDataArray& lastData, THistoryResult& res)
+void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
+               TDataArray& monData, TDataArray& lastData, THistoryResult& res)
 {
     res.Ok = true;
-    const std::size_t m = w.Valid ? orderKept(kept, w) : kept.size();
+    const std::size_t m = w.Valid ? orderKept(kept, w, ordered) : kept.size();
     const std::size_t n = kept.size() - m;
     if (n == 0) {
         monData.clear();
@@ -291,10 +294,16 @@ struct THistoryReader::TImpl {
     TKey Key;
     std::vector<TRun> Runs;
     std::uint64_t Valid = 0, Invalid = 0;
-    bool HaveLast = false;  // KeptSpare holds the records of that month
-    int LastMonth = 0, LastYear = 0;
-    bool LastHaveBest = false;
-    THwDataRecord LastBest;
+    // A month the kept records hold, in order: the last one read and the one
+    // before it, so that going back and forth between two months reads nothing.
+    struct TMonthKept {
+        bool Have = false;
+        int Month = 0, Year = 0;
+        bool HaveBest = false;
+        THwDataRecord Best;
+    };
+    TMonthKept Last, Prev;
+    std::vector<THwDataRecord> KeptPrev;  // the records of Prev
     THwDataRecord ViewBefore, ViewZero;  // elements 0 of the year's month views
 
     // The read buffer: 1 MiB, or less for a smaller file (at least a few records).
@@ -332,7 +341,7 @@ struct THistoryReader::TImpl {
 
     void forget()
     {
-        HaveDir = HaveLast = false;
+        HaveDir = Last.Have = Prev.Have = false;
         Runs.clear();
         Runs.shrink_to_fit();
     }
@@ -546,7 +555,7 @@ void THistoryReader::SetDirectoryLimit(std::size_t bytes)
 std::uint64_t THistoryReader::LastBytesRead() const { return D->BytesRead; }
 
 template <class Finish>
-THistoryResult THistoryReader::Extract(const QString& fileName, int month, int year, Finish&& finish)
+THistoryResult THistoryReader::Extract(const QString& fileName, int month, int year, bool keepPrev, Finish&& finish)
 {
     THistoryResult res;
     res.Caption = HistoryCaption;
@@ -572,11 +581,22 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
 
     const TWindow w = windowOf(month, year);
     const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
-    if (known && D->HaveLast && D->LastMonth == month && D->LastYear == year) {
-        finish(D->KeptSpare, w, D->LastHaveBest ? &D->LastBest : nullptr, res);
+    const auto holds = [&](const TImpl::TMonthKept& k) { return k.Have && k.Month == month && k.Year == year; };
+    if (known && holds(D->Prev)) {
+        std::swap(D->Last, D->Prev);
+        D->KeptSpare.swap(D->KeptPrev);
+    }
+    if (known && holds(D->Last)) {
+        finish(D->KeptSpare, w, D->Last.HaveBest ? &D->Last.Best : nullptr, true, res);
         return res;
     }
-    D->HaveLast = false;  // the kept records' room is about to be used
+    // The last month becomes the one before; the room of that one is read
+    // into. (Not when going through a year: it would only cost memory.)
+    if (keepPrev && known && D->Last.Have) {
+        D->Prev = D->Last;
+        D->KeptSpare.swap(D->KeptPrev);
+    }
+    D->Last.Have = false;
 
     // HeavyWeather may hold the file open for writing: a shared read-only
     // open. A pipe in its place must not block.
@@ -630,14 +650,10 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
     }
 
     // Time order; records of equal time keep their order in the file.
-    finish(c.Kept, w, c.HaveBest ? &c.Best : nullptr, res);
+    finish(c.Kept, w, c.HaveBest ? &c.Best : nullptr, false, res);
     // The same month again is made from these records without the file.
     if (D->HaveDir) {
-        D->HaveLast = true;
-        D->LastMonth = month;
-        D->LastYear = year;
-        D->LastHaveBest = c.HaveBest;
-        D->LastBest = c.Best;
+        D->Last = {true, month, year, c.HaveBest, c.Best};
     }
     return res;
 }
@@ -645,9 +661,9 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
 THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
                                                 TDataArray& lastData)
 {
-    return Extract(fileName, month, year,
-                   [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best,
-                       THistoryResult& res) { fillMonth(kept, w, best, monData, lastData, res); });
+    return Extract(fileName, month, year, true,
+                   [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
+                       THistoryResult& res) { fillMonth(kept, w, best, ordered, monData, lastData, res); });
 }
 
 void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each)
@@ -655,12 +671,13 @@ void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TM
     for (int month = 1; month <= 12; ++month) {
         THwMonthView mon, last;
         const THistoryResult res = Extract(
-            fileName, month, year,
-            [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, THistoryResult& r) {
+            fileName, month, year, false,
+            [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
+                THistoryResult& r) {
                 r.Ok = true;
                 if (!w.Valid)
                     return;
-                const auto split = kept.begin() + std::ptrdiff_t(orderKept(kept, w));
+                const auto split = kept.begin() + std::ptrdiff_t(orderKept(kept, w, ordered));
                 if (split == kept.end())
                     return;
                 const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());

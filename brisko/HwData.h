@@ -151,13 +151,14 @@ struct THwMonthView {
 // before the month. Both empty when the month has no records; both unchanged
 // when the result is not Ok.
 //
-// The file is read in one pass through a small buffer that keeps only the
+// The file is read in one pass through a 1 MiB buffer that keeps only the
 // month, the day before it and the latest earlier record, so memory follows
 // the month and not the file. The pass also notes where each day's records
 // lie in the file; while the file keeps its identity, size and times, the same
 // month again is answered without reading the file and another month reads
-// only its own records. A file that is being appended to is read up to its
-// last whole record at the time of reading.
+// only its own records; going back to the month before reads nothing either.
+// A file that is being appended to is read up to its last whole record at the
+// time of reading.
 class THistoryReader {
 public:
     THistoryReader();
@@ -186,9 +187,11 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
     // The month's records into its window's kept records, then finish(kept,
-    // window, record before or null, result) makes the month of them.
+    // window, record before or null, whether kept is in order already,
+    // result) makes the month of them. keepPrev: the last month read stays
+    // kept as the one before.
     template <class Finish>
-    THistoryResult Extract(const QString& fileName, int month, int year, Finish&& finish);
+    THistoryResult Extract(const QString& fileName, int month, int year, bool keepPrev, Finish&& finish);
 };
 
 }  // namespace brisko

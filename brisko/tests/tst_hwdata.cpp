@@ -136,6 +136,7 @@ private slots:
     void yearMatchesPlainExtraction();
     void recordsOutOfOrder_data();
     void recordsOutOfOrder();
+    void backAndForthReadsNothing();
 
 private:
     QTemporaryDir FDir;
@@ -662,6 +663,42 @@ void TestHwData::recordsOutOfOrder()
             QCOMPARE(ConvertHistoryRecord(m[i]), refMon[i]);
     });
     QCOMPARE(calls, 1);
+}
+
+void TestHwData::backAndForthReadsNothing()
+{
+    TRecs recs;
+    for (int m = 2; m <= 5; ++m)
+        for (int d = 1; d <= 28; ++d)
+            recs.push_back(rec(at(2024, m, d, 12), float(m * 100 + d)));
+    std::swap(recs[40], recs[45]);
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
+    QVERIFY(reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
+    for (int m : {3, 4, 3, 4}) {
+        const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
+        QVERIFY(res.Ok && !res.FileRead);
+        QCOMPARE(reader.LastBytesRead(), quint64(0));
+        referenceMonth(recs, m, 2024, refMon, refLast);
+        QCOMPARE(mon, refMon);
+        QCOMPARE(last, refLast);
+    }
+    // A third month pushes out the older of the two.
+    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
+    QVERIFY(!reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
+    // The file changed: neither is taken from memory.
+    {
+        QFile f(FName);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(bytesOf({rec(at(2024, 3, 29, 12), 329)}));
+    }
+    QVERIFY(reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.FileRead);
+    QCOMPARE(res.CountText, QStringLiteral("29 Sätze"));
 }
 
 QW_TEST_GUILESS_MAIN(TestHwData)
