@@ -196,6 +196,14 @@ void TReadFileStream::ReadLine8(Sink&& sink)
         if (FBufPos != -1) {
             const std::uint8_t* p = FBuffer.get() + FBufPos;
             const std::uint8_t* e = FBuffer.get() + FBufRead;
+            if (FDelim == CR && *p == LF) {
+                // Line feeds after the line-ending CR, skipped as below.
+                while (p < e && *p == LF)
+                    ++p;
+                FBufPos = std::int32_t(p - FBuffer.get());
+                Consumed();
+                continue;
+            }
             const std::uint8_t* q = p;
             std::uint64_t acc = 0;
             // Eight bytes at a time while none is below 32.
@@ -216,6 +224,13 @@ void TReadFileStream::ReadLine8(Sink&& sink)
                 length += n;
                 sink(p, n, (acc & 0x8080808080808080ULL) != 0);
                 FBufPos += std::int32_t(n);
+                // The line end right after the run, as ReadByte below would take it.
+                if (q < e && (*q == 0 || *q == LF || *q == FF || *q == CR)) {
+                    FDelim = *q;
+                    ++FBufPos;
+                    Consumed();
+                    return;
+                }
                 Consumed();
                 continue;
             }
