@@ -2,9 +2,11 @@
 // the same run: 200,000 lines of daily values in the German layout (";",
 // decimal commas, a header line, six columns). The reference reads the lines
 // with std::getline and converts the five value fields with strtod. The import
-// is measured up to the filled year buffers (the preview's lines loaded, the
-// analysis, every year of the range read, the file read again and applied);
-// writing the year files is the year file's own benchmark. Loading the preview
+// is measured up to the filled year buffers: the analysis of the lines the
+// preview holds, every year of the range read, the file read again and
+// applied, as the window does after loading; a second measurement includes
+// loading the lines from the file, as the command line does. Writing the year
+// files is the year file's own benchmark. Loading the preview
 // (the file read and shown, as the window does) is compared with
 // QPlainTextEdit::setPlainText of the same text.
 #include "tabulo/CsvImport.h"
@@ -102,20 +104,38 @@ void BM_GetlineStrtod(benchmark::State& state)
     }
 }
 
-void BM_AnalyseAndImport(benchmark::State& state)
+tabulo::TCsvLayout GermanLayout()
 {
     tabulo::TCsvLayout layout;
     layout.FirstLine = 2;
     layout.Settings.DecSeparator = QLatin1Char(',');
-    for (auto _ : state) {
-        const tabulo::TTextLines lines = tabulo::LoadText(File().Name);
-        const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
-        if (!a.Ok)
-            std::abort();
-        tabulo::TCsvImport imp(File().Archive, layout, a.Cols, a.DMin, a.DMax);
-        imp.ReadYears();
-        benchmark::DoNotOptimize(imp.ApplyFile(File().Name, Now));
-    }
+    return layout;
+}
+
+void AnalyseAndImport(const tabulo::TTextLines& lines)
+{
+    const tabulo::TCsvLayout layout = GermanLayout();
+    const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
+    if (!a.Ok)
+        std::abort();
+    tabulo::TCsvImport imp(File().Archive, layout, a.Cols, a.DMin, a.DMax);
+    imp.ReadYears();
+    benchmark::DoNotOptimize(imp.ApplyFile(File().Name, Now));
+}
+
+// The window: the lines are in the preview already.
+void BM_AnalyseAndImport(benchmark::State& state)
+{
+    const tabulo::TTextLines lines = tabulo::LoadText(File().Name);
+    for (auto _ : state)
+        AnalyseAndImport(lines);
+}
+
+// The command line: the lines loaded first.
+void BM_LoadAnalyseAndImport(benchmark::State& state)
+{
+    for (auto _ : state)
+        AnalyseAndImport(tabulo::LoadText(File().Name, tabulo::MaxBatchBytes));
 }
 
 void BM_PreviewLoad(benchmark::State& state)
@@ -138,6 +158,7 @@ void BM_SetPlainText(benchmark::State& state)
 
 BENCHMARK(BM_GetlineStrtod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAnalyseAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond);
 
@@ -150,6 +171,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     File();
-    bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"}, {"BM_PreviewLoad", "BM_SetPlainText"}});
+    bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"},
+                          {"BM_LoadAnalyseAndImport", "BM_GetlineStrtod"},
+                          {"BM_PreviewLoad", "BM_SetPlainText"}});
     return 0;
 }
