@@ -443,6 +443,19 @@ const std::uint8_t* TMonthData::RawRecord(std::size_t i) const
     return i == 0 ? FCarry.data() : FRaw.data() + HeaderSize + (i - 1) * recSize;
 }
 
+bool TMonthData::FileView(TFileView& v) const
+{
+    if (FKind == kWide)
+        return false;
+    v.Old = FKind == kRawOld;
+    v.Carry = FCarry.data();
+    v.RecSize = v.Old ? OldRecordSize : Record4Size;
+    v.Recs = FRaw.data() + HeaderSize;
+    v.Stamps = FStamps.data();
+    v.Rain = v.Old ? FRain.data() : nullptr;
+    return true;
+}
+
 TMonthData& TMonthData::operator=(const TDataArray& records)
 {
     FWide = records;

@@ -112,6 +112,17 @@ public:
 
     // Whether the records are held as the file's bytes (nothing asked for the list since the load).
     bool InFileForm() const { return FKind != kWide; }
+    // For walks over many records: the bytes as held, record 0 in Carry,
+    // record i > 0 at Recs + (i - 1) * RecSize; false when held as a list.
+    struct TFileView {
+        bool Old = false;
+        const std::uint8_t* Carry = nullptr;
+        const std::uint8_t* Recs = nullptr;
+        std::size_t RecSize = 0;
+        const double* Stamps = nullptr;
+        const double* Rain = nullptr;  // old format
+    };
+    bool FileView(TFileView& v) const;
 
 private:
     friend struct TMonthLoader;

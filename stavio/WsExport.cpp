@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace stavio {
 
@@ -61,11 +63,43 @@ struct TListRecords {
     const TDataRecord* R;
     double DateTime(std::size_t i) const { return R[i].DateTime; }
     double Val(std::size_t i, TDataIndex m) const { return R[i].Val(m); }
+    void Prefetch(std::size_t) const {}
 };
 struct TMonthRecords {
     const TMonthData& M;
     double DateTime(std::size_t i) const { return M.DateTime(i); }
     double Val(std::size_t i, TDataIndex m) const { return M.Val(i, m); }
+    void Prefetch(std::size_t) const {}
+};
+
+// A loaded month's bytes: only what the export reads, as the conversions give it.
+template <bool Old>
+struct TFileRecords {
+    TMonthData::TFileView V;
+    const std::uint8_t* Rec(std::size_t i) const { return i == 0 ? V.Carry : V.Recs + (i - 1) * V.RecSize; }
+    double DateTime(std::size_t i) const { return V.Stamps[i]; }
+    void Prefetch(std::size_t i) const { __builtin_prefetch(Rec(i) + 52); }
+    double Val(std::size_t i, TDataIndex m) const
+    {
+        const std::uint8_t* r = Rec(i);
+        if constexpr (Old) {
+            if (m == diRain)
+                return V.Rain[i];
+            return wetsub::Real48ToDouble(r + 4 + 6 * (m - diTempI));
+        } else {
+            switch (m) {
+            case diTemp1:
+                return std::int16_t(wetsub::GetU16(r + 4 + 2 * (diTemp1 - diTempI))) / 10.0;
+            case diPrs:
+                return wetsub::GetU16(r + 52);
+            case diRain:
+                return wetsub::GetU16(r + 54) / 1000.0;
+            default:
+                return M->Val(i, m);
+            }
+        }
+    }
+    const TMonthData* M;
 };
 
 template <class Recs>
@@ -94,12 +128,24 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
     QFile f(fileName);
     if (!f.exists())
         return TPreviousStatus::NotFound;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return TPreviousStatus::CannotOpen;
-    // Read, not mapped: another program may shorten the file meanwhile.
-    const QByteArray bytes = f.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const qint64 have = bytes.size();
+    // Read, not mapped: another program may shorten the file meanwhile. The
+    // room stays from export to export: fresh room for a month costs more
+    // than reading it.
+    static thread_local std::vector<std::uint8_t> room;
+    if (room.size() < std::size_t(std::max<qint64>(f.size(), 0)) + 1)
+        room.resize(std::size_t(f.size()) + 1);
+    qint64 have = 0;
+    for (;;) {
+        if (std::size_t(have) == room.size())
+            room.resize(room.size() * 2);
+        const qint64 n = f.read(reinterpret_cast<char*>(room.data()) + have, qint64(room.size()) - have);
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    const std::uint8_t* data = room.data();
     if (have < HeaderSize)
         return TPreviousStatus::NotConverted;
     THeader header;
@@ -158,6 +204,8 @@ int exportWalk(const TDataRecord* prev, std::size_t prevCount, const Recs& mon, 
         double tMin = 99, tSum = 0, tMax = -99, druck = 0, regen = 0;
         int n = 0;
         while (cur != last) {
+            if (cur + 8 < last && cur + 8 >= prevCount)
+                mon.Prefetch(cur + 8 - prevCount + 1);  // a month is larger than the caches
             if (StampSeconds(stamp(cur)) >= end)
                 break;
             const double t = val(cur, diTemp1);
@@ -252,7 +300,12 @@ TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, in
 
 TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, int year, const TExportSettings& s)
 {
-    return exportMonth(TMonthRecords{monData}, monData.size(), monCount, month, year, s);
+    TMonthData::TFileView v;
+    if (!monData.FileView(v))
+        return exportMonth(TMonthRecords{monData}, monData.size(), monCount, month, year, s);
+    if (v.Old)
+        return exportMonth(TFileRecords<true>{v, &monData}, monData.size(), monCount, month, year, s);
+    return exportMonth(TFileRecords<false>{v, &monData}, monData.size(), monCount, month, year, s);
 }
 
 }  // namespace stavio

@@ -73,6 +73,8 @@ private slots:
     void splitSeconds_data();
     void splitSeconds();
     void thirtyDayMonth();
+    void loadedMonthAsItsList_data();
+    void loadedMonthAsItsList();
     void dayBoundaryFollowsSplitTime_data();
     void dayBoundaryFollowsSplitTime();
     void recordOutsideRangeCountsForNothing();
@@ -133,6 +135,41 @@ void TestWsExport::thirtyDayMonth()
     // Other months were not there and stay missing.
     QVERIFY(!wetsub::TempPresent(y(5, 31).T));
     QVERIFY(!wetsub::RegenPresent(y(7, 1).Regen));
+}
+
+void TestWsExport::loadedMonthAsItsList_data()
+{
+    QTest::addColumn<bool>("old");
+    QTest::newRow("format 4") << false;
+    QTest::newRow("old format") << true;
+}
+
+void TestWsExport::loadedMonthAsItsList()
+{
+    // A month as loaded exports the year file its list of records exports.
+    QFETCH(bool, old);
+    TCase c;
+    c.WritePrevious(2024, 5, Records(2024, 5, 1, 0, 31, 1435, 5, [](TDataRecord& r, int day, int hour, int) {
+                        r.Temp(1) = day / 3.0 - hour;
+                        r.Rain() = 0.01;
+                    }));
+    const TDataArray june = Records(2024, 6, 1, 0, 30, 1435, 5, [](TDataRecord& r, int day, int hour, int minute) {
+        r.Temp(1) = day % 7 == 3 && hour == 4 ? 55 : day - 7.3 + minute / 10.0;
+        r.Prs() = 990 + hour + day;
+        r.Rain() = hour == 6 ? 0.25 : 0;
+    });
+    WriteFile(c.Path() + QStringLiteral("WS_06_24.dat"), old ? OldFile(june) : File4(june));
+    TStationMonth m;
+    QVERIFY(LoadMonth(m, c.Path(), 6, 2024).Ok);
+    QVERIFY(m.MonData.InFileForm());
+    QCOMPARE(ExportMonth(m.MonData, m.MonCount, 6, 2024, c.Settings(120)).Status, TExportStatus::Written);
+    QVERIFY(m.MonData.InFileForm());
+    const QByteArray fromFileForm = ReadFile(c.Path() + QStringLiteral("W2024.WDT"));
+    QFile::remove(c.Path() + QStringLiteral("W2024.WDT"));
+    const TDataArray list = m.MonData.Records();
+    QCOMPARE(ExportMonth(list, m.MonCount, 6, 2024, c.Settings(120)).Status, TExportStatus::Written);
+    QCOMPARE(ReadFile(c.Path() + QStringLiteral("W2024.WDT")), fromFileForm);
+    QVERIFY(fromFileForm.size() > 1000);
 }
 
 void TestWsExport::dayBoundaryFollowsSplitTime_data()
