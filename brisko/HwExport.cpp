@@ -39,6 +39,10 @@ float TempOf(const THwDataRecord& r) { return r.TOut; }
 float PrsOf(const THwDataRecord& r) { return r.PrsRel; }
 float RainOf(const THwDataRecord& r) { return r.RAbs; }
 
+// Record i >= 1 of a month (element 0 is never wanted there).
+const TDataRecord& RecordOf(const TDataArray& a, std::size_t i) { return a[i]; }
+const THwDataRecord& RecordOf(const THwMonthView& v, std::size_t i) { return v.First[i - 1]; }
+
 // The first record r (1-based) at or after `start` o'clock that follows a
 // record before it: the rest of the first, partial day is skipped, then the
 // early hours of the next. n + 1 when there is none.
@@ -47,9 +51,9 @@ std::size_t FirstDayStart(const Seq& monData, double start)
 {
     const std::size_t n = monData.size() - 1;
     std::size_t r = 1;
-    while (r <= n && TimeOfDay(TimeOf(monData[r])) > start)
+    while (r <= n && TimeOfDay(TimeOf(RecordOf(monData, r))) > start)
         ++r;
-    while (r <= n && TimeOfDay(TimeOf(monData[r])) < start)
+    while (r <= n && TimeOfDay(TimeOf(RecordOf(monData, r))) < start)
         ++r;
     return r;
 }
@@ -99,15 +103,15 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
             wetsub::TDatRecTyp& day = buf(month, d);
             double tmin = 99, sum = 0, tmax = -99, prs = 0;
             int j = 0, k = 0;
-            while (r <= n && TimeOf(monData[r]) < w + d) {
+            while (r <= n && TimeOf(RecordOf(monData, r)) < w + d) {
                 double v;
-                if (tempRange.Take(TempOf(monData[r]), v)) {
+                if (tempRange.Take(TempOf(RecordOf(monData, r)), v)) {
                     tmin = std::min(tmin, v);
                     tmax = std::max(tmax, v);
                     sum += v;
                     ++j;
                 }
-                if (prsRange.Take(PrsOf(monData[r]), v)) {
+                if (prsRange.Take(PrsOf(RecordOf(monData, r)), v)) {
                     prs += v;
                     ++k;
                 }
@@ -132,7 +136,7 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
         // One sequence: lastData[0..m], then monData[1..n] at m + 1 .. m + n.
         const std::size_t m = lastData.size() > 1 ? lastData.size() - 1 : 0;
         const auto seqAt = [&](std::size_t i) -> decltype(monData[0]) {
-            return i <= m && m > 0 ? lastData[i] : monData[i - m];
+            return i <= m && m > 0 ? lastData[i] : RecordOf(monData, i - m);
         };
         const std::size_t end = m + n + 1;
         std::size_t pos = 1;  // without records of the day before: monData[1]
