@@ -135,7 +135,7 @@ void BM_AnalyseAndImport(benchmark::State& state)
 void BM_LoadAnalyseAndImport(benchmark::State& state)
 {
     for (auto _ : state)
-        AnalyseAndImport(tabulo::LoadText(File().Name, tabulo::MaxBatchBytes));
+        AnalyseAndImport(tabulo::LoadText(File().Name, tabulo::MaxBatchBytes, tabulo::MaxBatchLines));
 }
 
 void BM_PreviewLoad(benchmark::State& state)

@@ -212,7 +212,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
     const QDateTime clock = now.isValid() ? now : QDateTime::currentDateTime();
     wetsub::SetWetMessageProc([](const QString& text) { Say(text); });
     try {
-        const TTextLines lines = LoadText(file, MaxBatchBytes);
+        const TTextLines lines = LoadText(file, MaxBatchBytes, MaxBatchLines);
         const TAnalysis a = AnalyseLines(lines, layout, clock);
         if (!a.Ok) {
             Say(lines.isEmpty() ? QStringLiteral("Die Datei enthält keine Zeilen: %1").arg(file) : a.Error);

@@ -150,7 +150,13 @@ QString TooLargeText(const QString& fileName, qint64 size, qint64 maxBytes)
         .arg(fileName, QLocale().toString(size / MB), QLocale().toString(maxBytes / MB));
 }
 
-TTextLines LoadText(const QString& fileName, qint64 maxBytes)
+QString TooManyLinesText(const QString& fileName, qint64 maxLines)
+{
+    return QStringLiteral("Die Datei %1 hat mehr als %2 Zeilen; so viele werden nicht gelesen.")
+        .arg(fileName, QLocale().toString(maxLines));
+}
+
+TTextLines LoadText(const QString& fileName, qint64 maxBytes, qint64 maxLines)
 {
     TReadTextFile f(fileName, smExclusive);  // no other reader meanwhile
     const qint64 size = f.Size();
@@ -159,15 +165,22 @@ TTextLines LoadText(const QString& fileName, qint64 maxBytes)
     TTextLines lines;
     // At most a character per byte, half as many in UTF-16.
     lines.Reserve(f.TextFormat() == tfUnicode ? size / 2 + 1 : size + 1);
-    while (!f.Eof())
+    while (!f.Eof()) {
         f.AppendString(lines.BeginLine());
+        // One line more may be the reader's empty one after a final line end.
+        if (lines.size() > maxLines && !(f.Eof() && lines[lines.size() - 1].isEmpty()))
+            throw platform::EInOutError(TooManyLinesText(fileName, maxLines));
+    }
     // The reader's empty line after a final line end is no line of the file.
     if (!lines.isEmpty() && lines[lines.size() - 1].isEmpty())
         lines.RemoveLast();
     return lines;
 }
 
-QStringList LoadTextLines(const QString& fileName, qint64 maxBytes) { return LoadText(fileName, maxBytes).ToList(); }
+QStringList LoadTextLines(const QString& fileName, qint64 maxBytes, qint64 maxLines)
+{
+    return LoadText(fileName, maxBytes, maxLines).ToList();
+}
 
 int YearOf(double dt)
 {

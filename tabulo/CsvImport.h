@@ -106,17 +106,24 @@ QString InvalidDateText(qint64 lineNo);  // "Ungültiges Datum in Zeile 7"
 // byte-order mark), without the empty line after a final line end, so that a
 // file of two lines with line ends has two. Throws platform::EInOutError when
 // the file cannot be read, is no regular file or is larger than maxBytes
-// (TooLargeText).
-// The window's limit: a preview of 16 MB (some 400,000 lines of daily
-// values) loads in about a second; larger files would freeze it for long.
+// (TooLargeText) or has more than maxLines lines (TooManyLinesText).
+// The window's limits: a preview of 16 MB (some 400,000 lines of daily
+// values) or 500,000 lines (short ones) loads in about a second; larger
+// files would freeze it for long, and every line of the preview costs memory.
 inline constexpr qint64 MaxPreviewBytes = qint64(16) << 20;
+inline constexpr qint64 MaxPreviewLines = 500000;
 // Without a window the lines are only kept for the analysis (two bytes per
-// character).
+// character, eight per line); 4,000,000 lines hold every day of the years
+// 1 to 9999.
 inline constexpr qint64 MaxBatchBytes = qint64(256) << 20;
-TTextLines LoadText(const QString& fileName, qint64 maxBytes = MaxPreviewBytes);
-QStringList LoadTextLines(const QString& fileName, qint64 maxBytes = MaxPreviewBytes);
+inline constexpr qint64 MaxBatchLines = 4000000;
+TTextLines LoadText(const QString& fileName, qint64 maxBytes = MaxPreviewBytes, qint64 maxLines = MaxPreviewLines);
+QStringList LoadTextLines(const QString& fileName, qint64 maxBytes = MaxPreviewBytes,
+                          qint64 maxLines = MaxPreviewLines);
 // "Die Datei … ist zu groß (… MB, höchstens … MB)."
 QString TooLargeText(const QString& fileName, qint64 size, qint64 maxBytes);
+// "Die Datei … hat mehr als … Zeilen; so viele werden nicht gelesen."
+QString TooManyLinesText(const QString& fileName, qint64 maxLines);
 
 // A date-time value as a date in the system's short format, the year with
 // four digits (30.12.2022).

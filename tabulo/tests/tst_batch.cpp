@@ -284,6 +284,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("2 GB") << "huge" << 2 << "ist zu groß (2.048 MB, höchstens 256 MB).";
         QTest::newRow("a line of 100 MB") << "longline" << 2 << "Die Zeile 1 der Datei";
+        QTest::newRow("4,000,100 empty lines") << "lines" << 2
+                                                << "hat mehr als 4.000.000 Zeilen; so viele werden nicht gelesen.";
         QTest::newRow("binary garbage") << "garbage" << 1 << "Ungültiges Datum in Zeile 1\n";
     }
 
@@ -301,6 +303,8 @@ private slots:
                 const QByteArray block(1 << 20, '7');
                 for (int i = 0; i < 100; ++i)
                     QVERIFY(out.write(block) == block.size());
+            } else if (kind == "lines") {
+                QVERIFY(out.write(QByteArray(4000100, '\n')) == 4000100);
             } else {
                 QByteArray junk(65536, '\0');
                 quint32 seed = 4711;

@@ -414,6 +414,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("2 GB") << "huge" << "ist zu groß (2.048 MB, höchstens 16 MB)";
         QTest::newRow("a line of 2 MB") << "longline" << "Die Zeile 1 der Datei";
+        QTest::newRow("600,000 empty lines") << "lines" << "hat mehr als 500.000 Zeilen; so viele werden nicht gelesen.";
         QTest::newRow("binary garbage") << "garbage" << "Ungültiges Datum in Zeile 2";  // the first data line: 2
     }
 
@@ -434,6 +435,8 @@ private slots:
                 QVERIFY(out.resize(qint64(2) << 30));  // sparse: no room taken
             } else if (kind == "longline") {
                 QVERIFY(out.write(QByteArray(2 << 20, 'x')) == 2 << 20);
+            } else if (kind == "lines") {
+                QVERIFY(out.write(QByteArray(600000, '\n')) == 600000);
             } else {
                 QByteArray junk(65536, '\0');
                 quint32 seed = 4711;

@@ -272,6 +272,32 @@ private slots:
         }
     }
 
+    // The line limit counts the file's lines: the reader's empty line after a
+    // final CR LF is none of them.
+    void loadTextLineLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("three lines, CR LF") << QByteArray("a\r\nb\r\nc\r\n") << true;
+        QTest::newRow("three lines, no end") << QByteArray("a\nb\nc") << true;
+        QTest::newRow("four lines") << QByteArray("a\nb\nc\nd") << false;
+        QTest::newRow("an empty fourth line") << QByteArray("a\r\nb\r\nc\r\n\r\n") << false;
+    }
+
+    void loadTextLineLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const QString file = csv(bytes);
+        try {
+            QCOMPARE(LoadText(file, MaxPreviewBytes, 3).size(), qsizetype(3));
+            QVERIFY(loads);
+        } catch (const platform::EInOutError& e) {
+            QVERIFY(!loads);
+            QCOMPARE(e.Message(), QStringLiteral("Die Datei %1 hat mehr als 3 Zeilen; so viele werden nicht gelesen.").arg(file));
+        }
+    }
+
     // 30 December 2022 to 2 January 2023: both years written, with their backups.
     void importAcrossYears()
     {
