@@ -585,7 +585,8 @@ constexpr std::array<TQuickNumber, QuickNumbers> Numbers = makeQuickNumbers();
 // byte x is compared through z = x ^ Expect: where a digit must stand, z is
 // the digit's value and must stay below 10; where a character is fixed (the
 // commas, the points), z must be 0. Adding Limit to z's low seven bits sets
-// the high bit exactly when z is out of its range.
+// the high bit exactly when z is out of its range. The places of an integer
+// before its last digit are checked by pairs of neighbours (below).
 constexpr int QuickBytes = 32;  // before the comment's comma
 static_assert(Layout.Comment == QuickBytes + 1, "the quick check covers all fields");
 constexpr int QuickWords = QuickBytes / 8;
@@ -594,43 +595,32 @@ using TWords = std::array<std::uint64_t, QuickWords>;
 struct TQuickMasks {
     TWords Expect{};
     TWords Limit{};
-    TWords Checked{};   // high bit of the bytes that must be in range: digits, fixed characters
-    TWords Run{};       // high bit of an integer's places before its last: blanks, a minus or digits
-    TWords RunStart{};  // the first of them
+    TWords Checked{};  // high bit of the bytes that must be in range: digits, fixed characters
 };
 constexpr TQuickMasks makeQuickMasks()
 {
     TQuickMasks m;
     int seen[QuickBytes] = {};
     const auto set = [&](TWords& w, int pos, std::uint64_t byte) { w[pos / 8] |= byte << (pos % 8 * 8); };
-    const auto place = [&](int pos, unsigned char expect, std::uint64_t limit) {
+    const auto place = [&](int pos, char expect, std::uint64_t limit, bool checked) {
         ++seen[pos];
-        set(m.Expect, pos, expect);
+        set(m.Expect, pos, static_cast<unsigned char>(expect));
         set(m.Limit, pos, limit);
-    };
-    const auto digit = [&](int pos) {
-        place(pos, '0', 0x76);
-        set(m.Checked, pos, 0x80);
-    };
-    const auto fixed = [&](int pos, char c) {
-        place(pos, static_cast<unsigned char>(c), 0x7F);
-        set(m.Checked, pos, 0x80);
+        if (checked)
+            set(m.Checked, pos, 0x80);
     };
     for (const TQuickNumber& n : Numbers) {
-        for (int p = n.Start; p < n.Start + n.IntWidth - 1; ++p) {
-            place(p, '0', 0x76);
-            set(m.Run, p, 0x80);
-        }
-        set(m.RunStart, n.Start, 0x80);
-        digit(n.Start + n.IntWidth - 1);
+        for (int p = n.Start; p < n.Start + n.IntWidth - 1; ++p)
+            place(p, '0', 0, false);  // a blank, a minus or a digit: z of a digit is its value
+        place(n.Start + n.IntWidth - 1, '0', 0x76, true);
         if (n.Decimals > 0) {
-            fixed(n.Start + n.IntWidth, '.');
+            place(n.Start + n.IntWidth, '.', 0x7F, true);
             for (int k = 1; k <= n.Decimals; ++k)
-                digit(n.Start + n.IntWidth + k);
+                place(n.Start + n.IntWidth + k, '0', 0x76, true);
         }
     }
     for (std::size_t i = 0; i < std::size(DayValues); ++i)
-        fixed(Layout.Start[i] - 1 - (DayValues[i].Snow ? 1 : 0), ',');
+        place(Layout.Start[i] - 1 - (DayValues[i].Snow ? 1 : 0), ',', 0x7F, true);
     ++seen[Layout.Snow];  // checked on its own
     for (int s : seen)
         if (s != 1)
@@ -638,6 +628,30 @@ constexpr TQuickMasks makeQuickMasks()
     return m;
 }
 constexpr TQuickMasks Quick = makeQuickMasks();
+
+// The places of an integer before its last digit hold blanks, then perhaps a
+// minus, then digits. Two neighbours a, b say it all: after a blank may
+// follow a blank, a minus or a digit, after a minus or a digit only a digit.
+// This table tells for the bytes a | b << 8 whether they may stand so
+// (PairOk) and whether one of them is a minus (PairMinus). An integer whose
+// last digit follows one such place is checked by that place and its digit,
+// one with more such places by each place and the next.
+enum : unsigned char { PairOk = 1, PairMinus = 2 };
+constexpr std::array<unsigned char, 65536> makePairs()
+{
+    std::array<unsigned char, 65536> t{};
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (unsigned k = 0; k < t.size(); ++k) {
+        const char a = char(k & 0xFF), b = char(k >> 8);
+        const bool ok = a == ' ' ? b == ' ' || b == '-' || digit(b) : (a == '-' || digit(a)) && digit(b);
+        t[k] = (ok ? PairOk : 0) | (a == '-' || b == '-' ? PairMinus : 0);
+    }
+    return t;
+}
+constexpr std::array<unsigned char, 65536> Pairs = makePairs();
+
+// The pairs that number J is checked by, from its first place on.
+constexpr int pairCount(const TQuickNumber& n) { return n.IntWidth < 2 ? 0 : std::max(n.IntWidth - 2, 1); }
 
 constexpr std::uint64_t Ones = 0x0101010101010101u;
 constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
@@ -656,44 +670,40 @@ inline std::uint64_t loadWord(const char* p)
     return w;
 }
 
-// A line in the layout as numbers: the digits' values (0 where a blank or a
-// minus stands) and 1 where a minus stands.
-struct TQuickLine {
-    TWords Digits;
-    TWords Minus;
-};
-
-// True when the fields' bytes at l are in the layout. One word after the
-// other; what a rule needs of the word before comes along in its top byte.
-inline bool quickCheck(const char* l, TQuickLine& q)
+// True when the digits and fixed characters at l are in the layout; z gets
+// the words x ^ Expect.
+inline bool quickCheck(const char* l, TWords& z)
 {
-    std::uint64_t bad = 0, runBefore = 0, minusBefore = 0;
+    std::uint64_t bad = 0;
     for (int k = 0; k < QuickWords; ++k) {
-        const std::uint64_t x = loadWord(l + 8 * k);
-        const std::uint64_t z = x ^ Quick.Expect[k];
-        const std::uint64_t fault = (((z & Low7) + Quick.Limit[k]) | z) & High;
-        bad |= fault & Quick.Checked[k];
-        // An integer's places without a digit come first in it: the place
-        // before one is another, or it starts the integer.
-        const std::uint64_t run = fault & Quick.Run[k];
-        bad |= run & ~(run << 8 | runBefore | Quick.RunStart[k]);
-        // They hold blanks and minus signs: x ^ ' ' is 0 for a blank and
-        // 0x0D for a minus, which its low bit tells apart ...
-        const std::uint64_t low = run >> 7;
-        const std::uint64_t y = x ^ (Ones * ' ');
-        const std::uint64_t minus = y & low;
-        const std::uint64_t spread = low * 0xFF;
-        bad |= (y & spread) ^ (minus * 0x0D);
-        // ... and no such place follows a minus: the minus stands right
-        // before the digits.
-        bad |= (minus << 8 | minusBefore) & low;
-        runBefore = run >> 56;
-        minusBefore = minus >> 56;
-        q.Digits[k] = z & ~spread;
-        q.Minus[k] = minus;
+        z[k] = loadWord(l + 8 * k) ^ Quick.Expect[k];
+        bad |= (((z[k] & Low7) + Quick.Limit[k]) | z[k]) & Quick.Checked[k];
     }
     return bad == 0;
 }
+
+// What the pairs of number J say, PairOk and PairMinus combined: PairOk when
+// all are ok, PairMinus when one holds a minus.
+template <int J>
+inline unsigned quickPairs(const unsigned char* l)
+{
+    constexpr TQuickNumber n = Numbers[J];
+    unsigned ok = PairOk, minus = 0;
+    for (int i = 0; i < pairCount(n); ++i) {
+        const unsigned char t = Pairs[l[n.Start + i] | unsigned(l[n.Start + i + 1]) << 8];
+        ok &= t;
+        minus |= t;
+    }
+    return ok | (minus & PairMinus);
+}
+
+template <std::size_t... J>
+inline bool quickRuns(const unsigned char* l, unsigned* pairs, std::index_sequence<J...>)
+{
+    ((pairs[J] = quickPairs<int(J)>(l)), ...);
+    return (pairs[J] & ... & PairOk) != 0;
+}
+constexpr auto AllNumbers = std::make_index_sequence<QuickNumbers>();
 
 // The n bytes of w from place Pos on, in the low bytes.
 template <int Pos, int N>
@@ -712,26 +722,28 @@ inline std::uint64_t placesAt(const TWords& w)
     }
 }
 
-// The digits of number J, the point left out, in four bytes, most
+// The places of number J, the point left out, in four bytes, most
 // significant first, zeros in front.
 template <int J>
-inline std::uint64_t quickDigits(const TQuickLine& q)
+inline std::uint64_t quickDigits(const TWords& z)
 {
     constexpr TQuickNumber n = Numbers[J];
     static_assert(n.IntWidth + n.Decimals <= 4, "four digits at most: two numbers in a word");
-    const std::uint64_t d = placesAt<n.Start, n.IntWidth>(q.Digits)
-        | placesAt<n.Start + n.IntWidth + 1, n.Decimals>(q.Digits) << (8 * n.IntWidth);
+    const std::uint64_t d = placesAt<n.Start, n.IntWidth>(z)
+        | placesAt<n.Start + n.IntWidth + 1, n.Decimals>(z) << (8 * n.IntWidth);
     return d << (8 * (4 - n.IntWidth - n.Decimals));
 }
 
 // Numbers J and J + 1 (0 past the last), each by two multiplications for
-// both at once: digit pairs, then groups of four.
+// both at once: digit pairs, then groups of four. A blank or a minus (z is
+// 0x10 or 0x1D, a digit's is below 10) counts as 0.
 template <int J>
-inline void quickPair(const TQuickLine& q, unsigned* n)
+inline void quickPair(const TWords& z, unsigned* n)
 {
-    std::uint64_t w = quickDigits<J>(q);
+    std::uint64_t w = quickDigits<J>(z);
     if constexpr (J + 1 < QuickNumbers)
-        w |= quickDigits<J + 1>(q) << 32;
+        w |= quickDigits<J + 1>(z) << 32;
+    w &= ~(((w >> 4) & Ones) * 0xFF);
     w = (w * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
     w = (w * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
     n[J] = unsigned(w);
@@ -740,31 +752,25 @@ inline void quickPair(const TQuickLine& q, unsigned* n)
 }
 
 template <std::size_t... P>
-inline void quickNumbers(const TQuickLine& q, unsigned* n, std::index_sequence<P...>)
+inline void quickNumbers(const TWords& z, unsigned* n, std::index_sequence<P...>)
 {
-    (quickPair<int(2 * P)>(q, n), ...);
-}
-
-template <int J>
-inline bool quickNegative(const TQuickLine& q)
-{
-    constexpr TQuickNumber n = Numbers[J];
-    return placesAt<n.Start, n.IntWidth - 1>(q.Minus) != 0;
+    (quickPair<int(2 * P)>(z, n), ...);
 }
 
 template <std::size_t I>
-inline double quickValue(const TQuickLine& q, const unsigned* n)
+inline double quickValue(const unsigned* n, const unsigned* pairs)
 {
     constexpr int J = int(I) + 1;
     const double x = double(n[J]) / Pow10[Numbers[J].Decimals];
     // The sign by its bit: negative and positive values alternate unpredictably.
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(quickNegative<J>(q)) << 63);
+    const bool negative = pairs[J] & PairMinus;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(negative) << 63);
 }
 
 template <std::size_t... I>
-inline void quickValues(const TQuickLine& q, const unsigned* n, double* values, std::index_sequence<I...>)
+inline void quickValues(const unsigned* n, const unsigned* pairs, double* values, std::index_sequence<I...>)
 {
-    ((values[I] = quickValue<I>(q, n)), ...);
+    ((values[I] = quickValue<I>(n, pairs)), ...);
 }
 
 // Stores a day field by field: a whole record built aside and copied over
@@ -785,16 +791,18 @@ bool quickDayLine(const TLine& line, TDatRecTyp* month)
     if (line.truncated || line.n < Layout.Comment || l[QuickBytes] != ',')
         return false;
     const char snow = l[Layout.Snow];
-    TQuickLine q;
-    if (!(quickCheck(l, q) & ((snow == ' ') | (snow == 'S'))))
+    TWords z;
+    unsigned pairs[QuickNumbers];
+    if (!(quickCheck(l, z) & quickRuns(reinterpret_cast<const unsigned char*>(l), pairs, AllNumbers)
+          & ((snow == ' ') | (snow == 'S'))))
         return false;
     unsigned n[QuickNumbers];
-    quickNumbers(q, n, std::make_index_sequence<(QuickNumbers + 1) / 2>());
+    quickNumbers(z, n, std::make_index_sequence<(QuickNumbers + 1) / 2>());
     const unsigned day = n[0];
-    if (quickNegative<0>(q) || day < 1 || day > 31)
+    if ((pairs[0] & PairMinus) || day < 1 || day > 31)
         return true;  // ignored, as the rules ignore it
     double values[std::size(DayValues)];
-    quickValues(q, n, values, AllValues);
+    quickValues(n, pairs, values, AllValues);
     storeDay(month[day - 1], values, snow == 'S', l + Layout.Comment, line.n - Layout.Comment, AllValues);
     return true;
 }
