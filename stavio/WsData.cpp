@@ -17,6 +17,10 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 
 namespace stavio {
 
@@ -175,6 +179,38 @@ std::size_t cleanUpMonth(std::uint8_t* recs, std::size_t count, const std::uint3
 }
 
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
+// A file larger than this is larger than the caches (see streamCopy).
+constexpr std::size_t LargeFile = std::size_t(6) << 20;
+
+#if defined(__x86_64__)
+// Copies n bytes to dst with stores that pass the caches: the lines they
+// fill are not read first, which a copy into a month larger than the caches
+// would otherwise do for each. storeFence() makes them visible like ordinary
+// stores.
+void streamCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
+{
+    const std::size_t head = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16);
+    std::memcpy(dst, src, head);
+    dst += head, src += head, n -= head;
+    for (; n >= 64; dst += 64, src += 64, n -= 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 48), d);
+    }
+    std::memcpy(dst, src, n);
+}
+inline void storeFence() { _mm_sfence(); }
+constexpr bool CanStream = true;
+#else
+inline void streamCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) { std::memcpy(dst, src, n); }
+inline void storeFence() {}
+constexpr bool CanStream = false;
+#endif
 
 // Takes the packed time stamp (and the old format's rain counter) of each
 // whole record from the pieces of a file as they are read, in order; a
@@ -595,9 +631,11 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     // month. Both keep their room from load to load, so a month of the same
     // length costs no allocation and no clearing.
     std::vector<std::uint8_t>& buf = m.Buf;
+    std::size_t fileSize = 0;
     {
         struct stat st {};
         const std::size_t size = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
+        fileSize = size;
         // Room for what the size promises and a piece more; at most 64 MiB
         // to begin with, more as it comes.
         const std::size_t want = std::min<std::size_t>(size, std::size_t(64) << 20) + PieceSize;
@@ -608,21 +646,34 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     // the records' time stamps (and rain counters) are taken from each piece
     // while it is there: a second walk over the whole month would find it
     // gone from them.
+    // A file larger than the caches comes through a piece of room that stays
+    // in them and goes on into buf past them.
     TFieldReader fields(m.Stamps, m.Counters);
+    const bool stream = CanStream && fileSize > LargeFile;
+    if (stream && m.Piece.size() != PieceSize)
+        m.Piece.resize(PieceSize);
     std::size_t have = 0;
     for (;;) {
-        if (buf.size() < have + PieceSize)
+        if (buf.size() < have + PieceSize) {
+            storeFence();
             buf.resize(std::max(buf.size() * 2, have + PieceSize));
-        const ssize_t n = ::read(fd.get(), buf.data() + have, PieceSize);
+        }
+        std::uint8_t* to = stream ? m.Piece.data() : buf.data() + have;
+        const ssize_t n = ::read(fd.get(), to, PieceSize);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            storeFence();
             return readError();
+        }
         if (n == 0)
             break;
-        fields.Take(buf.data() + have, have, std::size_t(n));
+        if (stream)
+            streamCopy(buf.data() + have, to, std::size_t(n));
+        fields.Take(to, have, std::size_t(n));
         have += std::size_t(n);
     }
+    storeFence();
     THeader header{};
     std::memcpy(header.data(), buf.data(), std::min<std::size_t>(have, HeaderSize));
     const TDataFormat fmt = have >= std::size_t(HeaderSize) ? DetectFormat(header) : dfUnknown;

@@ -178,8 +178,8 @@ struct TStationMonth {
     double RCal = 0.36;      // rain gauge: millimetres per counter step
 
     // Room for reading, kept from load to load (not part of the month): the
-    // file's bytes, the records' packed time stamps and rain counters.
-    std::vector<std::uint8_t> Buf;
+    // file's bytes, a piece of them, the records' packed time stamps and rain counters.
+    std::vector<std::uint8_t> Buf, Piece;
     std::vector<std::uint32_t> Stamps;
     std::vector<double> Counters;
 };

@@ -195,6 +195,7 @@ private slots:
     void loadedStampsAsSingleStamps();
     void fileFormGivesTheRecords_data();
     void fileFormGivesTheRecords();
+    void largeOldMonth();
     void loadedMonthNotReread();
     void headerOnlyFile();
     void trailingPartialRecordIgnored();
@@ -733,6 +734,37 @@ void TestWsData::fileFormGivesTheRecords()
         QVERIFY2(list[i] == single[i], qPrintable(QString::number(i)));
     QCOMPARE(list[0].Temp(3), previous ? 6.3 : -12.3 + 3);
     QCOMPARE(list[8].TempI(), -12.3 + 0.7 * 8);  // after the first dropped record
+}
+
+void TestWsData::largeOldMonth()
+{
+    // A month larger than the caches (30,000 records, 6.6 MB) goes another
+    // way into memory: every record as its single conversion, one record
+    // out of order dropped, the counter steps as rain (the wrap at 4096 too).
+    constexpr int n = 30000;
+    QByteArray file = header("WS data file");
+    file.reserve(HeaderSize + n * OldRecordSize);
+    for (int i = 0; i < n; ++i) {
+        TRec r;
+        const int minute = i == 1000 ? 5 : i;  // record 1000 goes back in time
+        r.Stamp = pack(2023, 3, 1 + minute / 1440, minute % 1440 / 60, minute % 60);
+        r.Temp = -20 + (i % 997) * 0.037;
+        r.Rain = i % 4096;
+        file += oldRecord(r);
+    }
+    writeFile(name(), file);
+    TStationMonth m;
+    QVERIFY(load(m).Ok);
+    QCOMPARE(m.MonCount, n - 1);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData()) + HeaderSize;
+    for (int k = 1; k <= m.MonCount; ++k) {
+        const int i = k <= 1000 ? k - 1 : k;  // file record of month record k
+        TDataRecord want = ConvertOldRecord(bytes + std::size_t(i) * OldRecordSize);
+        want.Rain() = k == 1 ? 0 : 0.36;  // the dropped record's step goes with it
+        const TDataRecord got = m.MonData.Record(std::size_t(k));
+        if (!(got == want))
+            QFAIL(qPrintable(QStringLiteral("record %1: %2 %3").arg(k).arg(got.Rain()).arg(want.Rain())));
+    }
 }
 
 void TestWsData::loadedStampsAsSingleStamps()
