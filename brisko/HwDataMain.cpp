@@ -454,8 +454,9 @@ bool TfrmHwDataMain::ReadHistoryMonth(const QString& fileName, int month, int ye
         common::ErrorAt(common::CentredPos, res.Caption, res.Message);
         return false;
     }
-    if (res.SetCount)
-        lblCount->setText(res.CountText);
+    // A month without records shows its count of none: the count of the month
+    // shown before would stand beside an empty grid.
+    lblCount->setText(res.SetCount ? res.CountText : QStringLiteral("0 Sätze"));
     return true;
 }
 

@@ -437,8 +437,8 @@ private slots:
         w->cbxMonth->setCurrentIndex(5);  // June: no records
         w->cbxMonthClick();
         QCOMPARE(w->Model->rowCount(), 0);
-        QCOMPARE(w->lblCount->text(), QStringLiteral("480 Sätze"));  // kept
-        QCOMPARE(headers(*w).size(), 9);                             // only the header row
+        QCOMPARE(w->lblCount->text(), QStringLiteral("0 Sätze"));
+        QCOMPARE(headers(*w).size(), 9);  // only the header row
         w->sgrData->setCurrentIndex(w->Model->index(0, 2));
         w->itmAverageClick();
         w->spdLastClick();
