@@ -120,23 +120,6 @@ bool IsCommandLine(const QStringList& arguments)
     return false;
 }
 
-QString RunFileArgument(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a.isEmpty() || a.startsWith(QLatin1Char('-')))
-            continue;
-        if (a.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-            const QUrl url(a);
-            // A file on another machine ("file://host/...") is no local path.
-            const bool local = url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
-            return local ? QFileInfo(url.toLocalFile()).absoluteFilePath() : QString();
-        }
-        return QFileInfo(a).absoluteFilePath();
-    }
-    return QString();
-}
-
 int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
 {
     QCommandLineParser p;

@@ -3,6 +3,7 @@
 // job. German messages on standard error; exit status 0 on success, 1 when
 // there was nothing to export, 2 for a usage error or a file that cannot be
 // read or written.
+#include "platform/BatchMode.h"
 #include <QStringList>
 
 namespace brisko {
@@ -14,7 +15,7 @@ bool IsCommandLine(const QStringList& arguments);
 // The history file a desktop hands over to open in the window: the first
 // argument that is no option, a path or a "file:" URL, made absolute. Empty
 // when there is none.
-QString RunFileArgument(const QStringList& arguments);
+inline QString RunFileArgument(const QStringList& arguments) { return platform::HandedFileArgument(arguments); }
 
 // Runs the command line (a QCoreApplication must exist). The settings file
 // named `settingsFile` is read, never written.

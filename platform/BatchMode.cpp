@@ -65,4 +65,14 @@ QString HandedFile(const QString& argument)
     return QFileInfo(argument).absoluteFilePath();
 }
 
+QString HandedFileArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')))
+            return HandedFile(a);
+    }
+    return QString();
+}
+
 }  // namespace platform

@@ -30,5 +30,8 @@ QString HandedFolder(const QString& argument);
 // or a file:// URL of a local file, made absolute; empty for an empty
 // argument or a file on another machine (file://host/...).
 QString HandedFile(const QString& argument);
+// HandedFile of the first argument after the program's name that is no
+// option: what a desktop's "open with" passes to a window program.
+QString HandedFileArgument(const QStringList& arguments);
 
 }  // namespace platform

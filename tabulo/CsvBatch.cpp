@@ -112,16 +112,6 @@ bool IsCommandLine(const QStringList& arguments)
     return false;
 }
 
-QString RunFileArgument(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')))
-            return platform::HandedFile(a);
-    }
-    return QString();
-}
-
 bool AskOnTerminal(const QString& question)
 {
     {

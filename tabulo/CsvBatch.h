@@ -5,6 +5,7 @@
 // error; exit status 0 on success, 1 when the analysis fails or nothing was
 // imported (a question answered no), 2 for a usage error or a file that
 // cannot be read or written.
+#include "platform/BatchMode.h"
 #include <QDateTime>
 #include <QStringList>
 
@@ -19,7 +20,7 @@ bool IsCommandLine(const QStringList& arguments);
 
 // The CSV file handed to the window (`Tabulo FILE`, a path or a file:// URL):
 // the first argument that is no option, absolute; empty when there is none.
-QString RunFileArgument(const QStringList& arguments);
+inline QString RunFileArgument(const QStringList& arguments) { return platform::HandedFileArgument(arguments); }
 
 // A question on the terminal: true for yes.
 using TAskProc = std::function<bool(const QString& question)>;

@@ -328,6 +328,7 @@ void TCCForm::FormCreate()
     }
     FDatPath = s.DatPath;
     FLastFile = s.LastFile;
+    FStoredLastFile = s.LastFile;
     FImpSettings = s.ImpSettings;
     FCols = s.Cols;
     // A missing archive folder is made now; one that cannot be made shows up at the import.
@@ -364,11 +365,11 @@ void TCCForm::FormShow()
 
 void TCCForm::FormClose()
 {
-    if (!FRunFile.isEmpty())
-        return;  // a run for a handed file keeps the stored settings
     TCsvSettings s;
     s.DatPath = FDatPath;
-    s.LastFile = FLastFile;
+    // A handed file is for this run: the file stored stays, unless another
+    // one was opened through the dialog meanwhile.
+    s.LastFile = !FRunFile.isEmpty() && FLastFile == FRunFile ? FStoredLastFile : FLastFile;
     s.ImpSettings = FImpSettings;
     s.Cols = FCols;
     platform::TIniFile ini(FIniName);

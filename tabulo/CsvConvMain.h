@@ -126,6 +126,7 @@ private:
     QString FVersInfo;
     QDateTime FNow;
     QString FRunFile;
+    QString FStoredLastFile;  // LastFile as the settings held it
     bool FShown = false;
     bool FShowing = false;  // controls being set from the settings: no analysis yet
     bool FSaved = false;

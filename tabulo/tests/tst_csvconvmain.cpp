@@ -390,8 +390,12 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});  // analysed with the stored layout
         setField(f->reLine, 2);
         QVERIFY(f->bbConvert->isEnabled());
+        f->rbComma->click();  // a layout chosen in the run is kept as any other
         f->close();
-        QCOMPARE(readAll(FIni), stored);
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString("Config", "LastFile", ""), QStringLiteral("/anderswo/alt.csv"));
+        QCOMPARE(ini.ReadString("Config", "DataPath", ""), FArchive);
+        QCOMPARE(ini.ReadInteger("Config", "ColSeparator", 0), 44);
     }
 
     void runFileMissing()
