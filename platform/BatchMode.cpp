@@ -39,18 +39,12 @@ std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QString
 
 QString HandedFolder(const QString& argument)
 {
-    if (argument.isEmpty())
+    // As a file is handed over (a file on another machine names no folder here).
+    const QString path = HandedFile(argument);
+    if (path.isEmpty())
         return QString();
-    QString path = argument;
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(argument);
-        if (url.isLocalFile())
-            path = url.toLocalFile();
-    }
-    const QFileInfo info(QDir(path).absolutePath());
-    if (info.isFile())
-        path = info.absolutePath();
-    return IncludeTrailingPathDelimiter(QDir::cleanPath(QDir(path).absolutePath()));
+    const QFileInfo info(path);
+    return IncludeTrailingPathDelimiter(QDir::cleanPath(info.isFile() ? info.absolutePath() : info.absoluteFilePath()));
 }
 
 QString HandedFile(const QString& argument)

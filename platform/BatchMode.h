@@ -23,7 +23,8 @@ std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QString
 
 // The folder a command-line argument names, as a desktop hands it over: a
 // folder or a file:// URL of one; a file stands for its folder. Absolute,
-// with a trailing delimiter; empty for an empty argument.
+// with a trailing delimiter; empty for an empty argument or a folder on
+// another machine (file://host/...).
 QString HandedFolder(const QString& argument);
 
 // The file a command-line argument names, as a desktop hands it over: a path
