@@ -114,30 +114,41 @@ TWindow windowOf(int month, int year)
     return w;
 }
 
+// What a look at the kept records while they were read found: all of them
+// in the window, the first one out of order (0: none) and how many are.
+struct TScan {
+    bool Done = false;
+    std::size_t From = 0;
+    std::size_t Descents = 0;
+};
+
 // Records of [P, E) and the latest one before P, as a pass collects them.
 struct TCollect {
     std::vector<THwDataRecord> Kept;
     THwDataRecord Best;
     bool HaveBest = false;
     std::uint64_t Valid = 0, Invalid = 0;
+    TScan Scan;
     void Reset()
     {
         Kept.clear();  // keeps its capacity for the next month
         HaveBest = false;
         Valid = Invalid = 0;
+        Scan = {};
     }
 };
 
 // Sorts records [first, last) by time, records of equal time in file order.
 // The records of a log are nearly always in order already, with a few written
 // out of place: those are moved into place one by one; many of them make it a
-// merge sort. `from` is the first record out of order (none before it).
+// merge sort. `from` is the first record out of order (none before it);
+// `known`: how many records are out of order, when counted already.
 template <class T, class Time>
-void sortByTime(T* first, T* last, T* from, Time time)
+void sortByTime(T* first, T* last, T* from, Time time, const std::size_t* known = nullptr)
 {
     const auto byTime = [&](const T& a, const T& b) { return time(a) < time(b); };
-    std::size_t descents = 0;
-    for (T* it = from; it != last && descents <= 32; ++it)
+    std::size_t descents = known ? *known : 0;
+    for (T* it = from; !known && it != last && descents <= 32; ++it)
         descents += time(*it) < time(*(it - 1));
     if (descents == 0)
         return;
@@ -217,8 +228,9 @@ void convertRecords(const THwDataRecord* src, std::size_t n, TDataRecord* dst)
 
 // Leaves in `kept` only the records of the window [P, E) with a date, in
 // time order (records of equal time in file order), and returns the index of
-// the month's first one. `ordered`: they are so already (kept from before).
-std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool ordered)
+// the month's first one. `ordered`: they are so already (kept from before);
+// `scan`: what reading them found out already.
+std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool ordered, const TScan& scan)
 {
     const auto monthStart = [&] {
         return std::size_t(std::lower_bound(kept.begin(), kept.end(), w.S,
@@ -227,6 +239,12 @@ std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool o
     };
     if (ordered)
         return monthStart();
+    if (scan.Done) {
+        if (scan.Descents > 0)
+            sortByTime(kept.data(), kept.data() + kept.size(), kept.data() + scan.From,
+                       [](const THwDataRecord& x) { return x.DT; }, &scan.Descents);
+        return monthStart();
+    }
     const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
     const auto outside = [&](const THwDataRecord& x) { return !(x.DT >= p && x.DT < e); };
     std::size_t from = 0;  // the first record out of order
@@ -254,10 +272,10 @@ std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool o
 // MonData and LastData from the window's records as the file gave them and
 // the latest record before P (or null).
 void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
-               TDataArray& monData, TDataArray& lastData, THistoryResult& res)
+               const TScan& scan, TDataArray& monData, TDataArray& lastData, THistoryResult& res)
 {
     res.Ok = true;
-    const std::size_t m = w.Valid ? orderKept(kept, w, ordered) : kept.size();
+    const std::size_t m = w.Valid ? orderKept(kept, w, ordered, scan) : kept.size();
     const std::size_t n = kept.size() - m;
     if (n == 0) {
         monData.clear();
@@ -498,20 +516,41 @@ struct THistoryReader::TImpl {
         c.Kept.resize(std::size_t(total));
         auto* const into = reinterpret_cast<std::uint8_t*>(c.Kept.data());
         std::uint64_t at = 0;  // records read so far
-        const auto readRange = [&](std::uint64_t first, std::uint64_t count) {
-            const std::size_t want = std::size_t(count * HwRecordSize);
-            std::uint8_t* const to = into + at * HwRecordSize;
-            std::size_t got = 0;
-            while (got < want) {
-                const ssize_t n = ::pread(fd, to + got, want - got, off_t(first * HwRecordSize + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return false;
-                got += std::size_t(n);
+        // Each piece is looked at while it is still in the cache: whether
+        // all records are in the window, and which are out of order.
+        const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
+        bool inside = true;
+        double prev = -1;  // below every plausible stamp
+        const auto look = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const double dt = c.Kept[i].DT;
+                inside &= dt >= p && dt < e;
+                if (dt < prev && c.Scan.Descents++ == 0)
+                    c.Scan.From = i;
+                prev = dt;
             }
-            BytesRead += want;
-            at += count;
+        };
+        constexpr std::uint64_t Piece = 4096;  // records: 224 KiB, within the cache
+        const auto readRange = [&](std::uint64_t first, std::uint64_t count) {
+            while (count > 0) {
+                const std::uint64_t chunk = std::min(count, Piece);
+                const std::size_t want = std::size_t(chunk * HwRecordSize);
+                std::uint8_t* const to = into + at * HwRecordSize;
+                std::size_t got = 0;
+                while (got < want) {
+                    const ssize_t n = ::pread(fd, to + got, want - got, off_t(first * HwRecordSize + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        return false;
+                    got += std::size_t(n);
+                }
+                BytesRead += want;
+                look(std::size_t(at), std::size_t(at + chunk));
+                at += chunk;
+                first += chunk;
+                count -= chunk;
+            }
             return true;
         };
         std::uint64_t first = 0, count = 0;  // the range being gathered
@@ -529,6 +568,7 @@ struct THistoryReader::TImpl {
         }
         if (count > 0 && !readRange(first, count))
             return false;
+        c.Scan.Done = inside;
         // Records without a date among them are left out when the month is made.
         if (best) {
             bool same = false;
@@ -587,7 +627,7 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
         D->KeptSpare.swap(D->KeptPrev);
     }
     if (known && holds(D->Last)) {
-        finish(D->KeptSpare, w, D->Last.HaveBest ? &D->Last.Best : nullptr, true, res);
+        finish(D->KeptSpare, w, D->Last.HaveBest ? &D->Last.Best : nullptr, true, TScan{}, res);
         return res;
     }
     // The last month becomes the one before; the room of that one is read
@@ -650,7 +690,7 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
     }
 
     // Time order; records of equal time keep their order in the file.
-    finish(c.Kept, w, c.HaveBest ? &c.Best : nullptr, false, res);
+    finish(c.Kept, w, c.HaveBest ? &c.Best : nullptr, false, c.Scan, res);
     // The same month again is made from these records without the file.
     if (D->HaveDir) {
         D->Last = {true, month, year, c.HaveBest, c.Best};
@@ -663,7 +703,9 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
 {
     return Extract(fileName, month, year, true,
                    [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
-                       THistoryResult& res) { fillMonth(kept, w, best, ordered, monData, lastData, res); });
+                       const TScan& scan, THistoryResult& res) {
+                       fillMonth(kept, w, best, ordered, scan, monData, lastData, res);
+                   });
 }
 
 void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each)
@@ -673,11 +715,11 @@ void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TM
         const THistoryResult res = Extract(
             fileName, month, year, false,
             [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
-                THistoryResult& r) {
+                const TScan& scan, THistoryResult& r) {
                 r.Ok = true;
                 if (!w.Valid)
                     return;
-                const auto split = kept.begin() + std::ptrdiff_t(orderKept(kept, w, ordered));
+                const auto split = kept.begin() + std::ptrdiff_t(orderKept(kept, w, ordered, scan));
                 if (split == kept.end())
                     return;
                 const std::size_t n = std::size_t(kept.end() - split), m = std::size_t(split - kept.begin());

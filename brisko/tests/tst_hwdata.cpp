@@ -137,6 +137,8 @@ private slots:
     void recordsOutOfOrder_data();
     void recordsOutOfOrder();
     void backAndForthReadsNothing();
+    void otherMonthOutOfOrderInLongRuns_data();
+    void otherMonthOutOfOrderInLongRuns();
 
 private:
     QTemporaryDir FDir;
@@ -699,6 +701,50 @@ void TestHwData::backAndForthReadsNothing()
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.FileRead);
     QCOMPARE(res.CountText, QStringLiteral("29 Sätze"));
+}
+
+void TestHwData::otherMonthOutOfOrderInLongRuns_data()
+{
+    // One-minute records from 28 February 2024 on; the month read from the
+    // directory is March with 29 February before it (file index 1440 on), so
+    // kept index k is file index 1440 + k. Pairs given swap places; `undated`
+    // blanks the time stamp of one record of the month.
+    QTest::addColumn<QList<QPoint>>("swaps");
+    QTest::addColumn<int>("undated");
+    QTest::newRow("in Ordnung") << QList<QPoint>{} << -1;
+    QTest::newRow("vertauscht an der Stückgrenze") << QList<QPoint>{{1440 + 4095, 1440 + 4096}} << -1;
+    QTest::newRow("vertauscht über Stücke hinweg") << QList<QPoint>{{1440 + 4000, 1440 + 4300}, {9000, 9301}} << -1;
+    QTest::newRow("vertauscht über den Monatsanfang") << QList<QPoint>{{2870, 2890}} << -1;
+    QTest::newRow("vertauscht, einer ohne Datum") << QList<QPoint>{{1440 + 4095, 1440 + 4096}} << 7000;
+    QList<QPoint> many;
+    for (int k = 0; k < 40; ++k)
+        many.append(QPoint{3000 + k * 200, 3000 + k * 200 + 50});
+    QTest::newRow("viele vertauscht") << many << -1;
+}
+
+void TestHwData::otherMonthOutOfOrderInLongRuns()
+{
+    QFETCH(QList<QPoint>, swaps);
+    QFETCH(int, undated);
+    TRecs recs;
+    for (int i = 0; i < 14000; ++i)
+        recs.push_back(rec(at(2024, 2, 28) + i / 1440.0, float(i)));
+    for (const QPoint& sw : swaps)
+        std::swap(recs[std::size_t(sw.x())], recs[std::size_t(sw.y())]);
+    if (undated >= 0)
+        recs[std::size_t(undated)].DT = 0;
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok && res.FileRead);
+    QVERIFY(reader.LastBytesRead() < quint64(recs.size() * HwRecordSize));
+    referenceMonth(recs, 3, 2024, refMon, refLast);
+    QCOMPARE(tags(mon, 0), tags(refMon, 0));
+    QCOMPARE(tags(last, 0), tags(refLast, 0));
+    QCOMPARE(mon, refMon);
+    QCOMPARE(last, refLast);
 }
 
 QW_TEST_GUILESS_MAIN(TestHwData)
