@@ -7,6 +7,7 @@
 #include "wetsub/WetSub.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSet>
 
 namespace common {
@@ -53,6 +54,14 @@ void StartProgram(QApplication& app, const QString& caption)
     platform::InstallGermanTranslations(app);
     platform::IgnoreFileSizeSignal();
     InstallProgramMessages(caption);
+    // The installed desktop entry and icon carry the program's name, so that
+    // the desktop groups its windows under the entry and title bars show the
+    // icon; a program started from the build tree has no icon to find.
+    const QString desktopName = QStringLiteral("de.quellwerk.") + QCoreApplication::applicationName();
+    QGuiApplication::setDesktopFileName(desktopName);
+    const QIcon icon = QIcon::fromTheme(desktopName);
+    if (!icon.isNull())
+        app.setWindowIcon(icon);
 }
 
 }  // namespace common

@@ -9,7 +9,8 @@ namespace common {
 // German texts of Qt's own boxes; a write past the file-size limit fails with
 // a message instead of ending the program; the year file's messages in a box
 // at the mouse pointer with the program's caption; unexpected errors in the
-// centred error box.
+// centred error box; the desktop entry's name and, when installed, the
+// program's icon for its windows.
 void StartProgram(QApplication& app, const QString& caption);
 
 // The message part of StartProgram alone (tests of windows use it).
