@@ -249,7 +249,16 @@ public:
           FOwn(new char[size_t(FSize)]), FBuf(FOwn.get())
     {
     }
-    bool Next(TLine& line);
+    // The next line. Its first `known` bytes, which the window holds (see
+    // Ahead), were found to hold no line end.
+    bool Next(TLine& line, qsizetype known = 0);
+    // The bytes from the next line on that the window holds now; none inside
+    // the rest of an over-long line.
+    const char* Ahead(qsizetype& n) const
+    {
+        n = FSkip ? 0 : FEnd - FBegin;
+        return FBuf + FBegin;
+    }
     bool Failed() const { return FFailed; }
 
 private:
@@ -301,8 +310,20 @@ bool TLineSource::fill()
     return true;
 }
 
-inline bool TLineSource::Next(TLine& line)
+inline bool TLineSource::Next(TLine& line, qsizetype known)
 {
+    if (known > 0) {
+        // Right after the bytes known the line most often ends (most lines
+        // have no comment): no search then.
+        const char* b = FBuf + FBegin;
+        const qsizetype avail = FEnd - FBegin;
+        const qsizetype end = known + 1 < avail && b[known] == '\r' ? known + 1 : known;
+        if (end < avail && b[end] == '\n') {
+            line = {b, known, false};
+            FBegin += end + 1;
+            return true;
+        }
+    }
     for (;;) {
         const char* b = FBuf + FBegin;
         const qsizetype avail = FEnd - FBegin;
@@ -319,7 +340,7 @@ inline bool TLineSource::Next(TLine& line)
         }
         // A line end within the limit's reach ends the line.
         const qsizetype look = std::min(avail, FLimit + 2);
-        if (const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(look)))) {
+        if (const auto* lf = static_cast<const char*>(std::memchr(b + known, '\n', size_t(look - known)))) {
             qsizetype n = lf - b;
             FBegin += n + 1;
             if (n > 0 && b[n - 1] == '\r')
@@ -584,9 +605,11 @@ constexpr std::array<TQuickNumber, QuickNumbers> Numbers = makeQuickNumbers();
 // The check of that layout, eight bytes at a time in plain 64-bit words. Each
 // byte x is compared through z = x ^ Expect: where a digit must stand, z is
 // the digit's value and must stay below 10; where a character is fixed (the
-// commas, the points), z must be 0. Adding Limit to z's low seven bits sets
-// the high bit exactly when z is out of its range. The places of an integer
-// before its last digit are checked by pairs of neighbours (below).
+// commas, the points), z must be 0; in the places of an integer before its
+// last digit, z = x ^ ' ' must stay below 0x20 (x in 0x20..0x3F, which holds
+// the blank, the minus and the digits; their order is checked by pairs,
+// below). Adding Limit to z's low seven bits sets the high bit exactly when z
+// is out of its range.
 constexpr int QuickBytes = 32;  // before the comment's comma
 static_assert(Layout.Comment == QuickBytes + 1, "the quick check covers all fields");
 constexpr int QuickWords = QuickBytes / 8;
@@ -595,7 +618,7 @@ using TWords = std::array<std::uint64_t, QuickWords>;
 struct TQuickMasks {
     TWords Expect{};
     TWords Limit{};
-    TWords Checked{};  // high bit of the bytes that must be in range: digits, fixed characters
+    TWords Checked{};  // high bit of the bytes checked here: all but the snow mark
 };
 constexpr TQuickMasks makeQuickMasks()
 {
@@ -611,7 +634,7 @@ constexpr TQuickMasks makeQuickMasks()
     };
     for (const TQuickNumber& n : Numbers) {
         for (int p = n.Start; p < n.Start + n.IntWidth - 1; ++p)
-            place(p, '0', 0, false);  // a blank, a minus or a digit: z of a digit is its value
+            place(p, ' ', 0x60, true);
         place(n.Start + n.IntWidth - 1, '0', 0x76, true);
         if (n.Decimals > 0) {
             place(n.Start + n.IntWidth, '.', 0x7F, true);
@@ -630,32 +653,36 @@ constexpr TQuickMasks makeQuickMasks()
 constexpr TQuickMasks Quick = makeQuickMasks();
 
 // The places of an integer before its last digit hold blanks, then perhaps a
-// minus, then digits. Two neighbours a, b say it all: after a blank may
-// follow a blank, a minus or a digit, after a minus or a digit only a digit.
-// This table tells for the bytes a | b << 8 whether they may stand so
-// (PairOk) and whether one of them is a minus (PairMinus). An integer whose
-// last digit follows one such place is checked by that place and its digit,
-// one with more such places by each place and the next.
-enum : unsigned char { PairOk = 1, PairMinus = 2 };
-constexpr std::array<unsigned char, 65536> makePairs()
+// minus, then digits: after a blank may follow a blank, a minus or a digit,
+// after a minus or a digit only a digit. An integer is read by pairs of
+// neighbouring places from its first on (the last pair of an odd number of
+// such places takes the last digit along), through this table. Its index is
+// a pair's bytes a | b << 8, each in 0x20..0x3F (the check above makes sure)
+// and so its own low six bits; it tells whether they may stand so (PairOk),
+// whether one is a minus (PairMinus), whether a holds no digit and b no blank
+// (for the rule across two pairs), and their value as digits, blanks and a
+// minus counting 0.
+enum : std::uint16_t { PairOk = 1, PairMinus = 2, PairNoDigitFirst = 4, PairNoBlankSecond = 8 };
+constexpr int PairValueShift = 8;
+constexpr unsigned PairKeyMask = 0x3F3F;
+constexpr std::array<std::uint16_t, PairKeyMask + 1> makePairs()
 {
-    std::array<unsigned char, 65536> t{};
+    std::array<std::uint16_t, PairKeyMask + 1> t{};
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (unsigned k = 0; k < t.size(); ++k) {
-        const char a = char(k & 0xFF), b = char(k >> 8);
-        const bool ok = a == ' ' ? b == ' ' || b == '-' || digit(b) : (a == '-' || digit(a)) && digit(b);
-        t[k] = (ok ? PairOk : 0) | (a == '-' || b == '-' ? PairMinus : 0);
-    }
+    const auto value = [&](char c) { return digit(c) ? c - '0' : 0; };
+    for (unsigned ka = 0x20; ka <= 0x3F; ++ka)
+        for (unsigned kb = 0x20; kb <= 0x3F; ++kb) {
+            const char a = char(ka), b = char(kb);
+            const bool ok = a == ' ' ? b == ' ' || b == '-' || digit(b) : (a == '-' || digit(a)) && digit(b);
+            t[ka | kb << 8] = std::uint16_t((ok ? PairOk : 0) | (a == '-' || b == '-' ? PairMinus : 0)
+                                            | (digit(a) ? 0 : PairNoDigitFirst) | (b == ' ' ? 0 : PairNoBlankSecond)
+                                            | (value(a) * 10 + value(b)) << PairValueShift);
+        }
     return t;
 }
-constexpr std::array<unsigned char, 65536> Pairs = makePairs();
+constexpr std::array<std::uint16_t, PairKeyMask + 1> Pairs = makePairs();
 
-// The pairs that number J is checked by, from its first place on.
-constexpr int pairCount(const TQuickNumber& n) { return n.IntWidth < 2 ? 0 : std::max(n.IntWidth - 2, 1); }
-
-constexpr std::uint64_t Ones = 0x0101010101010101u;
 constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
-constexpr std::uint64_t High = 0x8080808080808080u;
 
 inline std::uint64_t loadWord(const char* p)
 {
@@ -670,147 +697,108 @@ inline std::uint64_t loadWord(const char* p)
     return w;
 }
 
-// True when the digits and fixed characters at l are in the layout; z gets
-// the words x ^ Expect.
-inline bool quickCheck(const char* l, TWords& z)
+// True when the digits and fixed characters at l are in the layout.
+inline bool quickCheck(const char* l)
 {
     std::uint64_t bad = 0;
     for (int k = 0; k < QuickWords; ++k) {
-        z[k] = loadWord(l + 8 * k) ^ Quick.Expect[k];
-        bad |= (((z[k] & Low7) + Quick.Limit[k]) | z[k]) & Quick.Checked[k];
+        const std::uint64_t z = loadWord(l + 8 * k) ^ Quick.Expect[k];
+        bad |= (((z & Low7) + Quick.Limit[k]) | z) & Quick.Checked[k];
     }
     return bad == 0;
 }
 
-// What the pairs of number J say, PairOk and PairMinus combined: PairOk when
-// all are ok, PairMinus when one holds a minus.
+// Number J of the line at l, its places checked by pairs (digits and points
+// already are). Adds PairMinus to sign for a negative one, and 1 to bad for
+// places out of order.
 template <int J>
-inline unsigned quickPairs(const unsigned char* l)
+inline unsigned quickNumber(const unsigned char* l, unsigned& sign, unsigned& bad)
 {
     constexpr TQuickNumber n = Numbers[J];
-    unsigned ok = PairOk, minus = 0;
-    for (int i = 0; i < pairCount(n); ++i) {
-        const unsigned char t = Pairs[l[n.Start + i] | unsigned(l[n.Start + i + 1]) << 8];
-        ok &= t;
+    constexpr int pairs = n.IntWidth / 2;  // (IntWidth - 1 + 1) / 2: the places before the last digit, by two
+    unsigned v = 0, minus = 0, before = 0;
+    for (int i = 0; i < pairs; ++i) {
+        const unsigned t = Pairs[(l[n.Start + 2 * i] | unsigned(l[n.Start + 2 * i + 1]) << 8) & PairKeyMask];
+        bad |= ~t & PairOk;
+        if (i > 0)  // a minus or a digit, then no digit
+            bad |= unsigned((before & PairNoBlankSecond) && (t & PairNoDigitFirst));
         minus |= t;
+        before = t;
+        v = v * 100 + (t >> PairValueShift);
     }
-    return ok | (minus & PairMinus);
+    for (int p = n.Start + 2 * pairs; p < n.Start + n.IntWidth; ++p)
+        v = v * 10 + unsigned(l[p] - '0');
+    for (int k = 1; k <= n.Decimals; ++k)
+        v = v * 10 + unsigned(l[n.Start + n.IntWidth + k] - '0');
+    sign = minus & PairMinus;
+    return v;
 }
 
-template <std::size_t... J>
-inline bool quickRuns(const unsigned char* l, unsigned* pairs, std::index_sequence<J...>)
-{
-    ((pairs[J] = quickPairs<int(J)>(l)), ...);
-    return (pairs[J] & ... & PairOk) != 0;
-}
-constexpr auto AllNumbers = std::make_index_sequence<QuickNumbers>();
+// A day line's fields as the quick way reads them.
+struct TQuickDay {
+    unsigned Day;  // out of 1..31: the line is ignored, as the rules ignore it
+    bool Schnee;
+    double Values[std::size(DayValues)];
+};
 
-// The n bytes of w from place Pos on, in the low bytes.
-template <int Pos, int N>
-inline std::uint64_t placesAt(const TWords& w)
-{
-    if constexpr (N == 0) {
-        return 0;
-    } else {
-        constexpr int k = Pos / 8, o = Pos % 8;
-        std::uint64_t v = w[k] >> (8 * o);
-        if constexpr (o + N > 8)
-            v |= w[k + 1] << (8 * (8 - o));
-        if constexpr (N < 8)
-            v &= (std::uint64_t(1) << (8 * N)) - 1;
-        return v;
-    }
-}
-
-// The places of number J, the point left out, in four bytes, most
-// significant first, zeros in front.
-template <int J>
-inline std::uint64_t quickDigits(const TWords& z)
-{
-    constexpr TQuickNumber n = Numbers[J];
-    static_assert(n.IntWidth + n.Decimals <= 4, "four digits at most: two numbers in a word");
-    const std::uint64_t d = placesAt<n.Start, n.IntWidth>(z)
-        | placesAt<n.Start + n.IntWidth + 1, n.Decimals>(z) << (8 * n.IntWidth);
-    return d << (8 * (4 - n.IntWidth - n.Decimals));
-}
-
-// Numbers J and J + 1 (0 past the last), each by two multiplications for
-// both at once: digit pairs, then groups of four. A blank or a minus (z is
-// 0x10 or 0x1D, a digit's is below 10) counts as 0.
-template <int J>
-inline void quickPair(const TWords& z, unsigned* n)
-{
-    std::uint64_t w = quickDigits<J>(z);
-    if constexpr (J + 1 < QuickNumbers)
-        w |= quickDigits<J + 1>(z) << 32;
-    w &= ~(((w >> 4) & Ones) * 0xFF);
-    w = (w * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
-    w = (w * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
-    n[J] = unsigned(w);
-    if constexpr (J + 1 < QuickNumbers)
-        n[J + 1] = unsigned(w >> 32);
-}
-
-template <std::size_t... P>
-inline void quickNumbers(const TWords& z, unsigned* n, std::index_sequence<P...>)
-{
-    (quickPair<int(2 * P)>(z, n), ...);
-}
-
-template <std::size_t I>
-inline double quickValue(const unsigned* n, const unsigned* pairs)
-{
-    constexpr int J = int(I) + 1;
-    const double x = double(n[J]) / Pow10[Numbers[J].Decimals];
-    // The sign by its bit: negative and positive values alternate unpredictably.
-    const bool negative = pairs[J] & PairMinus;
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(negative) << 63);
-}
-
+// Value I: number I + 1 over its power of ten, the sign by its bit (negative
+// and positive values alternate unpredictably).
 template <std::size_t... I>
-inline void quickValues(const unsigned* n, const unsigned* pairs, double* values, std::index_sequence<I...>)
+inline unsigned quickValues(const unsigned char* l, double* values, std::index_sequence<I...>)
 {
-    ((values[I] = quickValue<I>(n, pairs)), ...);
+    unsigned bad = 0;
+    const auto value = [&](auto j) {
+        constexpr int J = decltype(j)::value;
+        unsigned sign = 0;
+        const double x = double(quickNumber<J>(l, sign, bad)) / Pow10[Numbers[J].Decimals];
+        static_assert(PairMinus == 2);
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(sign) << 62);
+    };
+    ((values[I] = value(std::integral_constant<int, int(I) + 1>())), ...);
+    return bad;
+}
+constexpr auto AllValues = std::make_index_sequence<std::size(DayValues)>();
+
+// True when the Layout.Comment bytes at l are a day line's fields in the
+// written layout (then they hold no line end); d gets them.
+inline bool quickFields(const char* l, TQuickDay& d)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(l);
+    const char snow = l[Layout.Snow];
+    unsigned sign = 0, bad = 0;
+    d.Day = quickNumber<0>(u, sign, bad);
+    if (sign)
+        d.Day = 0;
+    d.Schnee = snow == 'S';
+    bad |= quickValues(u, d.Values, AllValues);
+    return !bad & (l[QuickBytes] == ',') & ((snow == ' ') | (snow == 'S')) & quickCheck(l);
 }
 
 // Stores a day field by field: a whole record built aside and copied over
 // costs more than reading the line.
 template <std::size_t... I>
-inline void storeDay(TDatRecTyp& cell, const double* values, bool schnee, const char* komm, qsizetype len,
-                     std::index_sequence<I...>)
+inline void storeDay(TDatRecTyp& cell, const double* values, bool schnee, std::index_sequence<I...>)
 {
     ((cell.*DayValues[I].Member = values[I]), ...);
     cell.Schnee = schnee;
-    cell.Komm.SetBytes(komm, len);
 }
-constexpr auto AllValues = std::make_index_sequence<std::size(DayValues)>();
 
-bool quickDayLine(const TLine& line, TDatRecTyp* month)
+// The line whose fields d holds; the rest of it is the comment.
+inline void storeQuickDay(const TQuickDay& d, const TLine& line, TDatRecTyp* month)
 {
-    const char* l = line.p;
-    if (line.truncated || line.n < Layout.Comment || l[QuickBytes] != ',')
-        return false;
-    const char snow = l[Layout.Snow];
-    TWords z;
-    unsigned pairs[QuickNumbers];
-    if (!(quickCheck(l, z) & quickRuns(reinterpret_cast<const unsigned char*>(l), pairs, AllNumbers)
-          & ((snow == ' ') | (snow == 'S'))))
-        return false;
-    unsigned n[QuickNumbers];
-    quickNumbers(z, n, std::make_index_sequence<(QuickNumbers + 1) / 2>());
-    const unsigned day = n[0];
-    if ((pairs[0] & PairMinus) || day < 1 || day > 31)
-        return true;  // ignored, as the rules ignore it
-    double values[std::size(DayValues)];
-    quickValues(n, pairs, values, AllValues);
-    storeDay(month[day - 1], values, snow == 'S', l + Layout.Comment, line.n - Layout.Comment, AllValues);
-    return true;
+    if (d.Day < 1 || d.Day > 31)
+        return;
+    TDatRecTyp& cell = month[d.Day - 1];
+    const qsizetype komm = line.n - Layout.Comment;
+    storeDay(cell, d.Values, d.Schnee, AllValues);
+    // Most days have no comment, and the cleared year gave them an empty one.
+    if (komm > 0 || !cell.Komm.IsEmpty())
+        cell.Komm.SetBytes(line.p + Layout.Comment, komm);
 }
 
+// A day line by the rules.
 void readDayLine(const TLine& line, TDatRecTyp* month, bool& err)
 {
-    if (quickDayLine(line, month))
-        return;
     const char* p = line.p;
     const char* e = line.p + line.n;
     bool lineErr = false;
@@ -830,7 +818,8 @@ void readDayLine(const TLine& line, TDatRecTyp* month, bool& err)
         err = true;
         return;
     }
-    storeDay(month[day - 1], values, schnee, p, e - p, AllValues);
+    storeDay(month[day - 1], values, schnee, AllValues);
+    month[day - 1].Komm.SetBytes(p, e - p);
     err = err || lineErr;
 }
 
@@ -894,7 +883,21 @@ bool readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
         const int month = readIntField(p, line.p + line.n, err);
         const bool known = month >= 1 && month <= 12;
         header = false;
-        while (src.Next(line)) {
+        for (;;) {
+            // A line in the written layout is read the quick way, before its
+            // end is looked for: its fields hold no line end, and mostly it
+            // ends right after them. (The last bytes of the text, too few
+            // for the fields, go by the rules.)
+            qsizetype ahead = 0;
+            const char* next = src.Ahead(ahead);
+            TQuickDay quick;
+            const bool isQuick = known && ahead > QuickBytes && quickFields(next, quick);
+            if (!src.Next(line, isQuick ? Layout.Comment : 0))
+                break;
+            if (isQuick) {
+                storeQuickDay(quick, line, &buf(month, 1));
+                continue;
+            }
             if (isHeader(line)) {
                 header = true;
                 break;
