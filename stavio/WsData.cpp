@@ -96,22 +96,9 @@ inline void convertOld(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
     r.V[MeasurementCount - 1] = wetsub::Real48ToDouble(rec + 4 + 6 * (MeasurementCount - 1));
 }
 
-// Every temperature field's value / 10, exactly as the division gives it:
-// sixteen divisions per record would cost more than the rest of a load.
-const double* tenthsTable()
-{
-    static const std::vector<double> table = [] {
-        std::vector<double> t(65536);
-        for (int bits = 0; bits < 65536; ++bits)
-            t[std::size_t(bits)] = std::int16_t(std::uint16_t(bits)) / 10.0;
-        return t;
-    }();
-    return table.data();
-}
-
 inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
 {
-    static const double* const tenths = tenthsTable();
+    static const double* const tenths = TenthsTable();
     r.DateTime = stampToDateTime(GetU32(rec), c);
     for (int k = 0; k < 16; ++k)
         r.V[k] = tenths[GetU16(rec + 4 + 2 * k)];
@@ -280,7 +267,7 @@ private:
 // The measurements of a record in the file's bytes, as the conversions give them.
 inline double val4(const std::uint8_t* rec, int slot)  // slot: measurement - 1
 {
-    static const double* const tenths = tenthsTable();
+    static const double* const tenths = TenthsTable();
     if (slot < 16)
         return tenths[GetU16(rec + 4 + 2 * slot)];
     if (slot < 32)
@@ -399,6 +386,28 @@ bool lastRecord4(const QString& fileName, std::uint8_t* out)
 }
 
 }  // namespace
+
+const double* TenthsTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(65536);
+        for (int bits = 0; bits < 65536; ++bits)
+            t[std::size_t(bits)] = std::int16_t(std::uint16_t(bits)) / 10.0;
+        return t;
+    }();
+    return table.data();
+}
+
+const double* ThousandthsTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(65536);
+        for (int bits = 0; bits < 65536; ++bits)
+            t[std::size_t(bits)] = bits / 1000.0;
+        return t;
+    }();
+    return table.data();
+}
 
 const common::TVarProp& TVarProps::operator[](TDataIndex i) const
 {

@@ -161,6 +161,11 @@ TDataFormat DetectFormat(const THeader& header);
 TDataRecord ConvertOldRecord(const std::uint8_t* rec);
 // A format-4 record (72 bytes): scaled integers.
 TDataRecord ConvertRecord4(const std::uint8_t* rec);
+// Every signed 16-bit field's value / 10 and every unsigned one's / 1000,
+// exactly as the division gives them: a division per value costs more than
+// the rest of a walk over a month's records.
+const double* TenthsTable();
+const double* ThousandthsTable();
 // Writes a format-4 record: every value rounded half to even and stored as
 // the nearest value its field can hold (a rain above 65.535 mm as 65.535, a
 // deleted value as the field's lowest), the last 12 bytes zero.

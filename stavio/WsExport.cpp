@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace stavio {
@@ -72,11 +73,15 @@ struct TMonthRecords {
     void Prefetch(std::size_t) const {}
 };
 
-// A loaded month's bytes: only what the export reads, as the conversions give it.
+// A loaded month's bytes: only what the export reads, as the conversions
+// give it. Records 1.. only (the walk never reads the carry-over record).
 template <bool Old>
 struct TFileRecords {
+    static constexpr std::size_t RecSize = Old ? OldRecordSize : Record4Size;
     TMonthData::TFileView V;
-    const std::uint8_t* Rec(std::size_t i) const { return i == 0 ? V.Carry : V.Recs + (i - 1) * V.RecSize; }
+    const double* Tenths = TenthsTable();
+    const double* Thousandths = ThousandthsTable();
+    const std::uint8_t* Rec(std::size_t i) const { return V.Recs + (i - 1) * RecSize; }
     double DateTime(std::size_t i) const { return V.Stamps[i]; }
     void Prefetch(std::size_t i) const { __builtin_prefetch(Rec(i) + 52); }
     double Val(std::size_t i, TDataIndex m) const
@@ -89,11 +94,11 @@ struct TFileRecords {
         } else {
             switch (m) {
             case diTemp1:
-                return std::int16_t(wetsub::GetU16(r + 4 + 2 * (diTemp1 - diTempI))) / 10.0;
+                return Tenths[wetsub::GetU16(r + 4 + 2 * (diTemp1 - diTempI))];
             case diPrs:
                 return wetsub::GetU16(r + 52);
             case diRain:
-                return wetsub::GetU16(r + 54) / 1000.0;
+                return Thousandths[wetsub::GetU16(r + 54)];
             default:
                 return M->Val(i, m);
             }
@@ -130,56 +135,101 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
         return TPreviousStatus::NotFound;
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return TPreviousStatus::CannotOpen;
-    // Read, not mapped: another program may shorten the file meanwhile. The
-    // room stays from export to export: fresh room for a month costs more
-    // than reading it.
-    static thread_local std::vector<std::uint8_t> room;
-    if (room.size() < std::size_t(std::max<qint64>(f.size(), 0)) + 1)
-        room.resize(std::size_t(f.size()) + 1);
-    qint64 have = 0;
-    for (;;) {
-        if (std::size_t(have) == room.size())
-            room.resize(room.size() * 2);
-        const qint64 n = f.read(reinterpret_cast<char*>(room.data()) + have, qint64(room.size()) - have);
-        if (n <= 0)
-            break;
-        have += n;
-    }
-    const std::uint8_t* data = room.data();
-    if (have < HeaderSize)
-        return TPreviousStatus::NotConverted;
-    THeader header;
-    std::copy_n(data, HeaderSize, header.begin());
-    if (DetectFormat(header) != dfWS4)
-        return TPreviousStatus::NotConverted;
-
+    // Read, not mapped: another program may shorten the file meanwhile. It
+    // comes in pieces through room that stays in the caches and from export
+    // to export, and only the records after the day boundary are kept: the
+    // whole month in fresh room would cost more than reading it.
+    constexpr qint64 PieceSize = qint64(1) << 20;
+    static thread_local std::vector<std::uint8_t> room(std::size_t(PieceSize) + Record4Size);
     const int prevMonth = month == 1 ? 12 : month - 1;
     const int prevYear = month == 1 ? year - 1 : year;
     const int lastDay = wetsub::DaysOfMonth(prevMonth, prevYear);
-    const std::uint8_t* p = data + HeaderSize;
-    const qsizetype count = qsizetype((have - HeaderSize) / Record4Size);
-    qsizetype i = 0;
-    for (; i < count; ++i) {
-        const std::uint32_t packed = wetsub::GetU32(p + i * Record4Size);
-        // The fields first; only a candidate is checked for a valid stamp (an
-        // invalid one reads as 30 December 1899, 00:00, never after the boundary).
-        const int day = int(packed >> 16 & 31);
-        if (day != lastDay)
-            continue;
-        const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
-        double dt = 0;
-        if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt))
+    bool headerDone = false, found = false;
+    std::size_t part = 0;  // bytes of a record not yet whole at the front of room
+    for (;;) {
+        const qint64 n = f.read(reinterpret_cast<char*>(room.data()) + part, PieceSize);
+        if (n <= 0)
             break;
+        const std::uint8_t* p = room.data();
+        std::size_t left = part + std::size_t(n);
+        if (!headerDone) {
+            if (left < std::size_t(HeaderSize)) {
+                part = left;
+                continue;
+            }
+            THeader header;
+            std::copy_n(p, HeaderSize, header.begin());
+            if (DetectFormat(header) != dfWS4)
+                return TPreviousStatus::NotConverted;
+            headerDone = true;
+            p += HeaderSize, left -= HeaderSize;
+        }
+        for (; left >= std::size_t(Record4Size); p += Record4Size, left -= Record4Size) {
+            if (found) {
+                list.push_back(ConvertRecord4(p));
+                continue;
+            }
+            const std::uint32_t packed = wetsub::GetU32(p);
+            // The fields first; only a candidate is checked for a valid stamp (an
+            // invalid one reads as 30 December 1899, 00:00, never after the boundary).
+            const int day = int(packed >> 16 & 31);
+            if (day != lastDay)
+                continue;
+            const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
+            double dt = 0;
+            if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt))
+                found = true;  // the records after it belong to day 1
+        }
+        std::memmove(room.data(), p, left);
+        part = left;
     }
-    if (i >= count)
-        return TPreviousStatus::Ok;  // no such record: day 1 has no previous records
-    list.reserve(std::size_t(count - i - 1));
-    for (qsizetype k = i + 1; k < count; ++k)
-        list.push_back(ConvertRecord4(p + k * Record4Size));
+    if (!headerDone)
+        return TPreviousStatus::NotConverted;
     return TPreviousStatus::Ok;
 }
 
 namespace {
+
+// The sums of one day.
+struct TDaySums {
+    double TMin = 99, TSum = 0, TMax = -99, Druck = 0, Regen = 0;
+    int N = 0;
+    void Add(double t, double prs, double rain)
+    {
+        TMin = std::min(TMin, t);
+        TMax = std::max(TMax, t);
+        TSum += t;
+        Druck += prs;
+        Regen += rain;
+        ++N;
+    }
+};
+
+// Adds the records from cur (below end) to the day until one reaches the
+// day's end; returns whether one did. The previous month's records and the
+// month's are walked in loops of their own: one loop over both would ask at
+// each record which it is.
+template <class Recs>
+bool addRecords(const Recs& recs, std::size_t& cur, std::size_t end, qint64 dayEnd, TDaySums& daySums)
+{
+    TDaySums sums = daySums;  // in registers while the records go by
+    std::size_t i = cur;
+    bool reached = false;
+    for (; i != end; ++i) {
+        if (i + 16 < end)
+            recs.Prefetch(i + 16);  // a month is larger than the caches
+        if (StampSeconds(recs.DateTime(i)) >= dayEnd) {
+            reached = true;
+            break;
+        }
+        const double t = recs.Val(i, diTemp1);
+        if (t >= ExportTempMin && t <= ExportTempMax)
+            sums.Add(t, recs.Val(i, diPrs), recs.Val(i, diRain));
+    }
+    cur = i;
+    daySums = sums;
+    return reached;
+}
 
 template <class Recs>
 int exportWalk(const TDataRecord* prev, std::size_t prevCount, const Recs& mon, int monCount, int month, int year,
@@ -187,51 +237,33 @@ int exportWalk(const TDataRecord* prev, std::size_t prevCount, const Recs& mon, 
 {
     if (monCount < 1)
         return 0;
-    const std::size_t last = prevCount + std::size_t(monCount) - 1;  // the month's last record
-    const auto stamp = [&](std::size_t i) {
-        return i < prevCount ? prev[i].DateTime : mon.DateTime(i - prevCount + 1);
-    };
-    const auto val = [&](std::size_t i, TDataIndex m) {
-        return i < prevCount ? prev[i].Val(m) : mon.Val(i - prevCount + 1, m);
-    };
+    // The walk goes over prev[0..prevCount), then mon[1..monCount) (the
+    // month's last record is never counted).
+    const TListRecords prevRecs{prev};
+    std::size_t cur = 0, curMon = 1;
+    const std::size_t lastMon = std::size_t(monCount);
     const qint64 dayZero = (wetsub::DayNumber(year, month, 1) - 1) * SecondsPerDay + splitSeconds;
     const int days = wetsub::DaysOfMonth(month, year);
     const double pressureOffset = double(pOfs) / 8.5;
-    std::size_t cur = 0;
     int written = 0;
     for (int d = 1; d <= days; ++d) {
         const qint64 end = dayZero + qint64(d) * SecondsPerDay;
-        double tMin = 99, tSum = 0, tMax = -99, druck = 0, regen = 0;
-        int n = 0;
-        while (cur != last) {
-            if (cur + 8 < last && cur + 8 >= prevCount)
-                mon.Prefetch(cur + 8 - prevCount + 1);  // a month is larger than the caches
-            if (StampSeconds(stamp(cur)) >= end)
-                break;
-            const double t = val(cur, diTemp1);
-            if (t >= ExportTempMin && t <= ExportTempMax) {
-                tMin = std::min(tMin, t);
-                tMax = std::max(tMax, t);
-                tSum += t;
-                druck += val(cur, diPrs);
-                regen += val(cur, diRain);
-                ++n;
-            }
-            ++cur;
-        }
+        TDaySums sums;
+        if (!addRecords(prevRecs, cur, prevCount, end, sums))
+            addRecords(mon, curMon, lastMon, end, sums);
         wetsub::TDatRecTyp& day = buf(month, d);
-        if (n > 0) {
-            day.TMin = tMin;
-            day.T = tSum / n;
-            day.TMax = tMax;
-            day.Druck = pressureOffset + druck / n;
+        if (sums.N > 0) {
+            day.TMin = sums.TMin;
+            day.T = sums.TSum / sums.N;
+            day.TMax = sums.TMax;
+            day.Druck = pressureOffset + sums.Druck / sums.N;
         } else {
             day.TMin = day.T = day.TMax = wetsub::MissingTemp;
             day.Druck = wetsub::MissingDruck;
         }
-        day.Regen = regen;
+        day.Regen = sums.Regen;
         written = d;
-        if (cur == last)
+        if (cur == prevCount && curMon == lastMon)
             break;
     }
     return written;
@@ -266,7 +298,8 @@ TExportResult exportMonth(const Recs& mon, std::size_t size, int monCount, int m
     const int prevMonth = month == 1 ? 12 : month - 1;
     const int prevYear = month == 1 ? year - 1 : year;
     const QString prevName = s.DatPath + StationFileName(prevMonth, prevYear) + QStringLiteral(".dat");
-    TDataArray prev;
+    // Kept from export to export, as the previous month's room is.
+    static thread_local TDataArray prev;
     switch (ReadPreviousList(prevName, month, year, split, prev)) {
     case TPreviousStatus::Ok:
         break;
@@ -304,8 +337,10 @@ TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, in
     if (!monData.FileView(v))
         return exportMonth(TMonthRecords{monData}, monData.size(), monCount, month, year, s);
     if (v.Old)
-        return exportMonth(TFileRecords<true>{v, &monData}, monData.size(), monCount, month, year, s);
-    return exportMonth(TFileRecords<false>{v, &monData}, monData.size(), monCount, month, year, s);
+        return exportMonth(TFileRecords<true>{v, TenthsTable(), ThousandthsTable(), &monData}, monData.size(), monCount,
+                           month, year, s);
+    return exportMonth(TFileRecords<false>{v, TenthsTable(), ThousandthsTable(), &monData}, monData.size(), monCount,
+                       month, year, s);
 }
 
 }  // namespace stavio

@@ -88,6 +88,7 @@ private slots:
     void previousMissing();
     void unreadableYearFileIsLeftAlone();
     void januaryUsesDecember();
+    void previousMonthLargerThanAPiece();
 };
 
 void TestWsExport::splitSeconds_data()
@@ -391,6 +392,26 @@ void TestWsExport::januaryUsesDecember()
     QCOMPARE(r.Status, TExportStatus::Written);
     QCOMPARE(r.Info.left(30), QStringLiteral("Daten für Januar 2024 wurden n"));
     CompareDay(c.Year(2024)(1, 1), -3, (202 * -3.0 + 84) / 286, 1, 2.86, 1000);
+}
+
+// A one-minute month (3.2 MB) comes in pieces that split records; the list
+// is the records after the first one past 07:00 on the 31st, as the file holds them.
+void TestWsExport::previousMonthLargerThanAPiece()
+{
+    TCase c;
+    const TDataArray may = Records(2024, 5, 1, 0, 31, 1439, 1, DayTemp);
+    QCOMPARE(may.size(), std::size_t(31 * 1440));
+    c.WritePrevious(2024, 5, may);
+    TDataArray list;
+    QCOMPARE(ReadPreviousList(c.Path() + QStringLiteral("WS_05_24.dat"), 6, 2024, 25200, list),
+             TPreviousStatus::Ok);
+    QCOMPARE(list.size(), std::size_t(1440 - 422));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        std::uint8_t rec[Record4Size];
+        MakeRecord4(may[30 * 1440 + 422 + k], rec);
+        if (!(list[k] == ConvertRecord4(rec)))
+            QFAIL(qPrintable(QStringLiteral("record %1 differs").arg(k)));
+    }
 }
 
 QW_TEST_GUILESS_MAIN(TestWsExport)
