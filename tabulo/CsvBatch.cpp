@@ -8,6 +8,7 @@
 #include "tabulo/CsvSettings.h"
 #include "wetsub/YearSave.h"
 
+#include <algorithm>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
@@ -211,6 +212,15 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
         if (p.isSet(OptDryRun)) {
             QTextStream(stdout) << Report(file, lines.size(), a, layout);
             return exOk;
+        }
+        // No column holds a number (a decimal separator other than the file's,
+        // say): an import would only rewrite the years as they are and report
+        // success.
+        if (std::all_of(a.Cols.begin(), a.Cols.end(), [](qint32 c) { return c == 0; })) {
+            Say(QStringLiteral("Keine Spalte enthält in Zeile %1 eine Zahl (Dezimaltrenner \"%2\"): nichts importiert.")
+                    .arg(layout.FirstLine)
+                    .arg(layout.Settings.DecSeparator));
+            return exNothing;
         }
         const bool yes = p.isSet(OptYes);
         if (!yes && !ask(ImportQuestion(a.DMin, a.DMax))) {

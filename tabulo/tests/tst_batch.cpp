@@ -130,6 +130,22 @@ private slots:
         QVERIFY(!QFile::exists(settingsFile()));  // read, never written
     }
 
+    // With the wrong decimal separator no column holds a number: nothing to
+    // import, and no year file is written.
+    void noColumnHoldsANumber()
+    {
+        const QString archive = newArchive();
+        const QString csv = archive + "/../komma.csv";
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Datum;TMin;TMit;TMax;Regen;Druck\r\n30.12.2022;-1,5;0,5;2,5;0,3;1012,5\r\n");
+        f.close();
+        const TRun r = run({"--import", csv, "--archive", archive, "--first-line", "2", "--decimal", ".", "--yes"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("Keine Spalte enthält in Zeile 2 eine Zahl (Dezimaltrenner \".\"): nichts importiert.\n"));
+        QVERIFY(QDir(archive).entryList(QDir::Files).isEmpty());
+    }
+
     // The layout from the settings file; options override it, and the file stays as it was.
     void settingsAndOptions()
     {
