@@ -105,19 +105,7 @@ bool ReadMonth(THistoryReader& reader, const QString& datFile, int month, int ye
 
 bool IsCommandLine(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("-h") || a == QLatin1String("-?"))
-            return true;
-        if (!a.startsWith(QLatin1String("--")))
-            continue;
-        const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
-        for (const QString& o : {QStringLiteral("help"), OptMonth, OptYear, OptStation, OptHistory, OptArchive,
-                                 OptNoRain})
-            if (name == o)
-                return true;
-    }
-    return false;
+    return platform::NamesBatchOption(arguments, {OptMonth, OptYear, OptStation, OptHistory, OptArchive, OptNoRain});
 }
 
 int RunCommandLine(const QStringList& arguments, const QString& settingsFile)

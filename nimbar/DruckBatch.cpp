@@ -122,18 +122,7 @@ QString WriteError(const QString& file, const QString& reason)
 
 bool IsCommandLine(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("-h") || a == QLatin1String("-?"))
-            return true;
-        if (!a.startsWith(QLatin1String("--")))
-            continue;
-        const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
-        for (const QString& o : {QStringLiteral("help"), OptPdf, OptYear, OptMonths, OptData})
-            if (name == o)
-                return true;
-    }
-    return false;
+    return platform::NamesBatchOption(arguments, {OptPdf, OptYear, OptMonths, OptData});
 }
 
 QString CommandLineSettingsFile()

@@ -59,6 +59,21 @@ QString HandedFile(const QString& argument)
     return QFileInfo(argument).absoluteFilePath();
 }
 
+bool NamesBatchOption(const QStringList& arguments, const QStringList& options)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("-h") || a == QLatin1String("-?"))
+            return true;
+        if (!a.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("help") || options.contains(name))
+            return true;
+    }
+    return false;
+}
+
 QString HandedFileArgument(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -21,6 +21,10 @@ void BatchSay(const QString& text);
 std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QStringList& arguments,
                                        const QString& program);
 
+// Whether the arguments ask for the command line rather than the window: -h,
+// -?, --help or one of the program's options (as --name or --name=value).
+bool NamesBatchOption(const QStringList& arguments, const QStringList& options);
+
 // The folder a command-line argument names, as a desktop hands it over: a
 // folder or a file:// URL of one; a file stands for its folder. Absolute,
 // with a trailing delimiter; empty for an empty argument or a folder on

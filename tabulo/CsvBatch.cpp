@@ -98,19 +98,7 @@ QString Report(const QString& file, qsizetype lineCount, const TAnalysis& a, con
 
 bool IsCommandLine(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("-h") || a == QLatin1String("-?"))
-            return true;
-        if (!a.startsWith(QLatin1String("--")))
-            continue;
-        const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
-        for (const QString& o : {QStringLiteral("help"), OptImport, OptArchive, OptDelimiter, OptQuote, OptDecimal,
-                                 OptFirstLine, OptColumns, OptDryRun, OptYes})
-            if (name == o)
-                return true;
-    }
-    return false;
+    return platform::NamesBatchOption(arguments, {OptImport, OptArchive, OptDelimiter, OptQuote, OptDecimal, OptFirstLine, OptColumns, OptDryRun, OptYes});
 }
 
 bool AskOnTerminal(const QString& question)
