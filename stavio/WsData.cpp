@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
@@ -61,8 +62,8 @@ const double* dayFractions()
     return table.data();
 }
 
-// What DosToDateTime gives, faster for a run of stamps.
-inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
+// What DosToDateTime gives, faster for a run of stamps; fractions is dayFractions().
+inline double stampToDateTime(std::uint32_t packed, TStampCache& c, const double* fractions)
 {
     const std::uint32_t date = packed >> 16;
     if (date != c.Date) {
@@ -74,7 +75,12 @@ inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
     const int hour = int(packed >> 11 & 31), minute = int(packed >> 5 & 63), sec2 = int(packed & 31);
     if (!c.Valid || hour > 23 || minute > 59 || sec2 > 29)
         return 0;
-    return c.Day + dayFractions()[(hour * 60 + minute) * 30 + sec2];
+    return c.Day + fractions[(hour * 60 + minute) * 30 + sec2];
+}
+
+inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
+{
+    return stampToDateTime(packed, c, dayFractions());
 }
 
 // Real48ToDouble from one 8-byte load; the two bytes after the value must be
@@ -122,22 +128,26 @@ inline double rawCounter(const std::uint8_t* rec) { return real48Wide(rec + 4 + 
 // record up to the first with a valid stamp (records with invalid stamps
 // after that one go, being earlier). stamps[0] and rain[0] belong to record
 // 0, whose counter (old format) is counter0. Returns the number kept.
+// The start of t's month and of the month after it.
+[[gnu::noinline]] std::pair<double, double> monthBounds(double t)
+{
+    wetsub::TDateTimeParts parts;
+    const double start = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
+    return {start, NextMonthStart(t)};
+}
+
 template <bool Old>
 std::size_t cleanUpMonth(std::uint8_t* recs, std::size_t count, const std::uint32_t* packed, const double* counters,
                          double* stamps, double* rain, double counter0, double rcal)
 {
     constexpr std::size_t recSize = Old ? OldRecordSize : Record4Size;
     TStampCache cache;
+    const double* const fractions = dayFractions();
     double prevRaw = counter0;
     double t = 0, monthStart = 0, bound = 0;
-    const auto setMonth = [&] {
-        bound = NextMonthStart(t);
-        wetsub::TDateTimeParts parts;
-        monthStart = wetsub::DecodeDateTime(t, parts) ? wetsub::EncodeDate(parts.Year, parts.Month, 1) : t;
-    };
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double dt = stampToDateTime(packed[i], cache);
+        const double dt = stampToDateTime(packed[i], cache, fractions);
         double mm = 0;
         if constexpr (Old) {
             // The counter counts up to 4095 and starts again at 0; a larger
@@ -159,7 +169,7 @@ std::size_t cleanUpMonth(std::uint8_t* recs, std::size_t count, const std::uint3
             ++kept;
             t = dt;
             if (i == 0 || !(t >= monthStart && t < bound))
-                setMonth();
+                std::tie(monthStart, bound) = monthBounds(t);  // by value: all stay in registers
         }
     }
     return kept;
@@ -234,8 +244,9 @@ public:
             Add(FSplit.data());
             FPart = 0;
         }
-        for (; n >= FRecSize; p += FRecSize, n -= FRecSize)
-            Add(p);
+        const std::size_t whole = n / FRecSize;
+        AddWhole(p, whole);
+        p += whole * FRecSize, n -= whole * FRecSize;
         std::memcpy(FSplit.data(), p, n);
         FPart = n;
     }
@@ -244,6 +255,27 @@ public:
     bool Complete(std::size_t count) const { return FFormat != dfUnknown && FCount >= count; }
 
 private:
+    // k records side by side at p, in one loop without a question per record.
+    void AddWhole(const std::uint8_t* p, std::size_t k)
+    {
+        if (FCount + k > FPacked.size())
+            FPacked.resize(std::max<std::size_t>({FCount * 2, FCount + k, 1024}));
+        std::uint32_t* out = FPacked.data() + FCount;
+        if (FFormat == dfWS0) {
+            if (FCounters.size() < FPacked.size())
+                FCounters.resize(FPacked.size());
+            double* counters = FCounters.data() + FCount;
+            for (std::size_t j = 0; j < k; ++j, p += OldRecordSize) {
+                out[j] = GetU32(p);
+                counters[j] = rawCounter(p);
+            }
+        } else {
+            for (std::size_t j = 0; j < k; ++j, p += Record4Size)
+                out[j] = GetU32(p);
+        }
+        FCount += k;
+    }
+
     void Add(const std::uint8_t* rec)
     {
         if (FCount == FPacked.size())
