@@ -9,6 +9,7 @@
 //   and any finite double comes back within half a step of 39 bits (or is
 //   refused as too large, or becomes 0 as too small);
 // - a value stored in a field is the field's nearest value.
+#include "FuzzSupport.h"
 #include "wetsub/BinRecords.h"
 
 #include <cmath>
@@ -22,13 +23,7 @@ using namespace wetsub;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
 template <typename T>
 void checkStore(double v)

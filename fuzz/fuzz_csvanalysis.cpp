@@ -10,6 +10,7 @@
 //
 // Input: byte 0 the delimiter, byte 1 the quote character, byte 2 the
 // decimal separator and the first data line, byte 3 the columns; the rest the file.
+#include "FuzzSupport.h"
 #include "tabulo/CsvImport.h"
 #include "tabulo/ExtStreams.h"
 
@@ -27,26 +28,13 @@ using namespace tabulo;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
-int gFd = -1;
-QString gName;
-
-void writeFile(const std::uint8_t* data, size_t size)
+// The input as a file, opened by name as the window opens one.
+fuzzsupport::TMemFile& file()
 {
-    if (gFd < 0) {
-        gFd = ::memfd_create("fuzz_csvanalysis", MFD_CLOEXEC);
-        check(gFd >= 0, "memfd_create");
-        gName = QStringLiteral("/proc/self/fd/%1").arg(gFd);
-    }
-    check(::ftruncate(gFd, 0) == 0, "ftruncate");
-    check(::pwrite(gFd, data, size, 0) == qint64(size), "pwrite");
+    static fuzzsupport::TMemFile f("fuzz_csvanalysis");
+    return f;
 }
 
 const QDateTime Now(QDate(2024, 5, 17), QTime(13, 45, 30));
@@ -66,16 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     layout.FirstLine = 1 + (data[2] >> 1) % 4;
     for (int q = 0; q < QuantityCount; ++q)
         layout.Cols[q] = (data[3] >> q) & 1 ? 0 : q + 2;
-    writeFile(data + 4, size - 4);
+    file().Write(data + 4, size - 4);
+    const QString& fileName = file().Name();
 
     TTextLines lines;
     try {
-        lines = LoadText(gName);
+        lines = LoadText(fileName);
     } catch (const ELineTooLong&) {
         return 0;  // the window shows the reader's message
     }
     {
-        TReadTextFile f(gName, smDenyNone);
+        TReadTextFile f(fileName, smDenyNone);
         QStringList one;
         while (!f.Eof())
             one << f.ReadString();
@@ -101,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         return 0;  // no range, or too many years to fill for a quick run
     TCsvImport imp(QStringLiteral("/nonexistent-archive"), layout, a.Cols, a.DMin, a.DMax);
     imp.ReadYears();
-    const qint64 applied = imp.ApplyFile(gName, Now);
+    const qint64 applied = imp.ApplyFile(fileName, Now);
     qint64 dataLines = 0;
     // The import counts from the layout's line, not reduced to the line count.
     for (qsizetype i = layout.FirstLine - 1; i < lines.size(); ++i)

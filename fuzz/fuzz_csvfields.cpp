@@ -11,6 +11,7 @@
 //
 // Input: byte 0 the delimiter, byte 1 the quote character, byte 2 whether the
 // rest is UTF-8 or 8-bit text; the rest the line.
+#include "FuzzSupport.h"
 #include "common/CsvFields.h"
 #include "tabulo/CsvValues.h"
 #include "wetsub/BinRecords.h"
@@ -30,13 +31,7 @@ using namespace tabulo;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
 const QDateTime Now(QDate(2024, 5, 17), QTime(13, 45, 30));
 

@@ -8,6 +8,7 @@
 // - no array is larger than the file's records justify.
 // The month asked for is the one of the first record with a plausible time
 // stamp (so that most inputs give a month with records), and the one after.
+#include "FuzzSupport.h"
 #include "brisko/HwData.h"
 
 #include <QByteArray>
@@ -29,13 +30,7 @@ using namespace brisko;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
 QString fileName()
 {

@@ -12,6 +12,7 @@
 // Input: byte 0 the encoding (bits 0-1) and whether to pad to the block end
 // (bits 2-4 all set), byte 1 one more buffer size and the place at the block end,
 // byte 2 the line limit (0: none), the rest the text.
+#include "FuzzSupport.h"
 #include "tabulo/ExtStreams.h"
 #include "wetsub/WetSub.h"
 
@@ -31,26 +32,12 @@ using namespace tabulo;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
-int gFd = -1;
-QString gName;
-
-void writeFile(const QByteArray& bytes)
+fuzzsupport::TMemFile& memFile()
 {
-    if (gFd < 0) {
-        gFd = ::memfd_create("fuzz_textreader", MFD_CLOEXEC);
-        check(gFd >= 0, "memfd_create");
-        gName = QStringLiteral("/proc/self/fd/%1").arg(gFd);
-    }
-    check(::ftruncate(gFd, 0) == 0, "ftruncate");
-    check(::pwrite(gFd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size(), "pwrite");
+    static fuzzsupport::TMemFile f("fuzz_textreader");
+    return f;
 }
 
 struct TModel {
@@ -157,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         else if (file.startsWith("\xEF\xBB\xBF"))
             fmt = tfUtf8, text = file.mid(3);
     }
-    writeFile(file);
+    memFile().Write(file.constData(), std::size_t(file.size()));
+    const QString& fileName = memFile().Name();
     const TModel m = model(text, fmt);
 
     // Small buffers put every unit at a block boundary; with the padding the
@@ -169,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     for (std::uint32_t b : sizes) {
         if (b < 7 && text.size() > 1024)
             continue;  // a system call per byte or two: long texts get the larger sizes only
-        TReadTextFile f(gName, smExclusive, b);
+        TReadTextFile f(fileName, smExclusive, b);
         check(f.TextFormat() == fmt, "encoding detected");
         if (limit)
             f.SetMaxLineLength(limit);
@@ -206,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     // Records of odd sizes give the bytes, then zeros.
     {
-        TReadFileStream r(gName, smDenyWrite, pad || file.size() > 1024 ? 4096 + extraSize : extraSize);
+        TReadFileStream r(fileName, smDenyWrite, pad || file.size() > 1024 ? 4096 + extraSize : extraSize);
         QByteArray got;
         std::uint32_t chunk = 1 + data[1] % 13;
         char buf[16];

@@ -10,6 +10,7 @@
 // - the month saved and loaded again has as many records, each the saved
 //   record's format-4 value (the format-4 form is a fixed point), and the
 //   file before the save survives as the backup.
+#include "FuzzSupport.h"
 #include "stavio/WsData.h"
 
 #include <QByteArray>
@@ -30,13 +31,7 @@ using namespace stavio;
 
 namespace {
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
 QString folder()
 {

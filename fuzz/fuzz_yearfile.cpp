@@ -10,6 +10,7 @@
 // - whatever was read, written and read again, writes the same text (the
 //   writer's form is a fixed point of the reader) and shows no message.
 // The reads and writes go through memory only, for speed.
+#include "FuzzSupport.h"
 #include "wetsub/WetSub.h"
 
 #include <QByteArray>
@@ -57,13 +58,7 @@ private:
     qint64 FPos = 0;
 };
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzsupport::check;
 
 QStringList Messages;
 
