@@ -8,6 +8,7 @@
 // from a freshly written file.
 #include "brisko/HwData.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <QTemporaryDir>
@@ -26,87 +27,17 @@
 
 namespace {
 
-constexpr int RecordCount = 1000000;
-
-// One-minute records from 1 January 2023 on (about 23 months), in time order
-// except that every 5000th record changed place with one 300 records later,
-// as when the station's clock was set back. Written in 1 MiB pieces so that
-// the writer itself needs little memory.
-bool writeHistory(const std::string& name)
-{
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
-    const double start = wetsub::EncodeDate(2023, 1, 1);
-    std::vector<brisko::THwDataRecord> recs;
-    recs.reserve(20000);
-    for (int base = 0; base < RecordCount; base += 20000) {
-        recs.clear();
-        for (int i = base; i < std::min(base + 20000, RecordCount); ++i) {
-            brisko::THwDataRecord r;
-            r.DT = start + i / 1440.0;
-            const double day = std::fmod(i / 1440.0, 1.0);
-            r.TOut = float(8 + 10 * std::sin(2 * M_PI * (i / 525600.0)) - 4 * std::cos(2 * M_PI * day));
-            r.TIn = 21.0f;
-            r.PrsRel = float(1013 + 10 * std::sin(i / 5000.0));
-            r.PrsAbs = r.PrsRel - 30;
-            r.Wind = float(std::fabs(std::sin(i / 77.0)) * 6);
-            r.WMax = r.Wind * 1.6f;
-            r.WDir = std::uint32_t(i / 13 % 16);
-            r.RAbs = i % 97 == 0 ? 0.3f : 0.0f;
-            r.HumIn = 45;
-            r.HumOut = float(70 + 20 * std::cos(2 * M_PI * day));
-            recs.push_back(r);
-        }
-        for (std::size_t k = 0; k + 300 < recs.size(); k += 5000)
-            std::swap(recs[k], recs[k + 300]);
-        if (std::fwrite(recs.data(), sizeof recs[0], recs.size(), f) != recs.size()) {
-            std::fclose(f);
-            return false;
-        }
-    }
-    return std::fclose(f) == 0;
-}
-
-struct TFile {
-    QTemporaryDir Dir;
-    std::string Name;
-    QString QName;
-    TFile()
-    {
-        Name = (Dir.path() + QStringLiteral("/history.dat")).toStdString();
-        QName = QString::fromStdString(Name);
-        if (!writeHistory(Name))
-            std::fprintf(stderr, "cannot write %s\n", Name.c_str());
-    }
-};
-
-TFile& file()
-{
-    static TFile f;
-    return f;
-}
-
-std::size_t readPlain(const std::string& name, std::vector<char>& buf)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::size_t total = 0;
-    ssize_t n;
-    while ((n = ::read(fd, buf.data(), buf.size())) > 0)
-        total += std::size_t(n);
-    ::close(fd);
-    return total;
-}
+using bench::HistoryRecordCount;
+using bench::THistoryFile;
+THistoryFile& file() { return bench::HistoryFile(); }
 
 void BM_ReadPlain(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     std::vector<char> buf(1 << 20);
     for (auto _ : state)
-        benchmark::DoNotOptimize(readPlain(f.Name, buf));
-    state.SetBytesProcessed(state.iterations() * std::int64_t(RecordCount) * 56);
+        benchmark::DoNotOptimize(bench::ReadPlain(f.Name, buf));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(HistoryRecordCount) * 56);
 }
 BENCHMARK(BM_ReadPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
@@ -114,7 +45,7 @@ BENCHMARK(BM_ReadPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // file costs at least.
 void BM_ReadScanStamps(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     std::vector<char> buf(1 << 20);
     for (auto _ : state) {
         const int fd = ::open(f.Name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -140,7 +71,7 @@ BENCHMARK(BM_ReadScanStamps)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // The first extraction of a month: one pass over the whole file.
 void BM_ExtractMonth(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     brisko::THistoryReader reader;
     brisko::TDataArray mon, last;
     for (auto _ : state) {
@@ -156,7 +87,7 @@ BENCHMARK(BM_ExtractMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // is there to help.
 void BM_ExtractOtherMonth(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     brisko::THistoryReader reader;
     brisko::TDataArray mon, last;
     int k = 0;
@@ -175,7 +106,7 @@ BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // first two, both are kept).
 void BM_ExtractBackAndForth(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     brisko::THistoryReader reader;
     brisko::TDataArray mon, last;
     reader.ReadHistoryMonth(f.QName, 6, 2024, mon, last);
@@ -188,7 +119,7 @@ BENCHMARK(BM_ExtractBackAndForth)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 void BM_ExtractSameMonth(benchmark::State& state)
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     brisko::THistoryReader reader;
     brisko::TDataArray mon, last;
     reader.ReadHistoryMonth(f.QName, 6, 2024, mon, last);
@@ -206,7 +137,7 @@ long maxRssKiB()
 
 int peak()
 {
-    const TFile& f = file();
+    const THistoryFile& f = file();
     const long before = maxRssKiB();
     brisko::THistoryReader reader;
     brisko::TDataArray mon, last;
@@ -215,8 +146,8 @@ int peak()
     for (int m : {3, 4, 3, 4, 5})
         reader.ReadHistoryMonth(f.QName, m, 2024, mon, last);
     const long switched = maxRssKiB();
-    std::printf("file %d records = %.1f MiB; month %s, %zu records = %.1f MiB in memory\n", RecordCount,
-                RecordCount * 56.0 / 1048576, res.CountText.toUtf8().constData(), mon.size(),
+    std::printf("file %d records = %.1f MiB; month %s, %zu records = %.1f MiB in memory\n", HistoryRecordCount,
+                HistoryRecordCount * 56.0 / 1048576, res.CountText.toUtf8().constData(), mon.size(),
                 (mon.size() + last.size()) * sizeof(brisko::TDataRecord) / 1048576.0);
     std::printf("peak RSS before the extraction %.1f MiB, after %.1f MiB: the extraction added %.1f MiB\n",
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);

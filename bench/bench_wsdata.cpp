@@ -4,6 +4,7 @@
 // carry-over record is looked up too.
 #include "stavio/WsData.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <QTemporaryDir>
@@ -100,23 +101,13 @@ TFolder& folder()
     return f;
 }
 
-std::size_t freadFile(const std::string& name, std::vector<char>& buf)
-{
-    std::FILE* fp = std::fopen(name.c_str(), "rb");
-    if (!fp)
-        return 0;
-    std::size_t total = 0, n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
-        total += n;
-    std::fclose(fp);
-    return total;
-}
+using bench::FreadFile;
 
 void BM_Fread4(benchmark::State& state)
 {
     std::vector<char> buf(1 << 20);
     for (auto _ : state)
-        benchmark::DoNotOptimize(freadFile(folder().Name4, buf));
+        benchmark::DoNotOptimize(FreadFile(folder().Name4, buf));
 }
 BENCHMARK(BM_Fread4)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
@@ -124,7 +115,7 @@ void BM_FreadOld(benchmark::State& state)
 {
     std::vector<char> buf(1 << 20);
     for (auto _ : state)
-        benchmark::DoNotOptimize(freadFile(folder().OldName, buf));
+        benchmark::DoNotOptimize(FreadFile(folder().OldName, buf));
 }
 BENCHMARK(BM_FreadOld)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 

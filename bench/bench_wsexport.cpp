@@ -8,6 +8,7 @@
 #include "stavio/WsSettings.h"
 #include "wetsub/YearSave.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <QTemporaryDir>
@@ -81,17 +82,7 @@ TFolder& folder()
     return f;
 }
 
-std::size_t freadFile(const std::string& name, std::vector<char>& buf)
-{
-    std::FILE* fp = std::fopen(name.c_str(), "rb");
-    if (!fp)
-        return 0;
-    std::size_t total = 0, n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
-        total += n;
-    std::fclose(fp);
-    return total;
-}
+using bench::FreadFile;
 
 void BM_FreadBothMonths(benchmark::State& state)
 {
@@ -99,8 +90,8 @@ void BM_FreadBothMonths(benchmark::State& state)
     const std::string a = (folder().Path + "WS_02_24.dat").toStdString();
     const std::string b = (folder().Path + "WS_03_24.dat").toStdString();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(freadFile(a, buf));
-        benchmark::DoNotOptimize(freadFile(b, buf));
+        benchmark::DoNotOptimize(FreadFile(a, buf));
+        benchmark::DoNotOptimize(FreadFile(b, buf));
     }
 }
 BENCHMARK(BM_FreadBothMonths)->Unit(benchmark::kMicrosecond)->Repetitions(5);

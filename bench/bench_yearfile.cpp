@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QTemporaryDir>
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -79,17 +80,7 @@ TArchive& archive()
     return a;
 }
 
-std::size_t freadFile(const std::string& name, std::vector<char>& buf)
-{
-    std::FILE* fp = std::fopen(name.c_str(), "rb");
-    if (!fp)
-        return 0;
-    std::size_t total = 0, n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
-        total += n;
-    std::fclose(fp);
-    return total;
-}
+using bench::FreadFile;
 
 // ---------------------------------------------------------------- reading
 
@@ -98,7 +89,7 @@ void BM_FreadYear(benchmark::State& state)
     const TArchive& a = archive();
     std::vector<char> buf(1 << 16);
     for (auto _ : state)
-        benchmark::DoNotOptimize(freadFile(a.Files.back(), buf));
+        benchmark::DoNotOptimize(FreadFile(a.Files.back(), buf));
     state.SetBytesProcessed(state.iterations() * a.YearText.size());
 }
 BENCHMARK(BM_FreadYear)->Unit(benchmark::kMicrosecond);
@@ -146,7 +137,7 @@ void BM_Fread100Years(benchmark::State& state)
     for (auto _ : state) {
         std::size_t total = 0;
         for (const std::string& f : a.Files)
-            total += freadFile(f, buf);
+            total += FreadFile(f, buf);
         benchmark::DoNotOptimize(total);
     }
 }

@@ -1,0 +1,110 @@
+#pragma once
+// The plain references the file benchmarks measure against, and the large
+// history file the Brisko benchmarks read, written once per run.
+#include "brisko/HwData.h"
+#include "wetsub/BinRecords.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bench {
+
+// The whole file through fread into a reused buffer; the bytes read.
+inline std::size_t FreadFile(const std::string& name, std::vector<char>& buf)
+{
+    std::FILE* fp = std::fopen(name.c_str(), "rb");
+    if (!fp)
+        return 0;
+    std::size_t total = 0, n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), fp)) > 0)
+        total += n;
+    std::fclose(fp);
+    return total;
+}
+
+// The same with plain read() calls.
+inline std::size_t ReadPlain(const std::string& name, std::vector<char>& buf)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t total = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buf.data(), buf.size())) > 0)
+        total += std::size_t(n);
+    ::close(fd);
+    return total;
+}
+
+inline constexpr int HistoryRecordCount = 1000000;
+
+// One-minute records from 1 January 2023 on (about 23 months), in time order
+// except that every 5000th record changed place with one 300 records later,
+// as when the station's clock was set back. Written in pieces so that the
+// writer itself needs little memory.
+inline bool WriteHistory(const std::string& name)
+{
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    const double start = wetsub::EncodeDate(2023, 1, 1);
+    std::vector<brisko::THwDataRecord> recs;
+    recs.reserve(20000);
+    for (int base = 0; base < HistoryRecordCount; base += 20000) {
+        recs.clear();
+        for (int i = base; i < std::min(base + 20000, HistoryRecordCount); ++i) {
+            brisko::THwDataRecord r;
+            r.DT = start + i / 1440.0;
+            const double day = std::fmod(i / 1440.0, 1.0);
+            r.TOut = float(8 + 10 * std::sin(2 * M_PI * (i / 525600.0)) - 4 * std::cos(2 * M_PI * day));
+            r.TIn = 21.0f;
+            r.PrsRel = float(1013 + 10 * std::sin(i / 5000.0));
+            r.PrsAbs = r.PrsRel - 30;
+            r.Wind = float(std::fabs(std::sin(i / 77.0)) * 6);
+            r.WMax = r.Wind * 1.6f;
+            r.WDir = std::uint32_t(i / 13 % 16);
+            r.RAbs = i % 97 == 0 ? 0.3f : 0.0f;
+            r.HumIn = 45;
+            r.HumOut = float(70 + 20 * std::cos(2 * M_PI * day));
+            recs.push_back(r);
+        }
+        for (std::size_t k = 0; k + 300 < recs.size(); k += 5000)
+            std::swap(recs[k], recs[k + 300]);
+        if (std::fwrite(recs.data(), sizeof recs[0], recs.size(), f) != recs.size()) {
+            std::fclose(f);
+            return false;
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
+// That history file in a temporary folder.
+struct THistoryFile {
+    QTemporaryDir Dir;
+    std::string Name;
+    QString QName;
+    THistoryFile()
+    {
+        Name = (Dir.path() + QStringLiteral("/history.dat")).toStdString();
+        QName = QString::fromStdString(Name);
+        if (!WriteHistory(Name))
+            std::fprintf(stderr, "cannot write %s\n", Name.c_str());
+    }
+};
+
+inline THistoryFile& HistoryFile()
+{
+    static THistoryFile f;
+    return f;
+}
+
+}  // namespace bench
