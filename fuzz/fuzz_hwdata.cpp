@@ -10,6 +10,7 @@
 // stamp (so that most inputs give a month with records), and the one after.
 #include "FuzzSupport.h"
 #include "brisko/HwData.h"
+#include "brisko/tests/HwReference.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -56,36 +57,6 @@ bool same(const TDataArray& a, const TDataArray& b)
     return true;
 }
 
-// The plain way: every plausible record sorted stably, the boundaries found by scanning.
-void reference(std::vector<THwDataRecord> all, int month, int year, TDataArray& mon, TDataArray& last)
-{
-    std::erase_if(all, [](const THwDataRecord& r) { return !PlausibleStamp(r.DT); });
-    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.DT < b.DT; });
-    const double s = wetsub::EncodeDate(year, month, 1);
-    const double e = month == 12 ? wetsub::EncodeDate(year + 1, 1, 1) : wetsub::EncodeDate(year, month + 1, 1);
-    long first = -1, next = -1;
-    for (long i = 0; i < long(all.size()); ++i) {
-        if (first < 0 && all[std::size_t(i)].DT >= s)
-            first = i;
-        if (next < 0 && all[std::size_t(i)].DT >= e)
-            next = i;
-    }
-    mon.clear();
-    last.clear();
-    if (all.empty() || first < 0 || first == next)
-        return;
-    const long n = next < 0 ? long(all.size()) - first : next - first;
-    mon.resize(std::size_t(n + 1));
-    for (long i = 0; i < n; ++i)
-        mon[std::size_t(i + 1)] = ConvertHistoryRecord(all[std::size_t(first + i)]);
-    mon[0] = first > 0 ? ConvertHistoryRecord(all[std::size_t(first - 1)]) : mon[1];
-    long pos = 0;
-    while (pos < long(all.size()) && all[std::size_t(pos)].DT < s - 1)
-        ++pos;
-    last.resize(std::size_t(first - pos + 1));
-    for (long i = pos; i < first; ++i)
-        last[std::size_t(i - pos + 1)] = ConvertHistoryRecord(all[std::size_t(i)]);
-}
 
 }  // namespace
 
@@ -129,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(res.Ok, "a readable file gives a month");
         check(mon.size() <= all.size() + 1 && last.size() <= all.size() + 1, "no array beyond the file's records");
-        reference(all, m, y, refMon, refLast);
+        brisko::test::ReferenceMonth(all, m, y, refMon, refLast);
         check(same(mon, refMon), "month as sorting and scanning gives it");
         check(same(last, refLast), "the day before as sorting and scanning gives it");
         check(res.SetCount == !mon.empty(), "count label set exactly for a month with records");

@@ -1,5 +1,6 @@
 // The history file: record conversion, month extraction, messages, and the
 // remembered directory that spares rereading an unchanged file.
+#include "HwReference.h"
 #include "brisko/HwData.h"
 #include "testsupport/QwTestMain.h"
 
@@ -75,36 +76,7 @@ std::vector<float> tags(const TDataArray& a, std::size_t from = 1)
     return t;
 }
 
-// The extraction done the plain way, as a yardstick: all records sorted
-// (stably), then the month boundaries found by scanning.
-void referenceMonth(TRecs all, int month, int year, TDataArray& mon, TDataArray& last)
-{
-    std::erase_if(all, [](const THwDataRecord& r) { return !PlausibleStamp(r.DT); });
-    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.DT < b.DT; });
-    const double s = at(year, month, 1), e = month == 12 ? at(year + 1, 1, 1) : at(year, month + 1, 1);
-    long first = -1, next = -1;
-    for (long i = 0; i < long(all.size()); ++i) {
-        if (first < 0 && all[i].DT >= s)
-            first = i;
-        if (next < 0 && all[i].DT >= e)
-            next = i;
-    }
-    mon.clear();
-    last.clear();
-    if (all.empty() || first < 0 || first == next)
-        return;
-    const long n = next < 0 ? long(all.size()) - first : next - first;
-    mon.resize(std::size_t(n + 1));
-    for (long i = 0; i < n; ++i)
-        mon[std::size_t(i + 1)] = ConvertHistoryRecord(all[std::size_t(first + i)]);
-    mon[0] = first > 0 ? ConvertHistoryRecord(all[std::size_t(first - 1)]) : mon[1];
-    long pos = 0;
-    while (pos < long(all.size()) && all[std::size_t(pos)].DT < s - 1)
-        ++pos;
-    last.resize(std::size_t(first - pos + 1));
-    for (long i = pos; i < first; ++i)
-        last[std::size_t(i - pos + 1)] = ConvertHistoryRecord(all[std::size_t(i)]);
-}
+using brisko::test::ReferenceMonth;
 
 }  // namespace
 
@@ -484,7 +456,7 @@ void TestHwData::otherMonthReadsOnlyItsRecords()
         QVERIFY(res.Ok);
         if (m != 1 && m != 7)  // the out-of-place records add a little
             QVERIFY2(reader.LastBytesRead() < quint64(recs.size() * 56) / 3, qPrintable(QString::number(m)));
-        referenceMonth(recs, m, 2024, refMon, refLast);
+        ReferenceMonth(recs, m, 2024, refMon, refLast);
         QCOMPARE(mon, refMon);
         QCOMPARE(last, refLast);
     }
@@ -545,7 +517,7 @@ void TestHwData::matchesPlainExtraction()
         for (int k = 0; k < 8; ++k) {
             const int m = 10 + k, month = (m - 1) % 12 + 1, year = 2023 + (m - 1) / 12;
             QVERIFY(reader.ReadHistoryMonth(FName, month, year, mon, last).Ok);
-            referenceMonth(recs, month, year, refMon, refLast);
+            ReferenceMonth(recs, month, year, refMon, refLast);
             QCOMPARE(mon.size(), refMon.size());
             QCOMPARE(mon, refMon);
             QCOMPARE(last, refLast);
@@ -594,7 +566,7 @@ void TestHwData::yearMatchesPlainExtraction()
                                             const THwMonthView& last) {
         QCOMPARE(month, ++calls);
         TDataArray refMon, refLast, mMon, mLast;
-        referenceMonth(recs, month, 2024, refMon, refLast);
+        ReferenceMonth(recs, month, 2024, refMon, refLast);
         QVERIFY(res.Ok);
         QCOMPARE(convert(mon), refMon);
         QCOMPARE(convert(last), refLast);
@@ -647,7 +619,7 @@ void TestHwData::recordsOutOfOrder()
     }
     writeFile(FName, bytesOf(recs));
     TDataArray mon, last, refMon, refLast;
-    referenceMonth(recs, 3, 2024, refMon, refLast);
+    ReferenceMonth(recs, 3, 2024, refMon, refLast);
     THistoryReader reader;
     for (int again = 0; again < 2; ++again) {  // the second time from the kept records
         QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
@@ -683,7 +655,7 @@ void TestHwData::backAndForthReadsNothing()
         const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
         QVERIFY(res.Ok && !res.FileRead);
         QCOMPARE(reader.LastBytesRead(), quint64(0));
-        referenceMonth(recs, m, 2024, refMon, refLast);
+        ReferenceMonth(recs, m, 2024, refMon, refLast);
         QCOMPARE(mon, refMon);
         QCOMPARE(last, refLast);
     }
@@ -740,7 +712,7 @@ void TestHwData::otherMonthOutOfOrderInLongRuns()
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.Ok && res.FileRead);
     QVERIFY(reader.LastBytesRead() < quint64(recs.size() * HwRecordSize));
-    referenceMonth(recs, 3, 2024, refMon, refLast);
+    ReferenceMonth(recs, 3, 2024, refMon, refLast);
     QCOMPARE(tags(mon, 0), tags(refMon, 0));
     QCOMPARE(tags(last, 0), tags(refLast, 0));
     QCOMPARE(mon, refMon);
