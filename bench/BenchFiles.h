@@ -4,6 +4,7 @@
 #include "brisko/HwData.h"
 #include "wetsub/BinRecords.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -43,6 +44,39 @@ inline std::size_t ReadPlain(const std::string& name, std::vector<char>& buf)
         total += std::size_t(n);
     ::close(fd);
     return total;
+}
+
+// Bytes written to a new file; false when they cannot be.
+inline bool WriteFile(const QString& name, const std::vector<std::uint8_t>& b)
+{
+    std::FILE* f = std::fopen(name.toLocal8Bit().constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A German CSV file of daily values: the header line, then one line a day from
+// `first` on (dd.MM.yyyy; four values with a decimal comma and the pressure),
+// `lines` lines in all, the same for every run.
+inline QString GermanCsvText(const QString& header, QDate first, int lines)
+{
+    QString text = header + QStringLiteral("\r\n");
+    unsigned seed = 4711;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    QDate d = first;
+    for (int i = 1; i < lines; ++i, d = d.addDays(1)) {
+        const int t = rnd(300) - 100;
+        text += QStringLiteral("%1;%2,%3;%4,%5;%6,%7;%8,%9;10%10,%11\r\n")
+                    .arg(d.toString(QStringLiteral("dd.MM.yyyy")))
+                    .arg((t - 40) / 10).arg(rnd(10)).arg(t / 10).arg(rnd(10))
+                    .arg((t + 50) / 10).arg(rnd(10)).arg(rnd(30)).arg(rnd(10))
+                    .arg(rnd(40) + 10).arg(rnd(10));
+    }
+    return text;
 }
 
 inline constexpr int HistoryRecordCount = 1000000;

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -41,22 +42,8 @@ struct TFile {
 
     TFile()
     {
-        QByteArray text = "Datum;TMin;TMit;TMax;Regen;Druck\r\n";
-        unsigned seed = 4711;
-        auto rnd = [&seed](int n) {
-            seed = seed * 1103515245u + 12345u;
-            return int((seed >> 16) % unsigned(n));
-        };
-        QDate d(1900, 1, 1);
-        for (int i = 1; i < Lines; ++i, d = d.addDays(1)) {
-            const int t = rnd(300) - 100;
-            text += QStringLiteral("%1;%2,%3;%4,%5;%6,%7;%8,%9;10%10,%11\r\n")
-                        .arg(d.toString(QStringLiteral("dd.MM.yyyy")))
-                        .arg((t - 40) / 10).arg(rnd(10)).arg(t / 10).arg(rnd(10))
-                        .arg((t + 50) / 10).arg(rnd(10)).arg(rnd(30)).arg(rnd(10))
-                        .arg(rnd(40) + 10).arg(rnd(10))
-                        .toLatin1();
-        }
+        const QByteArray text =
+            bench::GermanCsvText(QStringLiteral("Datum;TMin;TMit;TMax;Regen;Druck"), QDate(1900, 1, 1), Lines).toLatin1();
         Name = Dir.filePath(QStringLiteral("tage.csv"));
         QFile f(Name);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -39,21 +40,8 @@ struct TFiles {
 
     TFiles()
     {
-        QString text = QStringLiteral("Datum;Tmin;Tmittel;Tmax;Niederschlag;Luftdruck\r\n");
-        unsigned seed = 4711;
-        auto rnd = [&seed](int n) {
-            seed = seed * 1103515245u + 12345u;
-            return int((seed >> 16) % unsigned(n));
-        };
-        QDate d(1500, 1, 1);
-        for (int i = 1; i < Lines; ++i, d = d.addDays(1)) {
-            const int t = rnd(300) - 100;
-            text += QStringLiteral("%1;%2,%3;%4,%5;%6,%7;%8,%9;10%10,%11\r\n")
-                        .arg(d.toString(QStringLiteral("dd.MM.yyyy")))
-                        .arg((t - 40) / 10).arg(rnd(10)).arg(t / 10).arg(rnd(10))
-                        .arg((t + 50) / 10).arg(rnd(10)).arg(rnd(30)).arg(rnd(10))
-                        .arg(rnd(40) + 10).arg(rnd(10));
-        }
+        const QString text = bench::GermanCsvText(QStringLiteral("Datum;Tmin;Tmittel;Tmax;Niederschlag;Luftdruck"),
+                                                  QDate(1500, 1, 1), Lines);
         const QByteArray ansi = text.toLatin1();
         Bytes = ansi.size();
         Ansi = write(Dir.filePath(QStringLiteral("ansi.csv")), ansi);

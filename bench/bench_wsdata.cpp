@@ -72,24 +72,17 @@ std::vector<std::uint8_t> month4(int month, int days)
     return b;
 }
 
-bool writeFile(const QString& name, const std::vector<std::uint8_t>& b)
-{
-    std::FILE* f = std::fopen(name.toLocal8Bit().constData(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
+using bench::WriteFile;
 
 struct TFolder {
     QTemporaryDir Old, F4;  // one folder per format
     std::string OldName, Name4;
     TFolder()
     {
-        writeFile(Old.path() + "/WS_02_23.dat", oldMonth(2, 28));
-        writeFile(Old.path() + "/WS_03_23.dat", oldMonth(3, 31));
-        writeFile(F4.path() + "/WS_02_23.dat", month4(2, 28));
-        writeFile(F4.path() + "/WS_03_23.dat", month4(3, 31));
+        WriteFile(Old.path() + "/WS_02_23.dat", oldMonth(2, 28));
+        WriteFile(Old.path() + "/WS_03_23.dat", oldMonth(3, 31));
+        WriteFile(F4.path() + "/WS_02_23.dat", month4(2, 28));
+        WriteFile(F4.path() + "/WS_03_23.dat", month4(3, 31));
         OldName = (Old.path() + "/WS_03_23.dat").toStdString();
         Name4 = (F4.path() + "/WS_03_23.dat").toStdString();
     }

@@ -54,14 +54,7 @@ std::vector<std::uint8_t> month4(int month, int days)
     return b;
 }
 
-bool writeFile(const QString& name, const std::vector<std::uint8_t>& b)
-{
-    std::FILE* f = std::fopen(name.toLocal8Bit().constData(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
+using bench::WriteFile;
 
 struct TFolder {
     QTemporaryDir Dir;
@@ -70,8 +63,8 @@ struct TFolder {
     TFolder()
     {
         Path = Dir.path() + QLatin1Char('/');
-        writeFile(Path + "WS_02_24.dat", month4(2, 29));
-        writeFile(Path + "WS_03_24.dat", month4(3, 31));
+        WriteFile(Path + "WS_02_24.dat", month4(2, 29));
+        WriteFile(Path + "WS_03_24.dat", month4(3, 31));
         stavio::LoadMonth(Month, Path, 3, 2024);
     }
 };
