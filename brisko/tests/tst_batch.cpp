@@ -8,6 +8,7 @@
 #include "brisko/HwSettings.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
+#include "testsupport/BatchRun.h"
 #include "testsupport/TestFiles.h"
 #include "testsupport/QwTestMain.h"
 
@@ -50,11 +51,7 @@ QByteArray historyBytes()
 
 void writeFile(const QString& name, const QByteArray& bytes) { QVERIFY(WriteBytes(name, bytes)); }
 
-struct TRun {
-    int exitCode = -1;
-    QString err;
-    QString out;
-};
+using TRun = testsupport::TBatchRun;
 
 }  // namespace
 
@@ -69,21 +66,8 @@ private:
 
     TRun run(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        env.remove(QStringLiteral("DISPLAY"));  // a nightly job has no display
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none-at-all"));
-        p.setProcessEnvironment(env);
-        p.start(FProgram, args);
-        TRun r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        return r;
+        return testsupport::RunBatch(FProgram, args,
+                                     testsupport::JobEnvironment(path(QStringLiteral("config")), path(QStringLiteral("home"))));
     }
 
     // What the export routines write for the same records, in-process.

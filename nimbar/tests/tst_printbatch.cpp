@@ -11,6 +11,7 @@
 #include "PdfPages.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
+#include "testsupport/BatchRun.h"
 #include "testsupport/DialogDriver.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QwTestMain.h"
@@ -29,11 +30,7 @@ using namespace nimbar::test;
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    QString err;
-    QString out;
-};
+using TRun = testsupport::TBatchRun;
 
 QByteArray fileBytes(const QString& name)
 {
@@ -56,24 +53,13 @@ class TstPrintBatch : public QObject {
 
     TRun run(const QStringList& args, const QString& xdgConfig = QString())
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdgConfig.isEmpty() ? config() : xdgConfig);
-        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        QProcessEnvironment env =
+            testsupport::JobEnvironment(xdgConfig.isEmpty() ? config() : xdgConfig, path(QStringLiteral("home")));
         // A report job has no display, and nobody names a platform for it.
-        env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.start(FProgram, args);
-        TRun r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        return r;
+        return testsupport::RunBatch(FProgram, args, env, QByteArray(), 120000);
     }
 
     QStringList printArgs(const QString& pdf, const QString& months, int year = 2024) const

@@ -3,6 +3,7 @@
 // was), the dry run, exit status and German messages.
 #include "tabulo/CsvBatch.h"
 #include "tabulo/CsvImport.h"
+#include "testsupport/BatchRun.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 #include "wetsub/YearSave.h"
@@ -43,11 +44,7 @@ QByteArray yearText(int year, std::initializer_list<TDay> days)
     return wetsub::YearFileText(std::uint16_t(year), buf);
 }
 
-struct TRun {
-    int exitCode = -1;
-    QString err;
-    QString out;
-};
+using TRun = testsupport::TBatchRun;
 
 }  // namespace
 
@@ -69,23 +66,9 @@ private:
 
     TRun run(const QStringList& args, const QByteArray& input = QByteArray())
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        env.remove(QStringLiteral("DISPLAY"));  // scripts run without a display
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none-at-all"));
-        p.setProcessEnvironment(env);
-        p.start(FProgram, args);
-        p.write(input);
-        p.closeWriteChannel();
-        TRun r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        return r;
+        return testsupport::RunBatch(
+            FProgram, args, testsupport::JobEnvironment(path(QStringLiteral("config")), path(QStringLiteral("home"))),
+            input);
     }
 
     void writeSettings(const QByteArray& text)
