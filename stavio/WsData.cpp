@@ -119,15 +119,6 @@ inline void convert4(const std::uint8_t* rec, TDataRecord& r, TStampCache& c)
 // The old format's rain counter of a record (field diRain).
 inline double rawCounter(const std::uint8_t* rec) { return real48Wide(rec + 4 + 6 * (diRain - 1)); }
 
-// Decodes the time stamps of count file records in place of the month's
-// records 1.., turns the gauge counter into millimetres (old format; over
-// every record read, in file order) and drops the records out of time order:
-// each is kept only when it is not earlier than the record kept before it and
-// not later than the start of the month after that one's; a kept record
-// moves down over the dropped ones. Record 1 always stays, and so does every
-// record up to the first with a valid stamp (records with invalid stamps
-// after that one go, being earlier). stamps[0] and rain[0] belong to record
-// 0, whose counter (old format) is counter0. Returns the number kept.
 // The start of t's month and of the month after it.
 [[gnu::noinline]] std::pair<double, double> monthBounds(double t)
 {
@@ -136,45 +127,122 @@ inline double rawCounter(const std::uint8_t* rec) { return real48Wide(rec + 4 + 
     return {start, NextMonthStart(t)};
 }
 
+// The clean-up of a month's records while they are read, piece by piece and
+// each piece while it is still in the caches: decodes each record's time
+// stamp, turns the gauge counter into millimetres (old format; over every
+// record read, in file order) and drops the records out of time order. A
+// record is kept only when it is not earlier than the record kept before it
+// and not later than the start of the month after that one's; a kept record
+// moves down over the dropped ones. Record 1 always stays, and so does every
+// record up to the first with a valid stamp (records with invalid stamps
+// after that one go, being earlier). Stamps[k] and Rain[k] are those of the
+// k-th record kept (index 0 belongs to the carry-over record).
 template <bool Old>
-std::size_t cleanUpMonth(std::uint8_t* recs, std::size_t count, const std::uint32_t* packed, const double* counters,
-                         double* stamps, double* rain, double counter0, double rcal)
-{
-    constexpr std::size_t recSize = Old ? OldRecordSize : Record4Size;
-    TStampCache cache;
-    const double* const fractions = dayFractions();
-    double prevRaw = counter0;
-    double t = 0, monthStart = 0, bound = 0;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double dt = stampToDateTime(packed[i], cache, fractions);
-        double mm = 0;
+class TCleanUp {
+public:
+    static constexpr std::size_t RecSize = Old ? OldRecordSize : Record4Size;
+    static constexpr std::size_t Ahead = Old ? 12 : 48;  // records prefetched ahead
+
+    TCleanUp(std::vector<double>& stamps, std::vector<double>& rain, double rcal)
+        : FStamps(stamps), FRain(rain), FRCal(rcal)
+    {
+    }
+
+    // The counter before the first record: the carry-over record's.
+    void SetCounter0(double counter0)
+    {
+        FPrevRaw = counter0;
+        FHaveCounter0 = true;
+    }
+
+    // Records first .. end - 1 of the month, record i's bytes at
+    // from + (i - first) * RecSize; recs: where the month's records lie.
+    void Run(std::uint8_t* recs, const std::uint8_t* from, std::size_t first, std::size_t end)
+    {
+        if (first >= end)
+            return;
+        if (FStamps.size() < end + 1)
+            FStamps.resize(std::max(end + 1, FStamps.size() + FStamps.size() / 2));
         if constexpr (Old) {
-            // The counter counts up to 4095 and starts again at 0; a larger
-            // drop means the station was restarted.
-            const double raw = counters[i];
-            const double d = raw - prevRaw;
-            mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
-            prevRaw = raw;
+            if (FRain.size() < FStamps.size())
+                FRain.resize(FStamps.size());
+            if (!FHaveCounter0)  // no carry-over record: the first record's own counter
+                SetCounter0(rawCounter(from));
         }
-        // Until a record with a valid stamp has come (t is 0, the value of
-        // an invalid stamp), every record stays: an unreadable first stamp
-        // must not drop the whole month behind it.
-        if (i == 0 || (dt >= t && dt <= bound) || t == 0) {
-            if (kept != i)
-                std::memcpy(recs + kept * recSize, recs + i * recSize, recSize);
-            stamps[kept + 1] = dt;
+        // In locals: the stores into the stamps could otherwise be taken to change them.
+        double* const stamps = FStamps.data();
+        double* const rain = Old ? FRain.data() : nullptr;
+        const double* const fractions = dayFractions();
+        TStampCache cache = FCache;
+        double prevRaw = FPrevRaw, t = FT, monthStart = FMonthStart, bound = FBound;
+        const double rcal = FRCal;
+        std::size_t kept = FKept;
+        for (std::size_t i = first; i < end; ++i, from += RecSize) {
+            // The kernel's copy leaves the piece outside the nearest caches.
+            if (i + Ahead < end)
+                __builtin_prefetch(from + Ahead * RecSize);
+            const double dt = stampToDateTime(GetU32(from), cache, fractions);
+            double mm = 0;
+            if constexpr (Old) {
+                // The counter counts up to 4095 and starts again at 0; a larger
+                // drop means the station was restarted.
+                const double raw = rawCounter(from);
+                const double d = raw - prevRaw;
+                mm = d >= 0 ? d * rcal : prevRaw > 4080 && d > -4096 && d < -4000 ? (d + 4096) * rcal : raw * rcal;
+                prevRaw = raw;
+            }
+            // Until a record with a valid stamp has come (t is 0, the value of
+            // an invalid stamp), every record stays: an unreadable first stamp
+            // must not drop the whole month behind it.
+            if (i == 0 || (dt >= t && dt <= bound) || t == 0) {
+                if (kept != i)
+                    std::memcpy(recs + kept * RecSize, from, RecSize);
+                stamps[kept + 1] = dt;
+                if constexpr (Old)
+                    rain[kept + 1] = mm;
+                ++kept;
+                t = dt;
+                if (i == 0 || !(t >= monthStart && t < bound))
+                    std::tie(monthStart, bound) = monthBounds(t);  // by value: all stay in registers
+            }
+        }
+        FCache = cache;
+        FPrevRaw = prevRaw;
+        FT = t;
+        FMonthStart = monthStart;
+        FBound = bound;
+        FKept = kept;
+    }
+
+    std::size_t Kept() const { return FKept; }
+
+    // After the last piece: count records read. The places behind the kept
+    // records hold records as read; their stamps are their own, their rain 0.
+    void Finish(const std::uint8_t* recs, std::size_t count)
+    {
+        // Never shrunk: the room stays for the next load.
+        if (FStamps.size() < count + 1)
+            FStamps.resize(count + 1);
+        if constexpr (Old)
+            if (FRain.size() < FStamps.size())
+                FRain.resize(FStamps.size());
+        TStampCache cache;
+        for (std::size_t k = FKept; k < count; ++k) {
+            FStamps[k + 1] = stampToDateTime(GetU32(recs + k * RecSize), cache);
             if constexpr (Old)
-                rain[kept + 1] = mm;
-            ++kept;
-            t = dt;
-            if (i == 0 || !(t >= monthStart && t < bound))
-                std::tie(monthStart, bound) = monthBounds(t);  // by value: all stay in registers
+                FRain[k + 1] = 0;
         }
     }
-    return kept;
-}
 
+private:
+    std::vector<double>& FStamps;
+    std::vector<double>& FRain;
+    double FRCal;
+    TStampCache FCache;
+    double FPrevRaw = 0, FT = 0, FMonthStart = 0, FBound = 0;
+    bool FHaveCounter0 = false;
+    std::size_t FKept = 0;
+};
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
 // A file larger than this is larger than the caches (see streamCopy).
 constexpr std::size_t LargeFile = std::size_t(6) << 20;
@@ -208,93 +276,6 @@ inline void streamCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n
 inline void storeFence() {}
 constexpr bool CanStream = false;
 #endif
-
-// Takes the packed time stamp (and the old format's rain counter) of each
-// whole record from the pieces of a file as they are read, in order; a
-// record split between two pieces is put together first.
-class TFieldReader {
-public:
-    TFieldReader(std::vector<std::uint32_t>& packed, std::vector<double>& counters)
-        : FPacked(packed), FCounters(counters)
-    {
-    }
-
-    // The piece p[0..n) of the file at offset at.
-    void Take(const std::uint8_t* p, std::size_t at, std::size_t n)
-    {
-        if (at == 0) {
-            if (n < std::size_t(HeaderSize))
-                return;  // taken later from the whole file
-            THeader h;
-            std::memcpy(h.data(), p, HeaderSize);
-            FFormat = DetectFormat(h);
-            FRecSize = FFormat == dfWS0 ? OldRecordSize : Record4Size;
-            FCount = 0;
-            FPart = 0;
-            p += HeaderSize, n -= HeaderSize;
-        } else if (FFormat == dfUnknown) {
-            return;
-        }
-        if (FPart > 0) {
-            const std::size_t take = std::min(n, FRecSize - FPart);
-            std::memcpy(FSplit.data() + FPart, p, take);
-            FPart += take, p += take, n -= take;
-            if (FPart < FRecSize)
-                return;
-            Add(FSplit.data());
-            FPart = 0;
-        }
-        const std::size_t whole = n / FRecSize;
-        AddWhole(p, whole);
-        p += whole * FRecSize, n -= whole * FRecSize;
-        std::memcpy(FSplit.data(), p, n);
-        FPart = n;
-    }
-    // The fields from the whole file in one piece.
-    void TakeAll(const std::uint8_t* p, std::size_t n) { Take(p, 0, n); }
-    bool Complete(std::size_t count) const { return FFormat != dfUnknown && FCount >= count; }
-
-private:
-    // k records side by side at p, in one loop without a question per record.
-    void AddWhole(const std::uint8_t* p, std::size_t k)
-    {
-        if (FCount + k > FPacked.size())
-            FPacked.resize(std::max<std::size_t>({FCount * 2, FCount + k, 1024}));
-        std::uint32_t* out = FPacked.data() + FCount;
-        if (FFormat == dfWS0) {
-            if (FCounters.size() < FPacked.size())
-                FCounters.resize(FPacked.size());
-            double* counters = FCounters.data() + FCount;
-            for (std::size_t j = 0; j < k; ++j, p += OldRecordSize) {
-                out[j] = GetU32(p);
-                counters[j] = rawCounter(p);
-            }
-        } else {
-            for (std::size_t j = 0; j < k; ++j, p += Record4Size)
-                out[j] = GetU32(p);
-        }
-        FCount += k;
-    }
-
-    void Add(const std::uint8_t* rec)
-    {
-        if (FCount == FPacked.size())
-            FPacked.resize(std::max<std::size_t>(FCount * 2, 1024));
-        FPacked[FCount] = GetU32(rec);
-        if (FFormat == dfWS0) {
-            if (FCount >= FCounters.size())
-                FCounters.resize(FPacked.size());
-            FCounters[FCount] = rawCounter(rec);
-        }
-        ++FCount;
-    }
-
-    std::vector<std::uint32_t>& FPacked;
-    std::vector<double>& FCounters;
-    TDataFormat FFormat = dfUnknown;
-    std::size_t FRecSize = Record4Size, FCount = 0, FPart = 0;
-    std::array<std::uint8_t, OldRecordSize> FSplit{};
-};
 
 // The measurements of a record in the file's bytes, as the conversions give them.
 inline double val4(const std::uint8_t* rec, int slot)  // slot: measurement - 1
@@ -597,37 +578,32 @@ TDataArray& TMonthData::Records()
 
 // Puts the records read into a month, in the file's form.
 struct TMonthLoader {
-    // buf holds the file from its header on, with count whole records; it
-    // becomes the month's and gets the month's former bytes as room. carry:
-    // the carry-over record's bytes (zeros when not haveCarry). Returns the
-    // number of records kept by the clean-up.
-    static std::size_t Load(TMonthData& d, std::vector<std::uint8_t>& buf, const std::vector<std::uint32_t>& packed,
-                            const std::vector<double>& counters, std::size_t count, bool old,
-                            const std::uint8_t* carry, bool haveCarry, double rcal)
+    // buf holds the file from its header on, with count whole records of
+    // which the clean-up kept its first ones; stamps and rain (old format)
+    // hold their time stamps and millimetres from index 1 on. All three
+    // become the month's and get its former room in exchange. carry: the
+    // carry-over record's bytes (zeros when not haveCarry).
+    static void Load(TMonthData& d, std::vector<std::uint8_t>& buf, std::vector<double>& stamps,
+                     std::vector<double>& rain, std::size_t count, bool old, const std::uint8_t* carry,
+                     bool haveCarry)
     {
         const std::size_t recSize = old ? OldRecordSize : Record4Size;
         d.FRaw.swap(buf);
+        d.FStamps.swap(stamps);
+        if (old)
+            d.FRain.swap(rain);
         d.FKind = old ? TMonthData::kRawOld : TMonthData::kRaw4;
         d.FWide.clear();
         d.FCount = count + 1;
-        if (d.FStamps.size() != count + 1)
-            d.FStamps.resize(count + 1);
-        if (old && d.FRain.size() != count + 1)
-            d.FRain.resize(count + 1);
-        std::uint8_t* recs = d.FRaw.data() + HeaderSize;
         // Record 0: the carry-over record, or else a copy of record 1.
         d.FCarry.fill(0);
-        std::memcpy(d.FCarry.data(), haveCarry || count == 0 ? carry : recs, recSize);
+        std::memcpy(d.FCarry.data(), haveCarry || count == 0 ? carry : d.FRaw.data() + HeaderSize, recSize);
         TStampCache c;
         d.FStamps[0] = haveCarry || count > 0 ? stampToDateTime(GetU32(d.FCarry.data()), c) : 0;
-        if (!old)
-            return cleanUpMonth<false>(recs, count, packed.data(), nullptr, d.FStamps.data(), nullptr, 0, rcal);
         // Its rain is 0, the counter before record 1 being its own; a month
         // without records keeps it as read.
-        const double counter0 = rawCounter(d.FCarry.data());
-        d.FRain[0] = count == 0 ? counter0 : 0;
-        return cleanUpMonth<true>(recs, count, packed.data(), counters.data(), d.FStamps.data(), d.FRain.data(),
-                                  counter0, rcal);
+        if (old)
+            d.FRain[0] = count == 0 ? rawCounter(d.FCarry.data()) : 0;
     }
 };
 
@@ -667,9 +643,8 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         return fail(TLoadStatus::ReadError, platform::IoErrorText(QStringLiteral("Lesen"), name, platform::ErrnoText(e)));
     };
 
-    // The whole file is read before anything of the window's month changes;
-    // then the records are converted straight from the buffer into the
-    // month. Both keep their room from load to load, so a month of the same
+    // The whole file is read before anything of the window's month changes:
+    // into room that is kept from load to load, so a month of the same
     // length costs no allocation and no clearing.
     std::vector<std::uint8_t>& buf = m.Buf;
     std::size_t fileSize = 0;
@@ -682,18 +657,41 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
         const std::size_t want = std::min<std::size_t>(size, std::size_t(64) << 20) + PieceSize;
         if (buf.size() < want)
             buf.resize(want);
+        const std::size_t records = want / Record4Size + 2;
+        if (m.StampRoom.size() < records)
+            m.StampRoom.resize(records);
     }
     // The file is read in pieces small enough to stay in the caches, and
-    // the records' time stamps (and rain counters) are taken from each piece
-    // while it is there: a second walk over the whole month would find it
-    // gone from them.
-    // A file larger than the caches comes through a piece of room that stays
-    // in them and goes on into buf past them.
-    TFieldReader fields(m.Stamps, m.Counters);
+    // each piece's records are cleaned up while it is there: a second walk
+    // over the whole month would find it gone from them. A file larger than
+    // the caches comes through a piece of room that stays in them and goes
+    // on into buf past them.
     const bool stream = CanStream && fileSize > LargeFile;
     if (stream && m.Piece.size() != PieceSize)
         m.Piece.resize(PieceSize);
-    std::size_t have = 0;
+    TCleanUp<true> cleanOld(m.StampRoom, m.RainRoom, m.RCal);
+    TCleanUp<false> clean4(m.StampRoom, m.RainRoom, m.RCal);
+    THeader header{};
+    TDataFormat fmt = dfUnknown;
+    bool headerSeen = false;
+    std::array<std::uint8_t, OldRecordSize> carry{};
+    bool haveCarry = false;
+    std::size_t have = 0, next = 0;  // next: the first record not cleaned up yet
+    // The records that are whole now; the piece read last lies at `from`
+    // (in buf or in the piece of room) and starts at file offset pieceStart.
+    const auto cleanUp = [&](auto& clean, const std::uint8_t* from, std::size_t pieceStart) {
+        constexpr std::size_t R = std::remove_reference_t<decltype(clean)>::RecSize;
+        const std::size_t whole = (have - HeaderSize) / R;
+        std::uint8_t* const recs = buf.data() + HeaderSize;
+        // A record begun in an earlier piece is whole in buf by now.
+        std::size_t i = next;
+        while (i < whole && HeaderSize + i * R < pieceStart)
+            ++i;
+        clean.Run(recs, recs + next * R, next, i);
+        if (i < whole)
+            clean.Run(recs, from + (HeaderSize + i * R - pieceStart), i, whole);
+        next = whole;
+    };
     for (;;) {
         if (buf.size() < have + PieceSize) {
             storeFence();
@@ -711,13 +709,50 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
             break;
         if (stream)
             streamCopy(buf.data() + have, to, std::size_t(n));
-        fields.Take(to, have, std::size_t(n));
+        const std::size_t pieceStart = have;
         have += std::size_t(n);
+        if (!headerSeen) {
+            if (have < std::size_t(HeaderSize))
+                continue;
+            storeFence();
+            headerSeen = true;
+            std::memcpy(header.data(), buf.data(), HeaderSize);
+            fmt = DetectFormat(header);
+            if (fmt == dfUnknown)
+                break;  // the rest of the file changes nothing
+            // The carry-over record: the previous month's last one; in the
+            // old format taken from its "alt" copy when that month was saved
+            // in format 4 since.
+            if (fmt == dfWS0) {
+                QString source;
+                if (fileExists(prevName)) {
+                    if (formatOfFile(prevName) == dfWS0)
+                        source = prevName;
+                    else if (const QString alt = withExtension(prevName, QStringLiteral("alt"));
+                             fileExists(alt) && formatOfFile(alt) == dfWS0)
+                        source = alt;
+                }
+                haveCarry = !source.isEmpty() && wetsub::ValidDate(prevYear, prevMonth, 1) &&
+                            findOldCarryOver(source,
+                                             wetsub::EncodeDate(prevYear, prevMonth,
+                                                                wetsub::CalendarDaysInMonth(prevYear, prevMonth)),
+                                             carry.data());
+                if (haveCarry)
+                    cleanOld.SetCounter0(rawCounter(carry.data()));
+            } else {
+                haveCarry = fileExists(prevName) && lastRecord4(prevName, carry.data());
+            }
+            if (!haveCarry)
+                carry.fill(0);
+        }
+        if (fmt == dfWS0)
+            cleanUp(cleanOld, to, pieceStart);
+        else
+            cleanUp(clean4, to, pieceStart);
     }
     storeFence();
-    THeader header{};
-    std::memcpy(header.data(), buf.data(), std::min<std::size_t>(have, HeaderSize));
-    const TDataFormat fmt = have >= std::size_t(HeaderSize) ? DetectFormat(header) : dfUnknown;
+    if (!headerSeen)
+        std::memcpy(header.data(), buf.data(), std::min<std::size_t>(have, HeaderSize));
     const auto countText = [&] {
         res.SetCount = true;
         res.CountText = QString::number(m.MonCount) + QStringLiteral(" Datensätze");
@@ -734,37 +769,17 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     }
     const bool old = fmt == dfWS0;
     const std::size_t count = (have - HeaderSize) / (old ? OldRecordSize : Record4Size);
-
-    // The carry-over record: the previous month's last one; in the old
-    // format taken from its "alt" copy when that month was saved in format
-    // 4 since.
-    std::array<std::uint8_t, OldRecordSize> carry{};
-    bool haveCarry = false;
+    std::size_t kept = 0;
     if (old) {
-        QString source;
-        if (fileExists(prevName)) {
-            if (formatOfFile(prevName) == dfWS0)
-                source = prevName;
-            else if (const QString alt = withExtension(prevName, QStringLiteral("alt"));
-                     fileExists(alt) && formatOfFile(alt) == dfWS0)
-                source = alt;
-        }
-        haveCarry = !source.isEmpty() && wetsub::ValidDate(prevYear, prevMonth, 1) &&
-                    findOldCarryOver(
-                        source, wetsub::EncodeDate(prevYear, prevMonth, wetsub::CalendarDaysInMonth(prevYear, prevMonth)),
-                        carry.data());
+        cleanOld.Finish(buf.data() + HeaderSize, count);
+        kept = cleanOld.Kept();
     } else {
-        haveCarry = fileExists(prevName) && lastRecord4(prevName, carry.data());
+        clean4.Finish(buf.data() + HeaderSize, count);
+        kept = clean4.Kept();
     }
-    if (!haveCarry)
-        carry.fill(0);
-
     // The month keeps the file's bytes as they were read; its former bytes
     // become the room for the next read.
-    if (!fields.Complete(count))  // the header came in pieces: the fields from the whole file
-        fields.TakeAll(buf.data(), have);
-    const std::size_t kept =
-        TMonthLoader::Load(m.MonData, buf, m.Stamps, m.Counters, count, old, carry.data(), haveCarry, m.RCal);
+    TMonthLoader::Load(m.MonData, buf, m.StampRoom, m.RainRoom, count, old, carry.data(), haveCarry);
 
     m.DataName = name;
     m.Header = header;
@@ -778,7 +793,6 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     res.Ok = true;
     return res;
 }
-
 TSaveResult SaveMonth(TStationMonth& m, const std::function<bool(const QString& question)>& askSaveWithoutBackup)
 {
     TSaveResult res;

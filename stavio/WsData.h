@@ -183,10 +183,9 @@ struct TStationMonth {
     double RCal = 0.36;      // rain gauge: millimetres per counter step
 
     // Room for reading, kept from load to load (not part of the month): the
-    // file's bytes, a piece of them, the records' packed time stamps and rain counters.
+    // file's bytes, a piece of them, the records' time stamps and rain.
     std::vector<std::uint8_t> Buf, Piece;
-    std::vector<std::uint32_t> Stamps;
-    std::vector<double> Counters;
+    std::vector<double> StampRoom, RainRoom;
 };
 
 enum class TLoadStatus { Ok, NotFound, CannotOpen, UnknownFormat, ReadError };

@@ -195,7 +195,8 @@ private slots:
     void loadedStampsAsSingleStamps();
     void fileFormGivesTheRecords_data();
     void fileFormGivesTheRecords();
-    void largeOldMonth();
+    void largeMonth_data();
+    void largeMonth();
     void loadedMonthNotReread();
     void headerOnlyFile();
     void trailingPartialRecordIgnored();
@@ -736,31 +737,49 @@ void TestWsData::fileFormGivesTheRecords()
     QCOMPARE(list[8].TempI(), -12.3 + 0.7 * 8);  // after the first dropped record
 }
 
-void TestWsData::largeOldMonth()
+void TestWsData::largeMonth_data()
 {
-    // A month larger than the caches (30,000 records, 6.6 MB) goes another
-    // way into memory: every record as its single conversion, one record
-    // out of order dropped, the counter steps as rain (the wrap at 4096 too).
+    QTest::addColumn<bool>("old");
+    QTest::addRow("old format, larger than the caches") << true;
+    QTest::addRow("format 4, records across pieces") << false;
+}
+
+void TestWsData::largeMonth()
+{
+    // A month read in many pieces (30,000 records: 6.6 MB in the old format,
+    // which goes another way into memory, 2.2 MB in format 4): every record
+    // as its single conversion, records out of order in different pieces
+    // dropped, the counter steps as rain (the wrap at 4096 too).
+    QFETCH(bool, old);
     constexpr int n = 30000;
-    QByteArray file = header("WS data file");
-    file.reserve(HeaderSize + n * OldRecordSize);
+    const std::size_t recSize = old ? OldRecordSize : Record4Size;
+    QByteArray file = header(old ? "WS data file" : "WS4data file");
+    file.reserve(HeaderSize + n * int(recSize));
+    const auto dropped = [](int i) { return i == 1000 || i == 20000 || i == 29999; };
     for (int i = 0; i < n; ++i) {
         TRec r;
-        const int minute = i == 1000 ? 5 : i;  // record 1000 goes back in time
+        const int minute = dropped(i) ? 5 : i;  // these go back in time
         r.Stamp = pack(2023, 3, 1 + minute / 1440, minute % 1440 / 60, minute % 60);
         r.Temp = -20 + (i % 997) * 0.037;
-        r.Rain = i % 4096;
-        file += oldRecord(r);
+        r.Rain = old ? i % 4096 : 0.001 * (i % 1000);
+        file += old ? oldRecord(r) : record4(r);
     }
     writeFile(name(), file);
     TStationMonth m;
-    QVERIFY(load(m).Ok);
-    QCOMPARE(m.MonCount, n - 1);
+    const TLoadResult res = load(m);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.CountText, QStringLiteral("30000 Datensätze"));
+    QCOMPARE(m.MonCount, n - 3);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData()) + HeaderSize;
+    int i = -1;  // file record of month record k
     for (int k = 1; k <= m.MonCount; ++k) {
-        const int i = k <= 1000 ? k - 1 : k;  // file record of month record k
-        TDataRecord want = ConvertOldRecord(bytes + std::size_t(i) * OldRecordSize);
-        want.Rain() = k == 1 ? 0 : 0.36;  // the dropped record's step goes with it
+        do
+            ++i;
+        while (dropped(i));
+        const std::uint8_t* rec = bytes + std::size_t(i) * recSize;
+        TDataRecord want = old ? ConvertOldRecord(rec) : ConvertRecord4(rec);
+        if (old)
+            want.Rain() = k == 1 ? 0 : 0.36;  // a dropped record's step goes with it
         const TDataRecord got = m.MonData.Record(std::size_t(k));
         if (!(got == want))
             QFAIL(qPrintable(QStringLiteral("record %1: %2 %3").arg(k).arg(got.Rain()).arg(want.Rain())));
