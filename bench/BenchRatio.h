@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,8 +24,6 @@ public:
                 const double t = r.GetAdjustedCPUTime();
                 if (!FTimes.count(name) || t < FTimes[name])
                     FTimes[name] = t;
-                if (const auto c = r.counters.find("ratio"); c != r.counters.end())
-                    FRatios[name].push_back(c->second.value);
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -39,22 +36,8 @@ public:
             std::printf("%s / %s = %.3f\n", a.c_str(), b.c_str(), ia->second / ib->second);
     }
 
-    // Prints "a: ratio median (min .. max)" for every benchmark that timed
-    // itself against its reference (see Interleaved).
-    void PrintInterleaved() const
-    {
-        for (auto [name, v] : FRatios) {
-            std::sort(v.begin(), v.end());
-            const std::size_t n = v.size();
-            const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-            std::printf("%s: ratio %.3f (%.3f .. %.3f over %zu repetitions)\n", name.c_str(), median, v.front(),
-                        v.back(), n);
-        }
-    }
-
 private:
     std::map<std::string, double> FTimes;
-    std::map<std::string, std::vector<double>> FRatios;
 };
 
 // Runs every benchmark and prints the given ratios.
@@ -64,34 +47,20 @@ inline void RunWithRatios(const std::vector<std::pair<std::string, std::string>>
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [a, b] : ratios)
         reporter.PrintRatio(a, b);
-    reporter.PrintInterleaved();
 }
 
-inline double ThreadCpuSeconds()
+// benchmark::Initialize with the repetitions of all benchmarks run in random
+// order: a slow spell of a shared machine then falls on an operation and its
+// reference alike, not on all repetitions of one of them.
+inline void Initialize(int* argc, char** argv)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// An operation and its reference timed by turns in every iteration, so that
-// both meet the same state of the machine (a busy neighbour slows both): the
-// counter "ratio" is the operation's CPU time over the reference's, and the
-// reporter prints its median over the repetitions.
-template <class Op, class Ref>
-void Interleaved(benchmark::State& state, Op&& op, Ref&& ref)
-{
-    double tOp = 0, tRef = 0;
-    for (auto _ : state) {
-        const double a = ThreadCpuSeconds();
-        ref();
-        const double b = ThreadCpuSeconds();
-        op();
-        const double c = ThreadCpuSeconds();
-        tRef += b - a;
-        tOp += c - b;
-    }
-    state.counters["ratio"] = tRef > 0 ? tOp / tRef : 0;
+    static std::vector<char*> args;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.assign(argv, argv + *argc);
+    args.insert(args.begin() + (*argc > 0 ? 1 : 0), interleave);
+    args.push_back(nullptr);
+    int n = int(args.size()) - 1;
+    benchmark::Initialize(&n, args.data());
 }
 
 }  // namespace bench

@@ -80,7 +80,7 @@ BENCHMARK(BM_ReadYearMonths)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     file();
     bench::RunWithRatios({{"BM_ExportYear", "BM_ReadPlain"}, {"BM_ReadYearMonths", "BM_ReadPlain"}});
     benchmark::Shutdown();

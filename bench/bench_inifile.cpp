@@ -147,7 +147,7 @@ BENCHMARK(BM_IniReadWriteBack)->Unit(benchmark::kMicrosecond)->Repetitions(8);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     settings();
     bench::RunWithRatios({
         {"BM_IniReadWriteBack", "BM_PlainReadWriteFsync"},

@@ -119,7 +119,7 @@ BENCHMARK(BM_ScanPeriod100Years)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     Archive();
     bench::RunWithRatios({
         {"BM_ScanPeriod100Years", "BM_FreadFiles"},

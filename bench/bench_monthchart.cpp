@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     bench::RunWithRatios({{"BM_DrawMonth", "BM_PlainQPainter"}});
     benchmark::Shutdown();
     return 0;

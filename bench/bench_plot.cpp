@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     bench::RunWithRatios({
         {"BM_TPlotScene", "BM_DirectQPainter"},
     });

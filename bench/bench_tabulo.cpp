@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     File();
     bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"},
                           {"BM_LoadAnalyseAndImport", "BM_GetlineStrtod"},

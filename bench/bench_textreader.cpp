@@ -130,7 +130,7 @@ BENCHMARK(BM_GetlineQString)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     files();
     bench::RunWithRatios({
         {"BM_TextReaderAnsi", "BM_Getline"},

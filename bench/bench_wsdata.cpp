@@ -131,33 +131,11 @@ BENCHMARK(BM_LoadMonth4)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_LoadMonthOld(benchmark::State& state) { loadLoop(state, folder().Old.path()); }
 BENCHMARK(BM_LoadMonthOld)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Load and fread by turns, for a ratio that a noisy machine moves less.
-void interleaved(benchmark::State& state, const QString& dir, const std::string& file)
-{
-    stavio::TStationMonth m;
-    std::vector<char> buf(1 << 20);
-    bench::Interleaved(
-        state,
-        [&] {
-            m.DataLoaded = false;
-            benchmark::DoNotOptimize(stavio::LoadMonth(m, dir, 3, 2023).Ok);
-        },
-        [&] { benchmark::DoNotOptimize(FreadFile(file, buf)); });
-    if (m.MonCount != Records)
-        state.SkipWithError("wrong record count");
-}
-
-void BM_LoadMonth4ByTurns(benchmark::State& state) { interleaved(state, folder().F4.path(), folder().Name4); }
-BENCHMARK(BM_LoadMonth4ByTurns)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
-void BM_LoadMonthOldByTurns(benchmark::State& state) { interleaved(state, folder().Old.path(), folder().OldName); }
-BENCHMARK(BM_LoadMonthOldByTurns)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     folder();
     bench::RunWithRatios({
         {"BM_LoadMonth4", "BM_Fread4"},

@@ -59,13 +59,17 @@ using bench::WriteFile;
 struct TFolder {
     QTemporaryDir Dir;
     QString Path;
-    stavio::TStationMonth Month;
+    stavio::TStationMonth Month;  // as loaded, in the file's form
+    stavio::TDataArray List;      // the same records as a list, for the walks over lists
     TFolder()
     {
         Path = Dir.path() + QLatin1Char('/');
         WriteFile(Path + "WS_02_24.dat", month4(2, 29));
         WriteFile(Path + "WS_03_24.dat", month4(3, 31));
         stavio::LoadMonth(Month, Path, 3, 2024);
+        stavio::TStationMonth other;
+        stavio::LoadMonth(other, Path, 3, 2024);
+        List = other.MonData.Records();
     }
 };
 
@@ -94,8 +98,8 @@ BENCHMARK(BM_FreadBothMonths)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_ExportMonth(benchmark::State& state)
 {
     TFolder& f = folder();
-    if (f.Month.MonCount != 31 * 1440) {
-        state.SkipWithError("month not loaded");
+    if (f.Month.MonCount != 31 * 1440 || !f.Month.MonData.InFileForm()) {
+        state.SkipWithError("month not loaded in the file's form");
         return;
     }
     stavio::TExportSettings s;
@@ -119,7 +123,7 @@ void BM_ExportWalk(benchmark::State& state)
     stavio::TDataArray prev;
     stavio::ReadPreviousList(f.Path + "WS_02_24.dat", 3, 2024, stavio::SplitSeconds(stavio::DefaultSplitTime), prev);
     for (auto _ : state)
-        benchmark::DoNotOptimize(stavio::ExportWalk(prev.data(), prev.size(), f.Month.MonData.data(),
+        benchmark::DoNotOptimize(stavio::ExportWalk(prev.data(), prev.size(), f.List.data(),
                                                     f.Month.MonCount, 3, 2024, 25200, 100, buf));
 }
 BENCHMARK(BM_ExportWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -150,7 +154,7 @@ BENCHMARK(BM_YearSave)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_CheckData(benchmark::State& state)
 {
     TFolder& f = folder();
-    stavio::TDataArray data = f.Month.MonData;
+    stavio::TDataArray data = f.List;
     data[0] = data[1];  // the carry-over record from another run of the generator
     const stavio::TColumns cols = stavio::ColumnsOf(stavio::DefaultAuswahl());
     for (auto _ : state) {
@@ -166,7 +170,7 @@ BENCHMARK(BM_CheckData)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_CheckPlainLoop(benchmark::State& state)
 {
     TFolder& f = folder();
-    stavio::TDataArray data = f.Month.MonData;
+    stavio::TDataArray data = f.List;
     data[0] = data[1];
     const stavio::TColumns cols = stavio::ColumnsOf(stavio::DefaultAuswahl());
     for (auto _ : state) {
@@ -194,7 +198,7 @@ BENCHMARK(BM_CheckPlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     folder();
     bench::RunWithRatios({
         {"BM_ExportMonth", "BM_FreadBothMonths"},

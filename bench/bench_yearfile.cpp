@@ -203,7 +203,7 @@ BENCHMARK(BM_WriteYearFile)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     archive();
     bench::RunWithRatios({
         {"BM_ReadYearFile", "BM_FreadYear"},

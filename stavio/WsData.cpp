@@ -127,6 +127,11 @@ inline double rawCounter(const std::uint8_t* rec) { return real48Wide(rec + 4 + 
     return {start, NextMonthStart(t)};
 }
 
+inline TExportFields fieldsOf(const std::uint8_t* rec4)
+{
+    return {GetU16(rec4 + 4 + 2 * (diTemp1 - diTempI)), GetU16(rec4 + 52), GetU16(rec4 + 54), 0};
+}
+
 // The clean-up of a month's records while they are read, piece by piece and
 // each piece while it is still in the caches: decodes each record's time
 // stamp, turns the gauge counter into millimetres (old format; over every
@@ -143,8 +148,9 @@ public:
     static constexpr std::size_t RecSize = Old ? OldRecordSize : Record4Size;
     static constexpr std::size_t Ahead = Old ? 12 : 48;  // records prefetched ahead
 
-    TCleanUp(std::vector<double>& stamps, std::vector<double>& rain, double rcal)
-        : FStamps(stamps), FRain(rain), FRCal(rcal)
+    TCleanUp(std::vector<double>& stamps, std::vector<double>& rain, std::vector<TExportFields>& fields,
+             double rcal)
+        : FStamps(stamps), FRain(rain), FFields(fields), FRCal(rcal)
     {
     }
 
@@ -168,10 +174,13 @@ public:
                 FRain.resize(FStamps.size());
             if (!FHaveCounter0)  // no carry-over record: the first record's own counter
                 SetCounter0(rawCounter(from));
+        } else if (FFields.size() < FStamps.size()) {
+            FFields.resize(FStamps.size());
         }
         // In locals: the stores into the stamps could otherwise be taken to change them.
         double* const stamps = FStamps.data();
         double* const rain = Old ? FRain.data() : nullptr;
+        TExportFields* const fields = Old ? nullptr : FFields.data();
         const double* const fractions = dayFractions();
         TStampCache cache = FCache;
         double prevRaw = FPrevRaw, t = FT, monthStart = FMonthStart, bound = FBound;
@@ -200,6 +209,8 @@ public:
                 stamps[kept + 1] = dt;
                 if constexpr (Old)
                     rain[kept + 1] = mm;
+                else
+                    fields[kept + 1] = fieldsOf(from);
                 ++kept;
                 t = dt;
                 if (i == 0 || !(t >= monthStart && t < bound))
@@ -223,20 +234,26 @@ public:
         // Never shrunk: the room stays for the next load.
         if (FStamps.size() < count + 1)
             FStamps.resize(count + 1);
-        if constexpr (Old)
+        if constexpr (Old) {
             if (FRain.size() < FStamps.size())
                 FRain.resize(FStamps.size());
+        } else if (FFields.size() < FStamps.size()) {
+            FFields.resize(FStamps.size());
+        }
         TStampCache cache;
         for (std::size_t k = FKept; k < count; ++k) {
             FStamps[k + 1] = stampToDateTime(GetU32(recs + k * RecSize), cache);
             if constexpr (Old)
                 FRain[k + 1] = 0;
+            else
+                FFields[k + 1] = fieldsOf(recs + k * RecSize);
         }
     }
 
 private:
     std::vector<double>& FStamps;
     std::vector<double>& FRain;
+    std::vector<TExportFields>& FFields;
     double FRCal;
     TStampCache FCache;
     double FPrevRaw = 0, FT = 0, FMonthStart = 0, FBound = 0;
@@ -474,6 +491,15 @@ TDataRecord ConvertRecord4(const std::uint8_t* rec)
     return r;
 }
 
+void AppendRecords4(const std::uint8_t* recs, std::size_t n, TDataArray& list)
+{
+    const std::size_t at = list.size();
+    list.resize(at + n);
+    TStampCache c;
+    for (std::size_t i = 0; i < n; ++i)
+        convert4(recs + i * Record4Size, list[at + i], c);
+}
+
 void MakeRecord4(const TDataRecord& r, std::uint8_t* rec)
 {
     PutU32(rec, wetsub::DateTimeToDos(r.DateTime));
@@ -511,6 +537,7 @@ bool TMonthData::FileView(TFileView& v) const
     v.Recs = FRaw.data() + HeaderSize;
     v.Stamps = FStamps.data();
     v.Rain = v.Old ? FRain.data() : nullptr;
+    v.Fields = v.Old ? nullptr : FFields.data();
     return true;
 }
 
@@ -584,14 +611,16 @@ struct TMonthLoader {
     // become the month's and get its former room in exchange. carry: the
     // carry-over record's bytes (zeros when not haveCarry).
     static void Load(TMonthData& d, std::vector<std::uint8_t>& buf, std::vector<double>& stamps,
-                     std::vector<double>& rain, std::size_t count, bool old, const std::uint8_t* carry,
-                     bool haveCarry)
+                     std::vector<double>& rain, std::vector<TExportFields>& fields, std::size_t count, bool old,
+                     const std::uint8_t* carry, bool haveCarry)
     {
         const std::size_t recSize = old ? OldRecordSize : Record4Size;
         d.FRaw.swap(buf);
         d.FStamps.swap(stamps);
         if (old)
             d.FRain.swap(rain);
+        else
+            d.FFields.swap(fields);
         d.FKind = old ? TMonthData::kRawOld : TMonthData::kRaw4;
         d.FWide.clear();
         d.FCount = count + 1;
@@ -604,6 +633,8 @@ struct TMonthLoader {
         // without records keeps it as read.
         if (old)
             d.FRain[0] = count == 0 ? rawCounter(d.FCarry.data()) : 0;
+        else
+            d.FFields[0] = fieldsOf(d.FCarry.data());
     }
 };
 
@@ -669,8 +700,8 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     const bool stream = CanStream && fileSize > LargeFile;
     if (stream && m.Piece.size() != PieceSize)
         m.Piece.resize(PieceSize);
-    TCleanUp<true> cleanOld(m.StampRoom, m.RainRoom, m.RCal);
-    TCleanUp<false> clean4(m.StampRoom, m.RainRoom, m.RCal);
+    TCleanUp<true> cleanOld(m.StampRoom, m.RainRoom, m.FieldRoom, m.RCal);
+    TCleanUp<false> clean4(m.StampRoom, m.RainRoom, m.FieldRoom, m.RCal);
     THeader header{};
     TDataFormat fmt = dfUnknown;
     bool headerSeen = false;
@@ -779,7 +810,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     }
     // The month keeps the file's bytes as they were read; its former bytes
     // become the room for the next read.
-    TMonthLoader::Load(m.MonData, buf, m.StampRoom, m.RainRoom, count, old, carry.data(), haveCarry);
+    TMonthLoader::Load(m.MonData, buf, m.StampRoom, m.RainRoom, m.FieldRoom, count, old, carry.data(), haveCarry);
 
     m.DataName = name;
     m.Header = header;

@@ -63,6 +63,13 @@ struct TDataRecord {
 };
 using TDataArray = std::vector<TDataRecord>;
 
+// The raw fields of a format-4 record that the export reads: "Temp. 1", the
+// pressure and the rain, side by side for the month's records, so that the
+// export walks a tenth of the month's bytes.
+struct TExportFields {
+    std::uint16_t Temp1 = 0, Prs = 0, Rain = 0, Unused = 0;
+};
+
 // The main window's month. A loaded month stays in the file's own record
 // bytes (with the time stamps and, for the old format, the rain in
 // millimetres beside them): a third of the memory of its records, and
@@ -104,6 +111,7 @@ public:
         std::swap(FCarry, o.FCarry);
         FStamps.swap(o.FStamps);
         FRain.swap(o.FRain);
+        FFields.swap(o.FFields);
         std::swap(FCount, o.FCount);
     }
     void resize(std::size_t n) { Records().resize(n); }
@@ -121,6 +129,7 @@ public:
         std::size_t RecSize = 0;
         const double* Stamps = nullptr;
         const double* Rain = nullptr;  // old format
+        const TExportFields* Fields = nullptr;  // format 4: record i's at Fields[i]
     };
     bool FileView(TFileView& v) const;
 
@@ -136,6 +145,7 @@ private:
     std::vector<std::uint8_t> FRaw;
     std::array<std::uint8_t, 220> FCarry{};
     std::vector<double> FStamps, FRain;
+    std::vector<TExportFields> FFields;
     std::size_t FCount = 0;
 };
 
@@ -161,6 +171,9 @@ TDataFormat DetectFormat(const THeader& header);
 TDataRecord ConvertOldRecord(const std::uint8_t* rec);
 // A format-4 record (72 bytes): scaled integers.
 TDataRecord ConvertRecord4(const std::uint8_t* rec);
+// ConvertRecord4 of n records side by side, appended to list; the date of a
+// day's records is worked out once.
+void AppendRecords4(const std::uint8_t* recs, std::size_t n, TDataArray& list);
 // Every signed 16-bit field's value / 10 and every unsigned one's / 1000,
 // exactly as the division gives them: a division per value costs more than
 // the rest of a walk over a month's records.
@@ -183,9 +196,11 @@ struct TStationMonth {
     double RCal = 0.36;      // rain gauge: millimetres per counter step
 
     // Room for reading, kept from load to load (not part of the month): the
-    // file's bytes, a piece of them, the records' time stamps and rain.
+    // file's bytes, a piece of them, the records' time stamps, rain and
+    // export fields.
     std::vector<std::uint8_t> Buf, Piece;
     std::vector<double> StampRoom, RainRoom;
+    std::vector<TExportFields> FieldRoom;
 };
 
 enum class TLoadStatus { Ok, NotFound, CannotOpen, UnknownFormat, ReadError };

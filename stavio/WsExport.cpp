@@ -66,13 +66,6 @@ struct TListRecords {
     double Val(std::size_t i, TDataIndex m) const { return R[i].Val(m); }
     void Prefetch(std::size_t) const {}
 };
-struct TMonthRecords {
-    const TMonthData& M;
-    double DateTime(std::size_t i) const { return M.DateTime(i); }
-    double Val(std::size_t i, TDataIndex m) const { return M.Val(i, m); }
-    void Prefetch(std::size_t) const {}
-};
-
 // A loaded month's bytes: only what the export reads, as the conversions
 // give it. Records 1.. only (the walk never reads the carry-over record).
 template <bool Old>
@@ -83,22 +76,26 @@ struct TFileRecords {
     const double* Thousandths = ThousandthsTable();
     const std::uint8_t* Rec(std::size_t i) const { return V.Recs + (i - 1) * RecSize; }
     double DateTime(std::size_t i) const { return V.Stamps[i]; }
-    void Prefetch(std::size_t i) const { __builtin_prefetch(Rec(i) + 52); }
+    // The old format's records themselves; format 4's fields lie side by side.
+    void Prefetch(std::size_t i) const
+    {
+        if constexpr (Old)
+            __builtin_prefetch(Rec(i) + 4 + 6 * (diPrs - diTempI));
+    }
     double Val(std::size_t i, TDataIndex m) const
     {
-        const std::uint8_t* r = Rec(i);
         if constexpr (Old) {
             if (m == diRain)
                 return V.Rain[i];
-            return wetsub::Real48ToDouble(r + 4 + 6 * (m - diTempI));
+            return wetsub::Real48ToDouble(Rec(i) + 4 + 6 * (m - diTempI));
         } else {
             switch (m) {
             case diTemp1:
-                return Tenths[wetsub::GetU16(r + 4 + 2 * (diTemp1 - diTempI))];
+                return Tenths[V.Fields[i].Temp1];
             case diPrs:
-                return wetsub::GetU16(r + 52);
+                return V.Fields[i].Prs;
             case diRain:
-                return Thousandths[wetsub::GetU16(r + 54)];
+                return Thousandths[V.Fields[i].Rain];
             default:
                 return M->Val(i, m);
             }
@@ -164,11 +161,15 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
             headerDone = true;
             p += HeaderSize, left -= HeaderSize;
         }
-        for (; left >= std::size_t(Record4Size); p += Record4Size, left -= Record4Size) {
-            if (found) {
-                list.push_back(ConvertRecord4(p));
-                continue;
-            }
+        if (found) {  // every record from here on
+            const std::size_t whole = left / Record4Size;
+            AppendRecords4(p, whole, list);
+            p += whole * Record4Size, left -= whole * Record4Size;
+        }
+        for (; !found && left >= std::size_t(Record4Size); p += Record4Size, left -= Record4Size) {
+            // The kernel's copy leaves the piece outside the nearest caches.
+            if (left >= 49 * std::size_t(Record4Size))
+                __builtin_prefetch(p + 48 * Record4Size);
             const std::uint32_t packed = wetsub::GetU32(p);
             // The fields first; only a candidate is checked for a valid stamp (an
             // invalid one reads as 30 December 1899, 00:00, never after the boundary).
@@ -177,8 +178,12 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
                 continue;
             const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
             double dt = 0;
-            if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt))
+            if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt)) {
                 found = true;  // the records after it belong to day 1
+                const std::size_t after = left / Record4Size - 1;
+                AppendRecords4(p + Record4Size, after, list);
+                p += after * Record4Size, left -= after * Record4Size;
+            }
         }
         std::memmove(room.data(), p, left);
         part = left;
@@ -216,8 +221,8 @@ bool addRecords(const Recs& recs, std::size_t& cur, std::size_t end, qint64 dayE
     std::size_t i = cur;
     bool reached = false;
     for (; i != end; ++i) {
-        if (i + 16 < end)
-            recs.Prefetch(i + 16);  // a month is larger than the caches
+        if (i + 48 < end)
+            recs.Prefetch(i + 48);  // a month is larger than the caches
         if (StampSeconds(recs.DateTime(i)) >= dayEnd) {
             reached = true;
             break;
@@ -334,8 +339,8 @@ TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, in
 TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, int year, const TExportSettings& s)
 {
     TMonthData::TFileView v;
-    if (!monData.FileView(v))
-        return exportMonth(TMonthRecords{monData}, monData.size(), monCount, month, year, s);
+    if (!monData.FileView(v))  // held as a list already: walked as one
+        return exportMonth(TListRecords{monData.Records().data()}, monData.size(), monCount, month, year, s);
     if (v.Old)
         return exportMonth(TFileRecords<true>{v, TenthsTable(), ThousandthsTable(), &monData}, monData.size(), monCount,
                            month, year, s);
