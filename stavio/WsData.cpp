@@ -638,6 +638,19 @@ struct TMonthLoader {
     }
 };
 
+QString FormatText(TDataFormat fmt)
+{
+    switch (fmt) {
+    case dfWS0:
+        return QStringLiteral(" WS (alt)");
+    case dfWS4:
+        return QStringLiteral(" WS 4");
+    case dfUnknown:
+        break;
+    }
+    return QString();
+}
+
 TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int year)
 {
     TLoadResult res;
@@ -820,7 +833,7 @@ TLoadResult LoadMonth(TStationMonth& m, const QString& folder, int month, int ye
     countText();  // the number read, before the clean-up
     m.MonCount = int(kept);
     res.SetFormat = true;
-    res.FormatText = old ? QStringLiteral(" WS (alt)") : QStringLiteral(" WS 4");
+    res.FormatText = FormatText(fmt);
     res.Ok = true;
     return res;
 }

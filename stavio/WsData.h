@@ -219,6 +219,9 @@ struct TLoadResult {
     QString CountText;
 };
 
+// The format field's text of a loaded month: " WS (alt)", " WS 4", or empty.
+QString FormatText(TDataFormat fmt);
+
 // Loads month/year from folder into m: the records in file order, the
 // carry-over record from the previous month's file, the rain counter turned
 // into millimetres (old format), records out of time order dropped. On a

@@ -779,6 +779,8 @@ void TfrmWsDataMain::btnSaveClick()
                  QStringLiteral(" speichern?")))
         return;
     const TSaveResult r = SaveMonth(Month, [this](const QString& q) { return Confirm(q); });
+    if (r.Saved)  // an old-format month is in format 4 now
+        edtFormat->setText(FormatText(Month.DataFmt));
     if (!r.Saved && !r.Message.isEmpty())
         common::ErrorAt(common::CentredPos, r.Caption.isEmpty() ? Caption : r.Caption, r.Message);
 }

@@ -589,6 +589,27 @@ private slots:
         QVERIFY(QFile::exists(FData + QStringLiteral("WS_03_24.bak")));
     }
 
+    void savingOldFormatShowsFormat4()
+    {
+        // Saving converts an old-format month: the format field says so at once.
+        platform::TMessageRecorder rec;
+        const QString name = FData + QStringLiteral("WS_05_24.dat");
+        WriteFile(name, OldFile(Records(2024, 5, 1, 0, 2, 1410, 60)));
+        WriteIni(QStringLiteral("[Data]\r\nDataPath=%1\r\nNimbardata=%2\r\nMonth=5\r\nYear=2024\r\n")
+                     .arg(FData, Path(QStringLiteral("archive/"))));
+        auto w = std::make_unique<TfrmWsDataMain>(FIni);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->Started(); }, 5000));
+        QCOMPARE(w->edtFormat->text(), QStringLiteral(" WS (alt)"));
+        w->btnSaveClick();  // Yes by default
+        QCOMPARE(Texts(rec), QStringList{QStringLiteral("Daten für Mai 2024 speichern?")});
+        QVERIFY(QFile::exists(FData + QStringLiteral("WS_05_24.alt")));
+        QCOMPARE(w->edtFormat->text(), QStringLiteral(" WS 4"));
+        w.reset();
+        QFile::remove(name);
+        QFile::remove(FData + QStringLiteral("WS_05_24.alt"));
+    }
+
     void selectionDialog()
     {
         platform::TMessageRecorder rec;
