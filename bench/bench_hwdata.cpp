@@ -1,11 +1,12 @@
 // Taking one month out of a large HeavyWeather history file, next to plain
 // read() of the same (page-cached) file into a reused 1 MiB buffer, in the
-// same run: the first extraction (one pass over the file), another month of
-// the unchanged file (only its own records are read), back and forth between
-// two months, and the same month again (nothing is read).
+// same run: the first extraction (one pass over the file), a step to the
+// neighbouring month (made ready in the background meanwhile), another month
+// of the unchanged file (only its own records are read), back and forth
+// between two months, and the same month again (nothing is read).
 //
 // "bench_hwdata --peak" instead reports the peak memory of one extraction
-// from a freshly written file.
+// from a freshly written file, and of stepping through neighbouring months.
 #include "brisko/HwData.h"
 
 #include "BenchFiles.h"
@@ -102,6 +103,34 @@ void BM_ExtractOtherMonth(benchmark::State& state)
 }
 BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The step to the month after or before, as with the window's up-down
+// buttons: the reader made both ready after the first extraction (not timed,
+// nor is the wait for the preparation to end).
+void BM_ExtractNextMonth(benchmark::State& state)
+{
+    const THistoryFile& f = file();
+    brisko::THistoryReader reader;
+    brisko::TDataArray mon, last;
+    int k = 0;
+    bool read = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reader.ClearCache();
+        reader.ReadHistoryMonth(f.QName, 6, 2024, mon, last);
+        reader.WaitForPrepared();
+        state.ResumeTiming();
+        const brisko::THistoryResult res = reader.ReadHistoryMonth(f.QName, (k++ & 1) ? 5 : 7, 2024, mon, last);
+        read |= res.FileRead;
+        benchmark::DoNotOptimize(res.Ok);
+    }
+    if (read)
+        state.SkipWithError("a neighbouring month was read from the file");
+    state.counters["bytes_read"] = double(reader.LastBytesRead());
+}
+// A fixed count: the timed part is so short that the untimed first
+// extraction would otherwise be repeated for minutes.
+BENCHMARK(BM_ExtractNextMonth)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
+
 // Going back and forth between two months of the unchanged file (after the
 // first two, both are kept).
 void BM_ExtractBackAndForth(benchmark::State& state)
@@ -146,12 +175,19 @@ int peak()
     for (int m : {3, 4, 3, 4, 5})
         reader.ReadHistoryMonth(f.QName, m, 2024, mon, last);
     const long switched = maxRssKiB();
+    // Up and down with the buttons, each neighbour made ready meanwhile.
+    for (int m : {6, 7, 8, 9, 8, 7, 6, 5, 4}) {
+        reader.ReadHistoryMonth(f.QName, m, 2024, mon, last);
+        reader.WaitForPrepared();
+    }
+    const long stepped = maxRssKiB();
     std::printf("file %d records = %.1f MiB; month %s, %zu records = %.1f MiB in memory\n", HistoryRecordCount,
                 HistoryRecordCount * 56.0 / 1048576, res.CountText.toUtf8().constData(), mon.size(),
                 (mon.size() + last.size()) * sizeof(brisko::TDataRecord) / 1048576.0);
     std::printf("peak RSS before the extraction %.1f MiB, after %.1f MiB: the extraction added %.1f MiB\n",
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);
     std::printf("peak RSS after switching months (two kept) %.1f MiB\n", switched / 1024.0);
+    std::printf("peak RSS after stepping through neighbouring months (prepared) %.1f MiB\n", stepped / 1024.0);
     return res.Ok ? 0 : 1;
 }
 
@@ -166,6 +202,7 @@ int main(int argc, char** argv)
     bench::RunWithRatios({
         {"BM_ExtractMonth", "BM_ReadPlain"},
         {"BM_ReadScanStamps", "BM_ReadPlain"},
+        {"BM_ExtractNextMonth", "BM_ReadPlain"},
         {"BM_ExtractOtherMonth", "BM_ReadPlain"},
         {"BM_ExtractBackAndForth", "BM_ReadPlain"},
         {"BM_ExtractSameMonth", "BM_ReadPlain"},

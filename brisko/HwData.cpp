@@ -6,11 +6,18 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,6 +300,171 @@ void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwData
     res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
 }
 
+// Reads only the records the directory `runs` places in [P, E) and the latest
+// one before P into `c`; `valid`/`invalid`: the directory's counts. False when
+// the file no longer matches the directory, or when `stop` is set (looked at
+// per piece read). Works on what it is given only, so that the preparation in
+// the background can run it on buffers of its own.
+bool directoryPass(int fd, const TWindow& w, const std::vector<TRun>& runs, std::uint64_t valid,
+                   std::uint64_t invalid, TCollect& c, std::uint64_t& bytesRead,
+                   const std::atomic<bool>* stop = nullptr)
+{
+    c.Valid = valid;
+    c.Invalid = invalid;
+    // The month's runs are read straight into the kept records, which
+    // still have the size of the last month: only the difference is
+    // made anew.
+    const TRun* best = nullptr;
+    std::uint64_t total = 0;
+    for (const TRun& r : runs) {
+        if (r.Day < std::int64_t(w.P)) {
+            if (!best || r.MaxDT >= best->MaxDT)
+                best = &r;
+        } else if (r.Day < std::int64_t(w.E)) {
+            total += r.Count;
+        }
+    }
+    c.Kept.resize(std::size_t(total));
+    auto* const into = reinterpret_cast<std::uint8_t*>(c.Kept.data());
+    std::uint64_t at = 0;  // records read so far
+    // Each piece is looked at while it is still in the cache: whether
+    // all records are in the window, and which are out of order.
+    const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
+    bool inside = true;
+    double prev = -1;  // below every plausible stamp
+    const auto look = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const double dt = c.Kept[i].DT;
+            inside &= dt >= p && dt < e;
+            if (dt < prev && c.Scan.Descents++ == 0)
+                c.Scan.From = i;
+            prev = dt;
+        }
+    };
+    const auto readFull = [&](std::uint8_t* to, std::size_t want, std::uint64_t first) {
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd, to + got, want - got, off_t(first * HwRecordSize + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += std::size_t(n);
+        }
+        bytesRead += want;
+        return true;
+    };
+    constexpr std::uint64_t Piece = 4096;  // records: 224 KiB, within the cache
+    const auto readRange = [&](std::uint64_t first, std::uint64_t count) {
+        while (count > 0) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            const std::uint64_t chunk = std::min(count, Piece);
+            if (!readFull(into + at * HwRecordSize, std::size_t(chunk * HwRecordSize), first))
+                return false;
+            look(std::size_t(at), std::size_t(at + chunk));
+            at += chunk;
+            first += chunk;
+            count -= chunk;
+        }
+        return true;
+    };
+    std::uint64_t first = 0, count = 0;  // the range being gathered
+    for (const TRun& r : runs) {
+        if (r.Day < std::int64_t(w.P) || r.Day >= std::int64_t(w.E))
+            continue;
+        if (count > 0 && first + count == r.First) {
+            count += r.Count;
+            continue;
+        }
+        if (count > 0 && !readRange(first, count))
+            return false;
+        first = r.First;
+        count = r.Count;
+    }
+    if (count > 0 && !readRange(first, count))
+        return false;
+    c.Scan.Done = inside;
+    // Records without a date among them are left out when the month is made.
+    if (best) {
+        std::uint8_t rec[HwRecordSize];
+        if (!readFull(rec, HwRecordSize, best->MaxIndex))
+            return false;
+        c.Best = DecodeHwRecord(rec);
+        if (c.Best.DT != best->MaxDT)
+            return false;
+        c.HaveBest = true;
+    }
+    return true;
+}
+
+// A month made in the background as ReadHistoryMonth would return it, for the
+// file whose directory had the key `Key`.
+struct TPrepared {
+    int Month = 0, Year = 0;
+    bool Ready = false;
+    TKey Key;
+    TCollect C;  // its records, ordered as the kept records of a month read
+    TDataArray MonData, LastData;
+    THistoryResult Res;  // without the caption, which the answer adds
+    void Release()
+    {
+        Ready = false;
+        C.Kept = {};
+        MonData = {};
+        LastData = {};
+    }
+};
+
+// What the worker gets: copies, and what the main thread leaves alone until
+// it has joined the worker (the directory, the slots, the flags).
+struct TJob {
+    std::string Name;  // the file's name as the system spells it
+    TKey Key;
+    const std::vector<TRun>* Runs = nullptr;
+    std::uint64_t Valid = 0, Invalid = 0;
+    TPrepared* Slots = nullptr;
+    int Count = 0;
+    const std::atomic<bool>* Stop = nullptr;
+    const std::atomic<int>* Limit = nullptr;  // slots that may still be started
+};
+
+void prepareMonths(const TJob& job)
+{
+    for (int i = 0; i < job.Count; ++i) {
+        if (job.Stop->load(std::memory_order_relaxed) || i >= job.Limit->load())
+            return;
+        TPrepared& p = job.Slots[i];
+        p.Ready = false;
+        const TWindow w = windowOf(p.Month, p.Year);
+        if (!w.Valid)
+            continue;
+        // The same shared read-only open as the reader's own.
+        TFd fd(::open(job.Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !(keyOf(st) == job.Key))
+            return;  // changed: the next call reads it anyway
+        try {
+            // Not C.Reset(): the kept records keep their size, so that only
+            // the difference to this month is made anew.
+            p.C.HaveBest = false;
+            p.C.Scan = {};
+            std::uint64_t bytes = 0;
+            if (!directoryPass(fd.get(), w, *job.Runs, job.Valid, job.Invalid, p.C, bytes, job.Stop) ||
+                p.C.Invalid > p.C.Valid || job.Stop->load(std::memory_order_relaxed))
+                continue;
+            p.Res = THistoryResult();
+            fillMonth(p.C.Kept, w, p.C.HaveBest ? &p.C.Best : nullptr, false, p.C.Scan, p.MonData, p.LastData,
+                      p.Res);
+        } catch (...) {
+            continue;  // out of memory: the month is read when it is asked for
+        }
+        struct stat after {};
+        p.Key = job.Key;
+        p.Ready = ::fstat(fd.get(), &after) == 0 && keyOf(after) == job.Key;
+    }
+}
+
 }  // namespace
 
 bool PlausibleStamp(double dt) { return dt >= FirstStamp && dt < EndStamp; }
@@ -323,6 +495,179 @@ struct THistoryReader::TImpl {
     TMonthKept Last, Prev;
     std::vector<THwDataRecord> KeptPrev;  // the records of Prev
     THwDataRecord ViewBefore, ViewZero;  // elements 0 of the year's month views
+
+    // The neighbours of the last month read, made by a worker thread while
+    // the user looks at that month. The worker reads Runs, Valid and Invalid
+    // and writes Prep; the main thread touches neither before settle(). The
+    // thread sleeps between months rather than being started for each: a
+    // start and a join cost here more than the step to a month may.
+    std::thread Worker;
+    std::mutex M;
+    std::condition_variable Wake, Done;
+    bool Posted = false, Quit = false;  // under M
+    TJob Job;                           // under M
+    std::atomic<bool> Busy{false};      // a job posted or being done
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Limit{0};
+    TPrepared Prep[2];
+    int PrepCount = 0;
+    QString PrepFile;
+
+    ~TImpl()
+    {
+        settle();
+        if (!Worker.joinable())
+            return;
+        {
+            std::lock_guard lock(M);
+            Quit = true;
+        }
+        Wake.notify_one();
+        Worker.join();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(M);
+        for (;;) {
+            Wake.wait(lock, [&] { return Posted || Quit; });
+            if (Quit)
+                return;
+            Posted = false;
+            const TJob job = Job;
+            lock.unlock();
+            prepareMonths(job);
+            lock.lock();
+            Busy.store(false, std::memory_order_release);
+            Done.notify_all();
+        }
+    }
+
+    // Until the worker is idle. It is awake and stops within a piece read, or
+    // finishes the month it converts: a short spin spares being woken late.
+    void awaitIdle()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (Busy.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (!Busy.load(std::memory_order_acquire))
+            return;
+        std::unique_lock lock(M);
+        Done.wait(lock, [&] { return !Busy.load(std::memory_order_acquire); });
+    }
+
+    // Waits for the worker when it prepares `month` of `fileName` (but lets it
+    // start no further month), otherwise stops it; a job it has not taken up
+    // yet is withdrawn.
+    void settle(const QString* fileName = nullptr, int month = 0, int year = 0)
+    {
+        if (!Busy.load(std::memory_order_acquire))
+            return;
+        int wanted = -1;
+        if (fileName && *fileName == PrepFile)
+            for (int i = 0; i < PrepCount; ++i)
+                if (Prep[i].Month == month && Prep[i].Year == year)
+                    wanted = i;
+        if (wanted < 0) {
+            std::lock_guard lock(M);
+            if (Posted) {
+                Posted = false;
+                Busy.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+        if (wanted >= 0)
+            Limit.store(wanted + 1);
+        else
+            Stop.store(true);
+        awaitIdle();
+    }
+
+    void dropPrepared()
+    {
+        for (TPrepared& p : Prep)
+            p.Ready = false;
+        PrepCount = 0;
+    }
+
+    // The month after and the month before the last one read, the one in
+    // the direction of the last step first. A month the reader keeps already
+    // (the one before) is not made again.
+    void startPreparing(const QString& fileName, int direction)
+    {
+        if (!HaveDir || !Last.Have || FileName != fileName || Invalid > Valid)
+            return;
+        const int m = Last.Month, y = Last.Year;
+        int months[2][2] = {{m == 12 ? 1 : m + 1, m == 12 ? y + 1 : y}, {m == 1 ? 12 : m - 1, m == 1 ? y - 1 : y}};
+        if (direction < 0)
+            std::swap(months[0], months[1]);
+        PrepCount = 0;
+        for (const auto& [pm, py] : months)
+            if (!(Prev.Have && Prev.Month == pm && Prev.Year == py) && windowOf(pm, py).Valid) {
+                Prep[PrepCount].Month = pm;
+                Prep[PrepCount].Year = py;
+                Prep[PrepCount].Ready = false;
+                ++PrepCount;
+            }
+        for (int i = PrepCount; i < 2; ++i)
+            Prep[i].Release();  // memory follows what is prepared
+        if (PrepCount == 0)
+            return;
+        TJob job;
+        job.Name = QFile::encodeName(fileName).toStdString();
+        job.Key = Key;
+        job.Runs = &Runs;
+        job.Valid = Valid;
+        job.Invalid = Invalid;
+        job.Slots = Prep;
+        job.Count = PrepCount;
+        job.Stop = &Stop;
+        job.Limit = &Limit;
+        if (!Worker.joinable()) {
+            try {
+                Worker = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                PrepCount = 0;  // no thread to be had: months are read when asked for
+                return;
+            }
+        }
+        Stop.store(false);
+        Limit.store(PrepCount);
+        PrepFile = fileName;
+        {
+            std::lock_guard lock(M);
+            Job = std::move(job);
+            Posted = true;
+            Busy.store(true, std::memory_order_relaxed);
+        }
+        Wake.notify_one();
+    }
+
+    // The prepared `month` into the caller's arrays; its records become the
+    // last month kept, the last one the one before.
+    bool takePrepared(int month, int year, TDataArray& monData, TDataArray& lastData, THistoryResult& res)
+    {
+        TPrepared* p = nullptr;
+        for (int i = 0; i < PrepCount; ++i)
+            if (Prep[i].Ready && Prep[i].Month == month && Prep[i].Year == year && Prep[i].Key == Key)
+                p = &Prep[i];
+        if (!p)
+            return false;
+        if (Last.Have) {
+            Prev = Last;
+            KeptSpare.swap(KeptPrev);
+        }
+        KeptSpare.swap(p->C.Kept);  // the worker reads into the old room next time
+        Last = {true, month, year, p->C.HaveBest, p->C.Best};
+        monData.swap(p->MonData);
+        lastData.swap(p->LastData);
+        res.Ok = p->Res.Ok;
+        res.SetCount = p->Res.SetCount;
+        res.Count = p->Res.Count;
+        res.CountText = p->Res.CountText;
+        p->Ready = false;
+        return true;
+    }
 
     // The read buffer: 1 MiB, or less for a smaller file (at least a few records).
     void ensureBuf(int fd)
@@ -472,130 +817,29 @@ struct THistoryReader::TImpl {
         return true;
     }
 
-    // Reads only the records the directory places in [P, E) and the latest
-    // one before P. False when the file no longer matches the directory.
-    bool directoryPass(int fd, const TWindow& w, TCollect& c)
-    {
-        ensureBuf(fd);
-        c.Valid = Valid;
-        c.Invalid = Invalid;
-        const auto readAt = [&](std::uint64_t first, std::uint64_t count, auto&& each) {
-            while (count > 0) {
-                const std::uint64_t chunk = std::min<std::uint64_t>(count, Buf.size());
-                const std::size_t want = std::size_t(chunk * HwRecordSize);
-                std::size_t got = 0;
-                while (got < want) {
-                    const ssize_t n =
-                        ::pread(fd, bytes() + got, want - got, off_t(first * HwRecordSize + got));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        return false;
-                    got += std::size_t(n);
-                }
-                BytesRead += want;
-                each(Buf.data(), std::size_t(chunk));
-                first += chunk;
-                count -= chunk;
-            }
-            return true;
-        };
-        // The month's runs are read straight into the kept records, which
-        // still have the size of the last month: only the difference is
-        // made anew.
-        const TRun* best = nullptr;
-        std::uint64_t total = 0;
-        for (const TRun& r : Runs) {
-            if (r.Day < std::int64_t(w.P)) {
-                if (!best || r.MaxDT >= best->MaxDT)
-                    best = &r;
-            } else if (r.Day < std::int64_t(w.E)) {
-                total += r.Count;
-            }
-        }
-        c.Kept.resize(std::size_t(total));
-        auto* const into = reinterpret_cast<std::uint8_t*>(c.Kept.data());
-        std::uint64_t at = 0;  // records read so far
-        // Each piece is looked at while it is still in the cache: whether
-        // all records are in the window, and which are out of order.
-        const double p = std::max(w.P, FirstStamp), e = std::min(w.E, EndStamp);
-        bool inside = true;
-        double prev = -1;  // below every plausible stamp
-        const auto look = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                const double dt = c.Kept[i].DT;
-                inside &= dt >= p && dt < e;
-                if (dt < prev && c.Scan.Descents++ == 0)
-                    c.Scan.From = i;
-                prev = dt;
-            }
-        };
-        constexpr std::uint64_t Piece = 4096;  // records: 224 KiB, within the cache
-        const auto readRange = [&](std::uint64_t first, std::uint64_t count) {
-            while (count > 0) {
-                const std::uint64_t chunk = std::min(count, Piece);
-                const std::size_t want = std::size_t(chunk * HwRecordSize);
-                std::uint8_t* const to = into + at * HwRecordSize;
-                std::size_t got = 0;
-                while (got < want) {
-                    const ssize_t n = ::pread(fd, to + got, want - got, off_t(first * HwRecordSize + got));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        return false;
-                    got += std::size_t(n);
-                }
-                BytesRead += want;
-                look(std::size_t(at), std::size_t(at + chunk));
-                at += chunk;
-                first += chunk;
-                count -= chunk;
-            }
-            return true;
-        };
-        std::uint64_t first = 0, count = 0;  // the range being gathered
-        for (const TRun& r : Runs) {
-            if (r.Day < std::int64_t(w.P) || r.Day >= std::int64_t(w.E))
-                continue;
-            if (count > 0 && first + count == r.First) {
-                count += r.Count;
-                continue;
-            }
-            if (count > 0 && !readRange(first, count))
-                return false;
-            first = r.First;
-            count = r.Count;
-        }
-        if (count > 0 && !readRange(first, count))
-            return false;
-        c.Scan.Done = inside;
-        // Records without a date among them are left out when the month is made.
-        if (best) {
-            bool same = false;
-            if (!readAt(best->MaxIndex, 1, [&](const THwDataRecord* r, std::size_t) {
-                    c.Best = r[0];
-                    same = c.Best.DT == best->MaxDT;
-                }) ||
-                !same)
-                return false;
-            c.HaveBest = true;
-        }
-        return true;
-    }
 };
 
 THistoryReader::THistoryReader() : D(std::make_unique<TImpl>()) {}
-THistoryReader::~THistoryReader() = default;
-void THistoryReader::ClearCache() { D->forget(); }
+THistoryReader::~THistoryReader() = default;  // TImpl's destructor stops the worker
+void THistoryReader::ClearCache()
+{
+    D->settle();
+    D->dropPrepared();
+    D->forget();
+}
 void THistoryReader::SetDirectoryLimit(std::size_t bytes)
 {
+    D->settle();
+    D->dropPrepared();
     D->DirLimit = bytes;
     D->forget();
 }
+void THistoryReader::WaitForPrepared() { D->awaitIdle(); }
 std::uint64_t THistoryReader::LastBytesRead() const { return D->BytesRead; }
 
-template <class Finish>
-THistoryResult THistoryReader::Extract(const QString& fileName, int month, int year, bool keepPrev, Finish&& finish)
+template <class Take, class Finish>
+THistoryResult THistoryReader::Extract(const QString& fileName, int month, int year, bool keepPrev, Take&& take,
+                                       Finish&& finish)
 {
     THistoryResult res;
     res.Caption = HistoryCaption;
@@ -621,6 +865,8 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
 
     const TWindow w = windowOf(month, year);
     const bool known = D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && S_ISREG(st.st_mode);
+    if (known && take(res))
+        return res;
     const auto holds = [&](const TImpl::TMonthKept& k) { return k.Have && k.Month == month && k.Year == year; };
     if (known && holds(D->Prev)) {
         std::swap(D->Last, D->Prev);
@@ -656,7 +902,8 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
     bool done = false;
     if (D->HaveDir && D->FileName == fileName && D->Key == keyOf(st) && w.Valid) {
         struct stat after {};
-        done = D->directoryPass(fd.get(), w, c) && ::fstat(fd.get(), &after) == 0 && keyOf(after) == D->Key;
+        done = directoryPass(fd.get(), w, D->Runs, D->Valid, D->Invalid, c, D->BytesRead) &&
+               ::fstat(fd.get(), &after) == 0 && keyOf(after) == D->Key;
         if (!done)
             c.Reset();
     }
@@ -701,19 +948,27 @@ THistoryResult THistoryReader::Extract(const QString& fileName, int month, int y
 THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
                                                 TDataArray& lastData)
 {
-    return Extract(fileName, month, year, true,
-                   [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
-                       const TScan& scan, THistoryResult& res) {
-                       fillMonth(kept, w, best, ordered, scan, monData, lastData, res);
-                   });
+    D->settle(&fileName, month, year);
+    const int before = D->Last.Have ? D->Last.Year * 12 + D->Last.Month : 0;
+    const THistoryResult res = Extract(
+        fileName, month, year, true,
+        [&](THistoryResult& r) { return D->takePrepared(month, year, monData, lastData, r); },
+        [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
+            const TScan& scan, THistoryResult& r) { fillMonth(kept, w, best, ordered, scan, monData, lastData, r); });
+    D->dropPrepared();
+    if (res.Ok)
+        D->startPreparing(fileName, year * 12 + month < before ? -1 : 1);
+    return res;
 }
 
 void THistoryReader::ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each)
 {
+    D->settle();
+    D->dropPrepared();
     for (int month = 1; month <= 12; ++month) {
         THwMonthView mon, last;
         const THistoryResult res = Extract(
-            fileName, month, year, false,
+            fileName, month, year, false, [](THistoryResult&) { return false; },
             [&](std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
                 const TScan& scan, THistoryResult& r) {
                 r.Ok = true;

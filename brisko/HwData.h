@@ -157,6 +157,11 @@ struct THwMonthView {
 // lie in the file; while the file keeps its identity, size and times, the same
 // month again is answered without reading the file and another month reads
 // only its own records; going back to the month before reads nothing either.
+// After a month is read, a worker thread makes the month after and the month
+// before ready in the background (a month kept already is not made again), so
+// that a step to a neighbour only hands over arrays; every call first waits for
+// the worker (when it makes the month asked for) or stops it. A prepared month
+// is taken only while the file keeps its key, and the file is not read.
 // A file that is being appended to is read up to its last whole record at the
 // time of reading.
 class THistoryReader {
@@ -177,6 +182,8 @@ public:
 
     // Forgets the remembered file.
     void ClearCache();
+    // For tests and benchmarks: returns when the months being prepared are ready.
+    void WaitForPrepared();
 
     // For tests: the byte budget of the day directory (default 1 MiB), and how
     // many bytes the last call read from the file.
@@ -190,8 +197,10 @@ private:
     // window, record before or null, whether kept is in order already,
     // result) makes the month of them. keepPrev: the last month read stays
     // kept as the one before.
-    template <class Finish>
-    THistoryResult Extract(const QString& fileName, int month, int year, bool keepPrev, Finish&& finish);
+    // take(result): answers from a prepared month when it can.
+    template <class Take, class Finish>
+    THistoryResult Extract(const QString& fileName, int month, int year, bool keepPrev, Take&& take,
+                           Finish&& finish);
 };
 
 }  // namespace brisko

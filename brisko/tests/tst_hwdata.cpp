@@ -1,6 +1,8 @@
-// The history file: record conversion, month extraction, messages, and the
-// remembered directory that spares rereading an unchanged file.
+// The history file: record conversion, month extraction, messages, the
+// remembered directory that spares rereading an unchanged file, and the
+// neighbouring months made ready in the background.
 #include "HwReference.h"
+#include "HwTestFiles.h"
 #include "brisko/HwData.h"
 #include "testsupport/QwTestMain.h"
 
@@ -78,6 +80,49 @@ std::vector<float> tags(const TDataArray& a, std::size_t from = 1)
 
 using brisko::test::ReferenceMonth;
 
+// The month `step` months from month/year.
+QPoint stepped(int month, int year, int step)
+{
+    const int k = year * 12 + month - 1 + step;
+    return {k % 12 + 1, k / 12};
+}
+
+// Half-hourly records from November 2023 to April 2024 after one of June 2023
+// (the latest before every month), some written out of order across the
+// months' starts and a few days apart, one without a date.
+TRecs neighbourFile()
+{
+    TRecs recs{rec(at(2023, 6, 15, 8), -1)};
+    brisko::test::AddSeries(recs, at(2023, 11, 1), at(2024, 5, 1), 30,
+                            [&](double dt) { return rec(dt, float(recs.size())); });
+    for (std::size_t i = 1; i < recs.size(); ++i)
+        if (i > 3 && std::floor(recs[i].DT) != std::floor(recs[i - 1].DT) && i % 3 == 0)
+            std::swap(recs[i - 3], recs[i + 2]);  // near a day's start: across every month's start too
+    for (std::size_t i = 500; i + 200 < recs.size(); i += 1777)
+        std::swap(recs[i], recs[i + 200]);
+    recs[4000].DT = 0;
+    return recs;
+}
+
+// What the reader answered is what a fresh reader answers, to the byte.
+void compareWithFresh(const QString& name, int month, int year, const THistoryResult& res, const TDataArray& mon,
+                      const TDataArray& last)
+{
+    THistoryReader fresh;
+    TDataArray fMon, fLast;
+    const THistoryResult f = fresh.ReadHistoryMonth(name, month, year, fMon, fLast);
+    QVERIFY(f.Ok && f.SetCount);
+    QCOMPARE(res.Ok, f.Ok);
+    QCOMPARE(res.Message, f.Message);
+    QCOMPARE(res.Caption, f.Caption);
+    QCOMPARE(res.SetCount, f.SetCount);
+    QCOMPARE(res.Count, f.Count);
+    QCOMPARE(res.CountText, f.CountText);
+    QCOMPARE(mon.size(), fMon.size());
+    QCOMPARE(mon, fMon);
+    QCOMPARE(last, fLast);
+}
+
 }  // namespace
 
 class TestHwData : public QObject {
@@ -111,6 +156,12 @@ private slots:
     void backAndForthReadsNothing();
     void otherMonthOutOfOrderInLongRuns_data();
     void otherMonthOutOfOrderInLongRuns();
+    void neighbourMonthIsPrepared_data();
+    void neighbourMonthIsPrepared();
+    void preparedMonthOfChangedFile_data();
+    void preparedMonthOfChangedFile();
+    void callWhilePreparing_data();
+    void callWhilePreparing();
 
 private:
     QTemporaryDir FDir;
@@ -641,17 +692,18 @@ void TestHwData::recordsOutOfOrder()
 
 void TestHwData::backAndForthReadsNothing()
 {
+    // Months two apart, so that neither is made ready as the other's neighbour.
     TRecs recs;
-    for (int m = 2; m <= 5; ++m)
+    for (int m = 1; m <= 6; ++m)
         for (int d = 1; d <= 28; ++d)
             recs.push_back(rec(at(2024, m, d, 12), float(m * 100 + d)));
-    std::swap(recs[40], recs[45]);
+    std::swap(recs[68], recs[73]);  // in March
     writeFile(FName, bytesOf(recs));
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
     QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
-    QVERIFY(reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
-    for (int m : {3, 4, 3, 4}) {
+    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
+    for (int m : {3, 5, 3, 5}) {
         const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
         QVERIFY(res.Ok && !res.FileRead);
         QCOMPARE(reader.LastBytesRead(), quint64(0));
@@ -660,8 +712,8 @@ void TestHwData::backAndForthReadsNothing()
         QCOMPARE(last, refLast);
     }
     // A third month pushes out the older of the two.
-    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
-    QVERIFY(!reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
+    QVERIFY(reader.ReadHistoryMonth(FName, 1, 2024, mon, last).FileRead);
+    QVERIFY(!reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
     QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
     // The file changed: neither is taken from memory.
     {
@@ -669,7 +721,7 @@ void TestHwData::backAndForthReadsNothing()
         QVERIFY(f.open(QIODevice::Append));
         f.write(bytesOf({rec(at(2024, 3, 29, 12), 329)}));
     }
-    QVERIFY(reader.ReadHistoryMonth(FName, 4, 2024, mon, last).FileRead);
+    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.FileRead);
     QCOMPARE(res.CountText, QStringLiteral("29 Sätze"));
@@ -709,12 +761,156 @@ void TestHwData::otherMonthOutOfOrderInLongRuns()
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
     QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);
+    // A month away first: March is then no neighbour made ready.
+    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).Ok);
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.Ok && res.FileRead);
     QVERIFY(reader.LastBytesRead() < quint64(recs.size() * HwRecordSize));
     ReferenceMonth(recs, 3, 2024, refMon, refLast);
     QCOMPARE(tags(mon, 0), tags(refMon, 0));
     QCOMPARE(tags(last, 0), tags(refLast, 0));
+    QCOMPARE(mon, refMon);
+    QCOMPARE(last, refLast);
+}
+
+void TestHwData::neighbourMonthIsPrepared_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("step");  // to the neighbour: +1 or -1
+    QTest::addColumn<bool>("wait");  // until the preparation is done; else the call waits
+    QTest::newRow("März -> April") << 3 << 2024 << 1 << true;
+    QTest::newRow("März -> Februar") << 3 << 2024 << -1 << true;
+    QTest::newRow("Dezember -> Januar") << 12 << 2023 << 1 << true;
+    QTest::newRow("Januar -> Dezember") << 1 << 2024 << -1 << true;
+    QTest::newRow("März -> April, sofort") << 3 << 2024 << 1 << false;
+    QTest::newRow("Januar -> Dezember, sofort") << 1 << 2024 << -1 << false;
+}
+
+void TestHwData::neighbourMonthIsPrepared()
+{
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(int, step);
+    QFETCH(bool, wait);
+    const TRecs recs = neighbourFile();
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon(5), last(2);
+    QVERIFY(reader.ReadHistoryMonth(FName, month, year, mon, last).FileRead);
+    if (wait)
+        reader.WaitForPrepared();
+    // The neighbour, the same again, back (kept as the one before), and the
+    // neighbour on the other side (prepared after going back): none reads the file.
+    const QPoint to = stepped(month, year, step), other = stepped(month, year, -step);
+    for (const QPoint& m : {to, to, QPoint(month, year), other}) {
+        const THistoryResult res = reader.ReadHistoryMonth(FName, m.x(), m.y(), mon, last);
+        QVERIFY2(!res.FileRead, qPrintable(QStringLiteral("%1/%2").arg(m.x()).arg(m.y())));
+        QCOMPARE(reader.LastBytesRead(), quint64(0));
+        compareWithFresh(FName, m.x(), m.y(), res, mon, last);
+        TDataArray refMon, refLast;
+        ReferenceMonth(recs, m.x(), m.y(), refMon, refLast);
+        QCOMPARE(mon, refMon);
+        QCOMPARE(last, refLast);
+    }
+}
+
+void TestHwData::preparedMonthOfChangedFile_data()
+{
+    QTest::addColumn<int>("bytes");  // appended: of a record of April 2024
+    QTest::addColumn<int>("more");   // April's records then
+    QTest::newRow("ein Satz") << int(HwRecordSize) << 1;
+    QTest::newRow("ein halber Satz") << int(HwRecordSize / 2) << 0;
+}
+
+void TestHwData::preparedMonthOfChangedFile()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, more);
+    TRecs recs = neighbourFile();
+    writeFile(FName, bytesOf(recs));
+    THistoryReader reader;
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    reader.WaitForPrepared();
+    ReferenceMonth(recs, 4, 2024, refMon, refLast);
+    const int before = int(refMon.size()) - 1;
+    const THwDataRecord added = rec(at(2024, 4, 30, 23, 59), 999);
+    {
+        QFile f(FName);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write(bytesOf({added}).left(bytes)), qint64(bytes));
+    }
+    if (more)
+        recs.push_back(added);
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 4, 2024, mon, last);
+    QVERIFY(res.Ok && res.FileRead);
+    QCOMPARE(res.Count, before + more);
+    ReferenceMonth(recs, 4, 2024, refMon, refLast);
+    QCOMPARE(mon, refMon);
+    QCOMPARE(last, refLast);
+    compareWithFresh(FName, 4, 2024, res, mon, last);
+}
+
+void TestHwData::callWhilePreparing_data()
+{
+    // What comes right after a month, while its neighbours are being made.
+    QTest::addColumn<QString>("call");
+    QTest::newRow("ferner Monat") << "fern";
+    QTest::newRow("Jahr") << "Jahr";
+    QTest::newRow("Cache leeren") << "leeren";
+    QTest::newRow("Verzeichnisgrenze") << "Grenze";
+    QTest::newRow("andere Datei") << "Datei";
+}
+
+void TestHwData::callWhilePreparing()
+{
+    QFETCH(QString, call);
+    // Two-minute records of four months (5 MB): the preparation takes a while.
+    TRecs recs;
+    brisko::test::AddSeries(recs, at(2024, 1, 1), at(2024, 5, 1), 2,
+                            [&](double dt) { return rec(dt, float(recs.size())); });
+    std::swap(recs[30000], recs[30500]);
+    writeFile(FName, bytesOf(recs));
+    const QString other = FDir.filePath("anders.dat");
+    writeFile(other, bytesOf({rec(at(2024, 2, 10), 7)}));
+    THistoryReader reader;
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);  // March and January next
+    bool expectRead = true;
+    if (call == "fern") {
+        expectRead = false;  // March then is April's neighbour, made ready in turn
+        const THistoryResult res = reader.ReadHistoryMonth(FName, 4, 2024, mon, last);
+        QVERIFY(res.Ok && res.FileRead);
+        ReferenceMonth(recs, 4, 2024, refMon, refLast);
+        QCOMPARE(mon, refMon);
+        QCOMPARE(last, refLast);
+    } else if (call == "Jahr") {
+        int calls = 0;
+        reader.ReadHistoryYear(FName, 2024, [&](int m, const THistoryResult& res, const THwMonthView& v,
+                                                const THwMonthView&) {
+            ++calls;
+            QVERIFY(res.Ok);
+            ReferenceMonth(recs, m, 2024, refMon, refLast);
+            QCOMPARE(v.size(), refMon.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                QCOMPARE(ConvertHistoryRecord(v[i]), refMon[i]);
+        });
+        QCOMPARE(calls, 12);
+    } else if (call == "leeren") {
+        reader.ClearCache();
+    } else if (call == "Grenze") {
+        reader.SetDirectoryLimit(64);
+    } else {
+        const THistoryResult res = reader.ReadHistoryMonth(other, 2, 2024, mon, last);
+        QVERIFY(res.Ok && res.FileRead);
+        QCOMPARE(res.CountText, QStringLiteral("1 Sätze"));
+        QCOMPARE(tags(mon), std::vector<float>{7});
+    }
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.FileRead, expectRead);
+    ReferenceMonth(recs, 3, 2024, refMon, refLast);
     QCOMPARE(mon, refMon);
     QCOMPARE(last, refLast);
 }
