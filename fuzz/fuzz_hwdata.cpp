@@ -7,7 +7,9 @@
 //   directory, and the same month again;
 // - no array is larger than the file's records justify.
 // The month asked for is the one of the first record with a plausible time
-// stamp (so that most inputs give a month with records), and the one after.
+// stamp (so that most inputs give a month with records), then the one after,
+// the first again and the one before it (the neighbours come from the months
+// the reader makes ready in the background).
 #include "FuzzSupport.h"
 #include "brisko/HwData.h"
 #include "brisko/tests/HwReference.h"
@@ -91,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.ClearCache();
     reader.SetDirectoryLimit(size % 3 == 0 ? 64 : std::size_t(1) << 20);  // sometimes too small to keep
     TDataArray mon, last, refMon, refLast;
-    const int months[3][2] = {{month, year}, {month == 12 ? 1 : month + 1, month == 12 ? year + 1 : year}, {month, year}};
+    const int months[4][2] = {{month, year},
+                              {month == 12 ? 1 : month + 1, month == 12 ? year + 1 : year},
+                              {month, year},
+                              {month == 1 ? 12 : month - 1, month == 1 ? year - 1 : year}};
     for (const auto& [m, y] : months) {
         const THistoryResult res = reader.ReadHistoryMonth(name, m, y, mon, last);
         if (noHistory) {
