@@ -416,8 +416,8 @@ struct TPrepared {
     }
 };
 
-// What the worker gets: copies, and what the main thread leaves alone until
-// it has joined the worker (the directory, the slots, the flags).
+// What the worker gets: copies, and what the main thread leaves alone while
+// the worker is busy (the directory, the slots, the flags).
 struct TJob {
     std::string Name;  // the file's name as the system spells it
     TKey Key;
@@ -499,8 +499,8 @@ struct THistoryReader::TImpl {
     // The neighbours of the last month read, made by a worker thread while
     // the user looks at that month. The worker reads Runs, Valid and Invalid
     // and writes Prep; the main thread touches neither before settle(). The
-    // thread sleeps between months rather than being started for each: a
-    // start and a join cost here more than the step to a month may.
+    // thread sleeps between jobs rather than being started for each: starting
+    // and joining a thread took longer than the whole step to a neighbour may.
     std::thread Worker;
     std::mutex M;
     std::condition_variable Wake, Done;

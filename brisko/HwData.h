@@ -157,11 +157,12 @@ struct THwMonthView {
 // lie in the file; while the file keeps its identity, size and times, the same
 // month again is answered without reading the file and another month reads
 // only its own records; going back to the month before reads nothing either.
-// After a month is read, a worker thread makes the month after and the month
-// before ready in the background (a month kept already is not made again), so
-// that a step to a neighbour only hands over arrays; every call first waits for
-// the worker (when it makes the month asked for) or stops it. A prepared month
-// is taken only while the file keeps its key, and the file is not read.
+// Kept are the records of the last month read and of the one before. After a
+// month is read, a worker thread makes the month after and the month before
+// ready, converted, in the background (one kept already is not made again),
+// so that a step to a neighbour only hands over arrays; a file changed since
+// is read again instead. Every call first waits for the worker (when it makes
+// the month asked for) or stops it.
 // A file that is being appended to is read up to its last whole record at the
 // time of reading.
 class THistoryReader {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QPoint>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -854,29 +855,36 @@ void TestHwData::preparedMonthOfChangedFile()
 
 void TestHwData::callWhilePreparing_data()
 {
-    // What comes right after a month, while its neighbours are being made.
+    // What comes right after a month (before the worker took up its
+    // neighbours) or a moment later (while it makes them, mostly).
     QTest::addColumn<QString>("call");
-    QTest::newRow("ferner Monat") << "fern";
-    QTest::newRow("Jahr") << "Jahr";
-    QTest::newRow("Cache leeren") << "leeren";
-    QTest::newRow("Verzeichnisgrenze") << "Grenze";
-    QTest::newRow("andere Datei") << "Datei";
+    QTest::addColumn<int>("delay");  // ms
+    QTest::newRow("ferner Monat") << "fern" << 0;
+    QTest::newRow("ferner Monat, etwas später") << "fern" << 1;
+    QTest::newRow("Jahr") << "Jahr" << 0;
+    QTest::newRow("Cache leeren") << "leeren" << 0;
+    QTest::newRow("Cache leeren, etwas später") << "leeren" << 1;
+    QTest::newRow("Verzeichnisgrenze") << "Grenze" << 0;
+    QTest::newRow("andere Datei") << "Datei" << 0;
 }
 
 void TestHwData::callWhilePreparing()
 {
     QFETCH(QString, call);
-    // Two-minute records of four months (5 MB): the preparation takes a while.
+    QFETCH(int, delay);
+    // Four-minute records of four months (2 MB): the preparation takes a while.
     TRecs recs;
-    brisko::test::AddSeries(recs, at(2024, 1, 1), at(2024, 5, 1), 2,
+    brisko::test::AddSeries(recs, at(2024, 1, 1), at(2024, 5, 1), 4,
                             [&](double dt) { return rec(dt, float(recs.size())); });
-    std::swap(recs[30000], recs[30500]);
+    std::swap(recs[15000], recs[15300]);
     writeFile(FName, bytesOf(recs));
     const QString other = FDir.filePath("anders.dat");
     writeFile(other, bytesOf({rec(at(2024, 2, 10), 7)}));
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
     QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);  // March and January next
+    if (delay > 0)
+        QThread::msleep(ulong(delay));
     bool expectRead = true;
     if (call == "fern") {
         expectRead = false;  // March then is April's neighbour, made ready in turn
