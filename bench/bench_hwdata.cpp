@@ -197,7 +197,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--peak") == 0)
         return peak();
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     file();
     bench::RunWithRatios({
         {"BM_ExtractMonth", "BM_ReadPlain"},
