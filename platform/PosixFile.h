@@ -10,6 +10,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace platform {
@@ -53,6 +57,15 @@ int OpenRegularForRead(const QString& fileName, struct stat& st);
 // Why OpenRegularForRead refused a name that is there: "a folder" for a
 // folder, otherwise NotRegularFileText.
 QString NotRegularReason(const struct stat& st);
+
+// Shows the first `size` bytes of the regular file fd to look(bytes, size)
+// through a read-only mapping, without copying them. A file that another
+// program shortens meanwhile would fault on the bytes it lost: such a fault
+// ends the look, and ScanMapped returns false, as it does when the file
+// cannot be mapped (or size is 0); the caller then reads the file instead.
+// A cut-short look does not return: while it reads the mapped bytes, it must
+// hold nothing that needs undoing (a lock, an object with a destructor).
+bool ScanMapped(int fd, qint64 size, const std::function<void(const std::uint8_t* bytes, std::size_t size)>& look);
 
 // Reads until n bytes are there or the file ends; the count read, -1 with
 // errno on a failure. ReadFullAt reads at an offset and leaves the file's

@@ -1,6 +1,7 @@
 #include "stavio/WsExport.h"
 
 #include "platform/IoError.h"
+#include "platform/PosixFile.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
 
@@ -124,6 +125,49 @@ bool HasExportStart(const TDataArray& monData, int monCount, int splitSeconds)
     return hasExportStart(TListRecords{monData.data()}, monCount, splitSeconds);
 }
 
+namespace {
+
+// Finds the previous month's records that belong to day 1 among its records,
+// piece by piece: the first record of its last day later than the boundary,
+// and then every record after it.
+struct TPreviousScan {
+    int LastDay = 0, Split = 0;
+    TDataArray& List;
+    bool Found = false;
+
+    // Takes the whole records at p[0..left); returns the bytes it took.
+    std::size_t Take(const std::uint8_t* p, std::size_t left)
+    {
+        const std::size_t whole = left / Record4Size;
+        if (Found) {  // every record from here on
+            AppendRecords4(p, whole, List);
+            return whole * Record4Size;
+        }
+        for (std::size_t i = 0; i < whole; ++i) {
+            const std::uint8_t* const rec = p + i * Record4Size;
+            // A read piece lies outside the nearest caches, a mapped file in none.
+            if (i + 48 < whole)
+                __builtin_prefetch(rec + 48 * Record4Size);
+            const std::uint32_t packed = wetsub::GetU32(rec);
+            // The fields first; only a candidate is checked for a valid stamp (an
+            // invalid one reads as 30 December 1899, 00:00, never after the boundary).
+            const int day = int(packed >> 16 & 31);
+            if (day != LastDay)
+                continue;
+            const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
+            double dt = 0;
+            if (tod > Split && wetsub::DosToDateTime(packed, dt)) {
+                Found = true;  // the records after it belong to day 1
+                AppendRecords4(rec + Record4Size, whole - i - 1, List);
+                break;
+            }
+        }
+        return whole * Record4Size;
+    }
+};
+
+}  // namespace
+
 TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, int splitSeconds, TDataArray& list)
 {
     list.clear();
@@ -132,17 +176,39 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
         return TPreviousStatus::NotFound;
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return TPreviousStatus::CannotOpen;
-    // Read, not mapped: another program may shorten the file meanwhile. It
-    // comes in pieces through room that stays in the caches and from export
-    // to export, and only the records after the day boundary are kept: the
-    // whole month in fresh room would cost more than reading it.
-    constexpr qint64 PieceSize = qint64(1) << 20;
-    static thread_local std::vector<std::uint8_t> room(std::size_t(PieceSize) + Record4Size);
     const int prevMonth = month == 1 ? 12 : month - 1;
     const int prevYear = month == 1 ? year - 1 : year;
     const int lastDay = wetsub::DaysOfMonth(prevMonth, prevYear);
-    bool headerDone = false, found = false;
+    const auto formatOf = [](const std::uint8_t* p) {
+        THeader header;
+        std::copy_n(p, HeaderSize, header.begin());
+        return DetectFormat(header);
+    };
+
+    // The month is looked at where the system keeps the file, not copied:
+    // copying it cost more than the rest of the export. Only the records
+    // after the day boundary are kept.
+    TPreviousStatus mapped = TPreviousStatus::NotConverted;
+    const qint64 size = f.size();
+    list.reserve(std::size_t(std::max<qint64>(size, 0) / Record4Size / 8));
+    if (size >= HeaderSize && platform::ScanMapped(f.handle(), size, [&](const std::uint8_t* p, std::size_t n) {
+            if (formatOf(p) != dfWS4)
+                return;
+            TPreviousScan scan{lastDay, splitSeconds, list};
+            scan.Take(p + HeaderSize, n - HeaderSize);
+            mapped = TPreviousStatus::Ok;
+        }))
+        return mapped;
+
+    // Not to be mapped, or shortened meanwhile: read in pieces through room
+    // that stays in the caches and from export to export.
+    list.clear();
+    constexpr qint64 PieceSize = qint64(1) << 20;
+    static thread_local std::vector<std::uint8_t> room(std::size_t(PieceSize) + Record4Size);
+    TPreviousScan scan{lastDay, splitSeconds, list};
+    bool headerDone = false;
     std::size_t part = 0;  // bytes of a record not yet whole at the front of room
+    f.seek(0);
     for (;;) {
         const qint64 n = f.read(reinterpret_cast<char*>(room.data()) + part, PieceSize);
         if (n <= 0)
@@ -154,37 +220,13 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
                 part = left;
                 continue;
             }
-            THeader header;
-            std::copy_n(p, HeaderSize, header.begin());
-            if (DetectFormat(header) != dfWS4)
+            if (formatOf(p) != dfWS4)
                 return TPreviousStatus::NotConverted;
             headerDone = true;
             p += HeaderSize, left -= HeaderSize;
         }
-        if (found) {  // every record from here on
-            const std::size_t whole = left / Record4Size;
-            AppendRecords4(p, whole, list);
-            p += whole * Record4Size, left -= whole * Record4Size;
-        }
-        for (; !found && left >= std::size_t(Record4Size); p += Record4Size, left -= Record4Size) {
-            // The kernel's copy leaves the piece outside the nearest caches.
-            if (left >= 49 * std::size_t(Record4Size))
-                __builtin_prefetch(p + 48 * Record4Size);
-            const std::uint32_t packed = wetsub::GetU32(p);
-            // The fields first; only a candidate is checked for a valid stamp (an
-            // invalid one reads as 30 December 1899, 00:00, never after the boundary).
-            const int day = int(packed >> 16 & 31);
-            if (day != lastDay)
-                continue;
-            const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
-            double dt = 0;
-            if (tod > splitSeconds && wetsub::DosToDateTime(packed, dt)) {
-                found = true;  // the records after it belong to day 1
-                const std::size_t after = left / Record4Size - 1;
-                AppendRecords4(p + Record4Size, after, list);
-                p += after * Record4Size, left -= after * Record4Size;
-            }
-        }
+        const std::size_t used = scan.Take(p, left);
+        p += used, left -= used;
         std::memmove(room.data(), p, left);
         part = left;
     }

@@ -76,6 +76,7 @@ private slots:
     void atomicWriteFailureKeepsOldFile();
     void copyOutcomes_data();
     void copyOutcomes();
+    void scanMappedShortenedMeanwhile();
 };
 
 void TstPosixFile::openRegular_data()
@@ -293,6 +294,45 @@ void TstPosixFile::copyOutcomes()
     // No temporary file is left beside the copy.
     for (const QString& n : QDir(bakDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QVERIFY2(!n.contains(QLatin1String(".neu")), qPrintable(n));
+}
+
+void TstPosixFile::scanMappedShortenedMeanwhile()
+{
+    // The whole file is shown as it is; a file shortened by another program
+    // while it is looked at ends the look with false instead of the fault
+    // that the lost bytes would otherwise bring; looking again works.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("monat.dat"));
+    QByteArray bytes(64 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    QVERIFY(writeText(name, bytes));
+    const auto scan = [&](bool shorten, qint64& sum) {
+        TFileHandle fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
+        return ScanMapped(fd.get(), bytes.size(), [&](const std::uint8_t* p, std::size_t n) {
+            if (shorten)
+                QFile::resize(name, 10);  // as another program would
+            for (std::size_t i = 0; i < n; i += 512)
+                sum += p[i];
+        });
+    };
+    qint64 want = 0;
+    for (int i = 0; i < bytes.size(); i += 512)
+        want += std::uint8_t(bytes[i]);
+    qint64 sum = 0;
+    QVERIFY(scan(false, sum));
+    QCOMPARE(sum, want);
+    sum = 0;
+    QVERIFY(!scan(true, sum));
+    QCOMPARE(QFileInfo(name).size(), qint64(10));
+    QVERIFY(writeText(name, bytes));
+    sum = 0;
+    QVERIFY(scan(false, sum));
+    QCOMPARE(sum, want);
+    // Nothing to map.
+    TFileHandle none(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(!ScanMapped(none.get(), 0, [](const std::uint8_t*, std::size_t) {}));
+    QVERIFY(!ScanMapped(-1, 100, [](const std::uint8_t*, std::size_t) {}));
 }
 
 QW_TEST_MAIN(TstPosixFile)
