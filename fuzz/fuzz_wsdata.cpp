@@ -9,9 +9,12 @@
 //   finite;
 // - the month saved and loaded again has as many records, each the saved
 //   record's format-4 value (the format-4 form is a fixed point), and the
-//   file before the save survives as the backup.
+//   file before the save survives as the backup;
+// - the export's list of the previous month's records for day 1 is what a
+//   plain walk over the previous month's bytes finds.
 #include "FuzzSupport.h"
 #include "stavio/WsData.h"
+#include "stavio/WsExport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -100,6 +103,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeFile(dir + QStringLiteral("WS_02_23.dat"), prev.constData(), prev.size());
     if (flags & 2)
         writeFile(dir + QStringLiteral("WS_02_23.alt"), prev.constData(), prev.size());
+
+    if (flags & 1) {
+        // The plain walk: after the first record of 28 February later than
+        // the boundary with a valid stamp, every whole record.
+        const int split = (flags & 32) ? 25200 : 0;
+        TDataArray want;
+        bool ws4 = prev.size() >= HeaderSize && std::memcmp(prev.constData(), "WS4data file", 12) == 0, found = false;
+        for (qsizetype at = HeaderSize; ws4 && at + Record4Size <= prev.size(); at += Record4Size) {
+            const auto* rec = reinterpret_cast<const std::uint8_t*>(prev.constData()) + at;
+            if (found) {
+                want.push_back(ConvertRecord4(rec));
+                continue;
+            }
+            const std::uint32_t packed = wetsub::GetU32(rec);
+            double dt = 0;
+            const int tod = int(packed >> 11 & 31) * 3600 + int(packed >> 5 & 63) * 60 + int(packed & 31) * 2;
+            found = int(packed >> 16 & 31) == 28 && tod > split && wetsub::DosToDateTime(packed, dt);
+        }
+        TDataArray got;
+        const TPreviousStatus st = ReadPreviousList(dir + QStringLiteral("WS_02_23.dat"), 3, 2023, split, got);
+        check(st == (ws4 ? TPreviousStatus::Ok : TPreviousStatus::NotConverted), "previous month's format");
+        check(got.size() == want.size(), "previous month's records for day 1");
+        for (std::size_t i = 0; i < got.size() && i < want.size(); ++i)
+            check(std::memcmp(&got[i], &want[i], sizeof(TDataRecord)) == 0, "previous month's record as converted");
+    }
 
     TStationMonth& m = freshMonth(0);
     m.RCal = (flags & 16) ? 0.36 : 1.0;
