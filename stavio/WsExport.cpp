@@ -190,7 +190,6 @@ TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, i
     // after the day boundary are kept.
     TPreviousStatus mapped = TPreviousStatus::NotConverted;
     const qint64 size = f.size();
-    list.reserve(std::size_t(std::max<qint64>(size, 0) / Record4Size / 8));
     if (size >= HeaderSize && platform::ScanMapped(f.handle(), size, [&](const std::uint8_t* p, std::size_t n) {
             if (formatOf(p) != dfWS4)
                 return;
