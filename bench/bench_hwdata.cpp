@@ -2,8 +2,9 @@
 // read() of the same (page-cached) file into a reused 1 MiB buffer, in the
 // same run: the first extraction (one pass over the file), a step to the
 // neighbouring month (made ready in the background meanwhile), another month
-// of the unchanged file (only its own records are read), back and forth
-// between two months, and the same month again (nothing is read).
+// of the unchanged file (only its own records are read) next to the least
+// that can cost, back and forth between two months, and the same month again
+// (nothing is read).
 //
 // "bench_hwdata --peak" instead reports the peak memory of one extraction
 // from a freshly written file, and of stepping through neighbouring months.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -102,6 +104,40 @@ void BM_ExtractOtherMonth(benchmark::State& state)
     state.counters["bytes_read"] = double(reader.LastBytesRead());
 }
 BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// What another month costs at least in the state BM_ExtractOtherMonth leaves
+// the machine in (the whole file just passed through the caches): its 44,640
+// records looked at where the system keeps the file, without a copy, and
+// converted into an array of the month's size. Neither finding them nor
+// ordering them is done.
+void BM_OtherMonthFloor(benchmark::State& state)
+{
+    const THistoryFile& f = file();
+    std::vector<char> buf(1 << 20);
+    constexpr std::size_t n = 44640;
+    brisko::TDataArray out(n);
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::ReadPlain(f.Name, buf);
+        state.ResumeTiming();
+        const int fd = ::open(f.Name.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::size_t offset = ((k++ & 1) ? 5 : 15) * n * 56, lead = offset % 4096;
+        void* const map = ::mmap(nullptr, n * 56 + lead, PROT_READ, MAP_SHARED, fd, off_t(offset - lead));
+        if (map == MAP_FAILED) {
+            state.SkipWithError("cannot map the file");
+            ::close(fd);
+            break;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(map) + lead;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = brisko::ConvertHistoryRecord(brisko::DecodeHwRecord(bytes + i * 56));
+        ::munmap(map, n * 56 + lead);
+        ::close(fd);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_OtherMonthFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The step to the month after or before, as with the window's up-down
 // buttons: the reader made both ready after the first extraction (not timed,
@@ -204,6 +240,7 @@ int main(int argc, char** argv)
         {"BM_ReadScanStamps", "BM_ReadPlain"},
         {"BM_ExtractNextMonth", "BM_ReadPlain"},
         {"BM_ExtractOtherMonth", "BM_ReadPlain"},
+        {"BM_OtherMonthFloor", "BM_ReadPlain"},
         {"BM_ExtractBackAndForth", "BM_ReadPlain"},
         {"BM_ExtractSameMonth", "BM_ReadPlain"},
     });
