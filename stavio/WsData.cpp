@@ -51,12 +51,21 @@ struct TStampCache {
 
 // The day fraction of each 2-second step of a day, exactly as the division
 // gives it: a division per stamp would cost more than the rest of a load.
+// Ordered by the seconds first and the minute of the day next, so that the
+// stamps of records a minute or more apart (mostly on the full minute) find
+// theirs side by side: 11 KiB, within the nearest cache, instead of one
+// cache line per minute.
+inline std::size_t fractionIndex(int hour, int minute, int sec2)
+{
+    return std::size_t(sec2) * (24 * 60) + std::size_t(hour * 60 + minute);
+}
+
 const double* dayFractions()
 {
     static const std::vector<double> table = [] {
         std::vector<double> t(24 * 60 * 30);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = double(int(i) * 2 * 1000) / 86400000.0;
+        for (int step = 0; step < 24 * 60 * 30; ++step)
+            t[fractionIndex(step / 1800, step / 30 % 60, step % 30)] = double(step * 2 * 1000) / 86400000.0;
         return t;
     }();
     return table.data();
@@ -75,7 +84,7 @@ inline double stampToDateTime(std::uint32_t packed, TStampCache& c, const double
     const int hour = int(packed >> 11 & 31), minute = int(packed >> 5 & 63), sec2 = int(packed & 31);
     if (!c.Valid || hour > 23 || minute > 59 || sec2 > 29)
         return 0;
-    return c.Day + fractions[(hour * 60 + minute) * 30 + sec2];
+    return c.Day + fractions[fractionIndex(hour, minute, sec2)];
 }
 
 inline double stampToDateTime(std::uint32_t packed, TStampCache& c)
