@@ -277,9 +277,12 @@ std::size_t orderKept(std::vector<THwDataRecord>& kept, const TWindow& w, bool o
 }
 
 // MonData and LastData from the window's records as the file gave them and
-// the latest record before P (or null).
-void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
-               const TScan& scan, TDataArray& monData, TDataArray& lastData, THistoryResult& res)
+// the latest record before P (or null). False, with the arrays half made,
+// when `stop` is set (looked at every few thousand records): the worker's
+// month is no longer wanted.
+bool fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwDataRecord* best, bool ordered,
+               const TScan& scan, TDataArray& monData, TDataArray& lastData, THistoryResult& res,
+               const std::atomic<bool>* stop = nullptr)
 {
     res.Ok = true;
     const std::size_t m = w.Valid ? orderKept(kept, w, ordered, scan) : kept.size();
@@ -287,10 +290,15 @@ void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwData
     if (n == 0) {
         monData.clear();
         lastData.clear();
-        return;
+        return true;
     }
     monData.resize(n + 1);
-    convertRecords(kept.data() + m, n, monData.data() + 1);
+    constexpr std::size_t Piece = 4096;
+    for (std::size_t done = 0; done < n; done += Piece) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        convertRecords(kept.data() + m + done, std::min(Piece, n - done), monData.data() + 1 + done);
+    }
     monData[0] = m > 0 ? ConvertHistoryRecord(kept[m - 1]) : best ? ConvertHistoryRecord(*best) : monData[1];
     lastData.resize(m + 1);
     lastData[0] = TDataRecord();
@@ -298,6 +306,7 @@ void fillMonth(std::vector<THwDataRecord>& kept, const TWindow& w, const THwData
     res.Count = int(n);
     res.SetCount = true;
     res.CountText = QString::number(res.Count) + QStringLiteral(" Sätze");
+    return true;
 }
 
 // Reads only the records the directory `runs` places in [P, E) and the latest
@@ -454,8 +463,9 @@ void prepareMonths(const TJob& job)
                 p.C.Invalid > p.C.Valid || job.Stop->load(std::memory_order_relaxed))
                 continue;
             p.Res = THistoryResult();
-            fillMonth(p.C.Kept, w, p.C.HaveBest ? &p.C.Best : nullptr, false, p.C.Scan, p.MonData, p.LastData,
-                      p.Res);
+            if (!fillMonth(p.C.Kept, w, p.C.HaveBest ? &p.C.Best : nullptr, false, p.C.Scan, p.MonData,
+                           p.LastData, p.Res, job.Stop))
+                return;
         } catch (...) {
             continue;  // out of memory: the month is read when it is asked for
         }
@@ -543,8 +553,8 @@ struct THistoryReader::TImpl {
         }
     }
 
-    // Until the worker is idle. It is awake and stops within a piece read, or
-    // finishes the month it converts: a short spin spares being woken late.
+    // Until the worker is idle. It is awake and stops within a piece read or
+    // converted: a short spin spares being woken late.
     void awaitIdle()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
