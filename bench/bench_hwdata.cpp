@@ -9,6 +9,7 @@
 // "bench_hwdata --peak" instead reports the peak memory of one extraction
 // from a freshly written file, and of stepping through neighbouring months.
 #include "brisko/HwData.h"
+#include "platform/PosixFile.h"
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -114,26 +114,26 @@ void BM_OtherMonthFloor(benchmark::State& state)
 {
     const THistoryFile& f = file();
     std::vector<char> buf(1 << 20);
-    constexpr std::size_t n = 44640;
+    constexpr std::size_t n = 44640, size = brisko::HwRecordSize;
     brisko::TDataArray out(n);
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::ReadPlain(f.Name, buf);
         state.ResumeTiming();
-        const int fd = ::open(f.Name.c_str(), O_RDONLY | O_CLOEXEC);
-        const std::size_t offset = ((k++ & 1) ? 5 : 15) * n * 56, lead = offset % 4096;
-        void* const map = ::mmap(nullptr, n * 56 + lead, PROT_READ, MAP_SHARED, fd, off_t(offset - lead));
-        if (map == MAP_FAILED) {
+        const platform::TFileHandle fd(::open(f.Name.c_str(), O_RDONLY | O_CLOEXEC));
+        const std::size_t first = ((k++ & 1) ? 5 : 15) * n;
+        // Only the month's pages are touched; the ones before it stay unmapped.
+        const bool mapped =
+            platform::ScanMapped(fd.get(), qint64((first + n) * size), [&](const std::uint8_t* file, std::size_t) {
+                const std::uint8_t* const bytes = file + first * size;
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = brisko::ConvertHistoryRecord(brisko::DecodeHwRecord(bytes + i * size));
+            });
+        if (!mapped) {
             state.SkipWithError("cannot map the file");
-            ::close(fd);
             break;
         }
-        const auto* bytes = static_cast<const std::uint8_t*>(map) + lead;
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = brisko::ConvertHistoryRecord(brisko::DecodeHwRecord(bytes + i * 56));
-        ::munmap(map, n * 56 + lead);
-        ::close(fd);
         benchmark::DoNotOptimize(out.data());
     }
 }
