@@ -10,7 +10,11 @@
 # lists. A new file there must be given to the library whose dependencies it
 # needs; picking one silently would either miss it from the build or pull the
 # wrong Qt module into a lower layer.
-# qw_program(name DEPS ...): the same sources as an executable, installed under bin/.
+# qw_program(name DEPS ...): main.cpp of the folder as an executable linking
+# DEPS, installed under bin/. A program folder holds two libraries besides:
+# <name>_core (file formats, exports, settings, command line: no windows) and
+# <name>_ui (the windows, on top of the core); the program's tests link the
+# latter.
 # qw_tests(lib): each tests/tst_*.cpp becomes one Qt Test executable that links
 # `lib`, the test support (testsupport/: test mains, message recorder, all of
 # platform), Qt6::Test and every other tests/*.cpp of the folder (shared
@@ -18,9 +22,11 @@
 #
 # Layers: each library links only what it uses. The ctest layers_link_check
 # (cmake/LinkCheck.cmake) resolves every library's link interface and fails
-# when a lower layer reaches a Qt module it must not use, or when anything
-# but a test links the test support:
-#   platform_core, wetsub     Qt Core only (no Gui, Widgets, PrintSupport)
+# when a lower layer reaches a Qt module it must not use, when a library's
+# files include a header of a library (or a Qt module) it does not link, or
+# when anything but a test links the test support:
+#   platform_core, wetsub, common_core,
+#   <program>_core            Qt Core only (no Gui, Widgets, PrintSupport)
 #   platform_canvas, winplot  Qt Gui at most (no Widgets, PrintSupport)
 #   every library             neither Qt Test nor testsupport
 
@@ -38,6 +44,11 @@ set(QW_TEST_ENV
 set(QW_LAYER_RULES
   "platform_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
   "wetsub=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
+  "common_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
+  "Nimbar_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
+  "Brisko_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
+  "Tabulo_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
+  "Stavio_core=Qt6::Gui,Qt6::Widgets,Qt6::PrintSupport"
   "platform_canvas=Qt6::Widgets,Qt6::PrintSupport"
   "winplot=Qt6::Widgets,Qt6::PrintSupport")
 set(QW_LAYER_FORBIDDEN_EVERYWHERE Qt6::Test testsupport)
@@ -50,8 +61,10 @@ function(qw_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# A library of the layer check, with its files for the check of its includes.
 function(qw_register_library name)
   set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY QW_SOURCES_${name} ${ARGN})
 endfunction()
 
 function(qw_library name)
@@ -68,7 +81,7 @@ function(qw_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  qw_register_library(${name})
+  qw_register_library(${name} ${srcs})
   if(NOT A_NO_TESTS)
     qw_tests(${name})
   endif()
@@ -97,18 +110,10 @@ endfunction()
 
 function(qw_program name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  qw_sources(srcs)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  # Everything but main() goes into a library so that tests can link the windows.
-  add_library(${name}_core STATIC ${srcs})
-  target_include_directories(${name}_core PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name}_core PUBLIC ${A_DEPS})
-  qw_register_library(${name}_core)
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_core)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
-  qw_tests(${name}_core)
 endfunction()
 
 function(qw_tests lib)
@@ -155,8 +160,13 @@ function(qw_link_check)
     endif()
     string(APPEND content "list(APPEND QW_TARGETS [==[${t}]==])\n"
       "set(QW_LINKS_${id} [==[${props}]==])\n")
+    if(t IN_LIST libs)
+      get_property(srcs GLOBAL PROPERTY QW_SOURCES_${t})
+      string(APPEND content "set(QW_SOURCES_${id} [==[${srcs}]==])\n")
+    endif()
   endforeach()
   string(APPEND content "set(QW_LIBRARIES [==[${libs}]==])\n"
+    "set(QW_SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])\n"
     "set(QW_LAYER_RULES [==[${QW_LAYER_RULES}]==])\n"
     "set(QW_LAYER_FORBIDDEN_EVERYWHERE [==[${QW_LAYER_FORBIDDEN_EVERYWHERE}]==])\n")
   list(GET libs 0 head)
@@ -167,9 +177,17 @@ function(qw_link_check)
   # The same check over this build's links with forbidden ones added: it must
   # name each, with the chain that reaches it.
   add_test(NAME layers_link_check_catches
-    COMMAND ${CMAKE_COMMAND} -DQW_LINKS_FILE=${out} "-DQW_INJECT=wetsub=Qt6::Gui,winplot=common,platform_core=testsupport"
-      -P ${check})
+    COMMAND ${CMAKE_COMMAND} -DQW_LINKS_FILE=${out}
+      "-DQW_INJECT=wetsub=Qt6::Gui,winplot=common,platform_core=testsupport,Tabulo_core=Tabulo_ui" -P ${check})
   set_tests_properties(layers_link_check_catches PROPERTIES PASS_REGULAR_EXPRESSION
-    "Layer check failed:.*wetsub must not link Qt6::Gui, but does: wetsub -> Qt6::Gui.*wetsub must not link testsupport, but does: wetsub -> platform_core -> testsupport.*winplot must not link Qt6::Widgets, but does: winplot -> common -> Qt6::Widgets")
+    "Layer check failed:.*wetsub must not link Qt6::Gui, but does: wetsub -> Qt6::Gui.*wetsub must not link testsupport, but does: wetsub -> platform_core -> testsupport.*winplot must not link Qt6::Widgets, but does: winplot -> common -> Qt6::Widgets.*Tabulo_core must not link Qt6::Widgets, but does: Tabulo_core -> Tabulo_ui -> Qt6::Widgets")
+  # And with includes of what a core must not use: a window header, a Qt
+  # module's header, the test support.
+  add_test(NAME layers_include_check_catches
+    COMMAND ${CMAKE_COMMAND} -DQW_LINKS_FILE=${out}
+      "-DQW_INJECT_INCLUDES=Brisko_core=common/MsgDialogs.h,common_core=QtWidgets/QWidget,Stavio_core=testsupport/BatchRun.h,Nimbar_core=Wetedit.h,Tabulo_core=tabulo/CsvConvMain.h"
+      -P ${check})
+  set_tests_properties(layers_include_check_catches PROPERTIES PASS_REGULAR_EXPRESSION
+    "Layer check failed:.*common_core includes QtWidgets/QWidget of Qt6::Widgets, which it does not link.*Nimbar_core includes nimbar/Wetedit.h of Nimbar_ui, which it does not link.*Brisko_core includes common/MsgDialogs.h of common, which it does not link.*Tabulo_core includes tabulo/CsvConvMain.h of Tabulo_ui, which it does not link.*Stavio_core includes testsupport/BatchRun.h of testsupport, which it does not link")
 endfunction()
 cmake_language(DEFER CALL qw_link_check)

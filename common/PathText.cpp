@@ -1,9 +1,5 @@
 #include "common/PathText.h"
 
-#include "platform/Canvas.h"
-
-#include <QFontMetrics>
-
 namespace common {
 
 namespace {
@@ -60,16 +56,6 @@ QString FitPathToWidth(const QString& path, const std::function<double(const QSt
         result = drive + folder + name;
     }
     return result;
-}
-
-QString FitPathToWidth(const QString& path, const QFontMetrics& metrics, int width)
-{
-    return FitPathToWidth(path, [&](const QString& s) { return double(metrics.horizontalAdvance(s)); }, width);
-}
-
-QString FitPathToWidth(const QString& path, platform::TCanvas& canvas, int width)
-{
-    return FitPathToWidth(path, [&](const QString& s) { return canvas.TextWidth(s); }, width);
 }
 
 }  // namespace common

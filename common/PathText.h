@@ -7,14 +7,10 @@
 //
 // Paths use "/" as the delimiter; a drive part ("C:") is recognised only on
 // Windows, where it stays in front until the folders are used up.
+//
+// Window-free: the measured forms (a font, a canvas) are in common/PathFit.h.
 #include <QString>
 #include <functional>
-
-class QFontMetrics;
-
-namespace platform {
-class TCanvas;
-}
 
 namespace common {
 
@@ -25,9 +21,5 @@ void CutLeadingFolder(QString& folder);
 
 // The path shortened until textWidth(result) <= width (or nothing is left to cut).
 QString FitPathToWidth(const QString& path, const std::function<double(const QString&)>& textWidth, double width);
-// Measured in a font.
-QString FitPathToWidth(const QString& path, const QFontMetrics& metrics, int width);
-// Measured on a canvas in its current font.
-QString FitPathToWidth(const QString& path, platform::TCanvas& canvas, int width);
 
 }  // namespace common

@@ -1,6 +1,6 @@
 #include "common/StatWind.h"
 
-#include "common/PathText.h"
+#include "common/PathFit.h"
 #include "common/WinUtils.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "common/PathText.h"
+#include "common/PathFit.h"
 #include "platform/CanvasQt.h"
 #include "testsupport/QwTestMain.h"
 

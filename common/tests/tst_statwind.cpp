@@ -1,4 +1,4 @@
-#include "common/PathText.h"
+#include "common/PathFit.h"
 #include "common/StatWind.h"
 #include "common/WinUtils.h"
 #include "testsupport/QwTestMain.h"
