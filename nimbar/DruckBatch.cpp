@@ -2,7 +2,7 @@
 
 #include "Drucker.h"
 #include "MonatsDruck.h"
-#include "NimbarApp.h"
+#include "NimbarSettings.h"
 #include "YearData.h"
 #include "platform/BatchMode.h"
 #include "platform/CanvasQt.h"

@@ -10,6 +10,7 @@
 #include "MonthChart.h"
 #include "Neueingabe.h"
 #include "NimbarApp.h"
+#include "NimbarSettings.h"
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
@@ -437,18 +438,12 @@ void THauptForm::BuildStatusBar()
 // ---------------------------------------------------------------------------
 // Settings
 
-namespace {
-// Smallest client area a stored size may give the main window.
-constexpr QSize MinFormSize(200, 150);
-}  // namespace
-
 void THauptForm::LoadSettings()
 {
     FPrgPath = platform::ProgramFolder();
     FPrgName = platform::ProgramName();
     FDocPath = DefaultDocPath();
     FDatPath = FDocPath;
-    FAppPath = platform::SettingsFolder(FDatPath);
 
     FVersInfo = platform::ReadVersionInfo(QStringLiteral("Nimbar"), QStringLiteral("Wetterdaten anzeigen und bearbeiten"));
     if (FVersInfo.Present) {
@@ -463,33 +458,28 @@ void THauptForm::LoadSettings()
     FProgVersName = FVersInfo.InternalName + FVersInfo.Comments;
     FProgVersDate = QLocale().toString(platform::ProgramFileDate().date(), QLocale::ShortFormat);
 
-    FIniName = platform::SettingsFileName(FAppPath, FPrgName);
+    FIniName = NimbarSettingsFile(FDatPath);
+    FAppPath = QFileInfo(FIniName).absolutePath();
 
-    // A damaged settings file must still give a usable window: every number is
-    // checked before anything computes with it, and what fails takes the default.
-    const platform::TIniFile ini(FIniName);
-    const QDate today = QDate::currentDate();
-    FPrtNdx = ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1, -1, 65535);
-    const common::TFormPlace form = common::ReadFormPlace(ini, QStringLiteral("Form"), common::pkAll,
-                                                          {0, 0, 500, 400, 0}, MinFormSize);
-    FFormLeft = form.Left;
-    FFormTop = form.Top;
-    FFormWidth = form.Width;
-    FFormHeight = form.Height;
-    FWindowState = form.State;
-    Jahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), today.year(), 1, 65535));
-    Monat = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), today.month(), 1, 12));
-    FVJahr = quint16(ini.ReadInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), Jahr - 1, 1, 65535));
-    FDatPath = StoredDataFolder(ini, FDocPath);
+    const TNimbarSettings s = ReadNimbarSettings(platform::TIniFile(FIniName), FDocPath, QDate::currentDate());
+    FPrtNdx = s.PrtIndex;
+    FFormLeft = s.Form.Left;
+    FFormTop = s.Form.Top;
+    FFormWidth = s.Form.Width;
+    FFormHeight = s.Form.Height;
+    FWindowState = s.Form.State;
+    Jahr = s.Jahr;
+    Monat = s.Monat;
+    FVJahr = s.VJahr;
+    FDatPath = s.DatPath;
     // A folder handed over on the command line (by the desktop, say) is for
     // this run only.
     const QString handed = platform::HandedFolder(FDataOverride);
     FDatenAusArgument = !handed.isEmpty();
     if (FDatenAusArgument)
         FDatPath = handed;
-    const common::TFormPlace mm = common::ReadFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, {});
-    FmmPos = QPoint(mm.Left, mm.Top);
-    FmmVis = ini.ReadBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), true);
+    FmmPos = s.MinMaxPos;
+    FmmVis = s.MinMaxVisible;
 
     FLTag = 1;
     FPJahr = Jahr;
@@ -497,24 +487,21 @@ void THauptForm::LoadSettings()
 
 void THauptForm::SaveSettings()
 {
-    platform::TIniFile ini(FIniName);
-    ini.WriteInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), FPrtNdx);
-    // Left and Top are the frame's corner, Width and Height the client area's
-    // size; a maximised window keeps its normal place.
-    common::WriteFormPlace(ini, QStringLiteral("Form"), common::pkAll, common::FormPlaceOf(this));
-    // The years and month shown belong to the data folder: a run on a folder
-    // handed over keeps those of the stored one.
-    if (!FDatenAusArgument) {
-        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Jahr"), Jahr);
-        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("Monat"), Monat);
-        ini.WriteInteger(QStringLiteral("Daten"), QStringLiteral("VergleichsJahr"), FVJahr);
-        ini.WriteString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDatPath);
+    TNimbarSettings s;
+    s.PrtIndex = FPrtNdx;
+    s.Form = common::FormPlaceOf(this);
+    s.Jahr = Jahr;
+    s.Monat = Monat;
+    s.VJahr = FVJahr;
+    s.DatPath = FDatPath;
+    s.MinMaxPos = FmmPos;
+    if (MinMaxDialog) {
+        const common::TFormPlace mm = common::FormPlaceOf(MinMaxDialog);
+        s.MinMaxPos = QPoint(mm.Left, mm.Top);
     }
-    common::TFormPlace mm{FmmPos.x(), FmmPos.y(), 0, 0, 0};
-    if (MinMaxDialog)
-        mm = common::FormPlaceOf(MinMaxDialog);
-    common::WriteFormPlace(ini, QStringLiteral("MinMax"), common::pkPosition, mm);
-    ini.WriteBool(QStringLiteral("MinMax"), QStringLiteral("Visible"), FmmVis);
+    s.MinMaxVisible = FmmVis;
+    platform::TIniFile ini(FIniName);
+    WriteNimbarSettings(ini, s, !FDatenAusArgument);
     // Written here, in one go; a failure raises platform::EInOutError.
     ini.UpdateFile();
 }

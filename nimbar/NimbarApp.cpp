@@ -2,22 +2,8 @@
 
 #include "HauptForm.h"
 #include "common/ProgramStart.h"
-#include "platform/Folders.h"
-#include "platform/IniFile.h"
 
 namespace nimbar {
-
-QString DefaultDocPath()
-{
-    return platform::IncludeTrailingPathDelimiter(platform::DocumentsFolder()) + QStringLiteral("Wetter");
-}
-
-QString StoredDataFolder(const platform::TIniFile& ini, const QString& docPath)
-{
-    const QString stored =
-        platform::ExistingFolder(ini.ReadString(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), QString()));
-    return stored.isEmpty() ? platform::IncludeTrailingPathDelimiter(docPath) : stored;
-}
 
 std::unique_ptr<THauptForm> CreateNimbarWindows(const QString& dataFolder)
 {

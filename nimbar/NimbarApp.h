@@ -3,21 +3,9 @@
 #include <QString>
 #include <memory>
 
-namespace platform {
-class TIniFile;
-}
-
 namespace nimbar {
 
 class THauptForm;
-
-// The default data folder: the user's documents folder + "Wetter" (without
-// a trailing delimiter).
-QString DefaultDocPath();
-// The data folder the settings name (Daten/DatenPfad), with a trailing
-// delimiter. A stored folder that is gone (or whose name this system cannot
-// spell) counts as not set: then `docPath`.
-QString StoredDataFolder(const platform::TIniFile& ini, const QString& docPath);
 
 // The main window first, then the day editor, the new-year dialog, the month
 // table, the month-range dialog, the progress window, the folder dialog, the
