@@ -138,6 +138,21 @@ function(qw_tests lib)
   endforeach()
 endfunction()
 
+# qw_layout_variants(test): a layout test (testsupport/LayoutCheck.h) once more
+# at a device pixel ratio of 2 (<test>_scale2) and with the application font
+# 25 % larger (<test>_font125), in the test's own home.
+function(qw_layout_variants test)
+  if(NOT TARGET ${test})
+    return()
+  endif()
+  set(home ${PROJECT_BINARY_DIR}/testhome/${test})
+  set(env "${QW_TEST_ENV};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_RUNTIME_DIR=${home}/run")
+  add_test(NAME ${test}_scale2 COMMAND ${test})
+  set_tests_properties(${test}_scale2 PROPERTIES ENVIRONMENT "${env};QT_SCALE_FACTOR=2" TIMEOUT 300)
+  add_test(NAME ${test}_font125 COMMAND ${test})
+  set_tests_properties(${test}_font125 PROPERTIES ENVIRONMENT "${env};QW_FONT_SCALE=1.25" TIMEOUT 300)
+endfunction()
+
 # Writes every library's direct links, and those of the Qt modules, into a file
 # at generation time and adds the ctest that checks them against QW_LAYER_RULES.
 # Runs deferred at the end of the top-level CMakeLists.txt, when every library
