@@ -179,11 +179,10 @@ bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray&
 {
     if (monData.size() < 2 || FirstDayStart(monData, TempDayStart) > monData.size() - 1)
         return false;  // nothing to write: leave the year file alone
-    wetsub::TDatBufTyp buf;
-    wetsub::ReadYearForUpdate(yearFile, std::uint16_t(year), buf);
-    if (!AggregateMonth(monData, lastData, month, year, noRain, buf))
-        return false;
-    return wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
+    return wetsub::UpdateYearFile(
+        yearFile, std::uint16_t(year),
+        [&](wetsub::TDatBufTyp& buf) { return AggregateMonth(monData, lastData, month, year, noRain, buf); },
+        wetsub::TBackup::None, {});
 }
 
 int ExportYear(THistoryReader& reader, const QString& datFile, const QString& yearFile, int year, bool noRain,
@@ -193,6 +192,9 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
     // The year is read once and written once, after the last month: a
     // failure on the way leaves the year file as it was, and the export
     // does not rewrite the file twelve times.
+    // Held from reading the year to writing it: no other program's save
+    // lands in between and is lost.
+    const wetsub::TYearLock lock(yearFile, std::uint16_t(year));
     wetsub::TDatBufTyp buf;
     bool haveYear = false;
     int count = 0;

@@ -4,10 +4,13 @@
 #include "common/WinUtils.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
+#include "common/StatWind.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QSet>
 
 namespace common {
@@ -47,6 +50,20 @@ void InstallProgramMessages(const QString& caption)
         InformAt(MousePos(), caption, text);
     });
     platform::SetErrorReporter([](const QString& text) { Error(text); });
+    // A save that waits for another program's save of the same year says so
+    // in a status window, which stays painted while it waits.
+    wetsub::SetYearLockWaitProc([caption](const QString& text) {
+        static QPointer<TStatusWindow> window;
+        if (text.isEmpty()) {
+            if (window)
+                CloseStatusWindow(window);
+            window = nullptr;
+            return;
+        }
+        if (!window)
+            window = ShowStatusWindow(QPoint(-1, -1), caption, text, false, 100);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 void StartProgram(QApplication& app, const QString& caption)

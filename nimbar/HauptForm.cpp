@@ -620,36 +620,23 @@ void THauptForm::SaveYear()
         return;
     const auto year = quint16(d.DatJahr);
     // Another program (an importer, a second Nimbar) may have written the file
-    // since it was read: then its new content stays and only the days edited
-    // here go into it, instead of this window's older year overwriting it.
+    // since it was read: its changes are merged in field by field, and a value
+    // both changed is asked about.
     bool merged = false;
-    const wetsub::TYearStamp now = wetsub::YearFileStamp(d.DatName);
-    if (now.Exists && !now.SameContent(d.Stamp)) {
-        auto fresh = std::make_unique<wetsub::TDatBufTyp>();
-        wetsub::TYearStamp freshStamp;
-        if (wetsub::ReadYearFileStamped(d.DatName, year, *fresh, freshStamp)) {
-            wetsub::ApplyChangedDays(d.DatenBuffer, d.EditedDays, *fresh);
-            d.DatenBuffer = *fresh;
-            d.Stamp = freshStamp;
-            merged = true;
-        }
-    }
-    const bool written = wetsub::SaveYearFile(d.DatName, year, d.DatenBuffer, wetsub::TBackup::Copy,
-                                              [](const QString& question) {
-                                                  return common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"),
-                                                                           question);
-                                              });
-    if (written) {
-        d.Stamp = wetsub::StampOfText(d.DatName, wetsub::YearFileText(year, d.DatenBuffer));
+    const bool written = wetsub::SaveChangedYear(
+        d.DatName, year, d.Base, d.Stamp, d.DatenBuffer, wetsub::TBackup::Copy,
+        [](const QString& question) { return common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"), question); },
+        [](const QString& question) { return common::ConfirmAt(common::MousePos(), QStringLiteral("Nimbar"), question); },
+        &merged);
+    if (written)
         d.EditedDays.reset();
-    }
     if (merged) {
         ShowYearValues(dsMain);
         RepaintChart();
         if (written)
             common::InformAt(common::MousePos(), QStringLiteral("Nimbar"),
                              QStringLiteral("Die Datei %1 wurde inzwischen von einem anderen Programm geändert; "
-                                            "nur die hier bearbeiteten Tage wurden übernommen.")
+                                            "nur die hier bearbeiteten Werte wurden übernommen.")
                                  .arg(QFileInfo(d.DatName).fileName()));
     }
 }
@@ -690,9 +677,9 @@ void THauptForm::YearFilesChanged()
         wetsub::TYearStamp freshStamp;
         if (!wetsub::ReadYearFileStamped(d.DatName, quint16(d.DatJahr), *fresh, freshStamp))
             continue;
-        // Days edited here whose save failed stay edited.
-        wetsub::ApplyChangedDays(d.DatenBuffer, d.EditedDays, *fresh);
-        d.DatenBuffer = *fresh;
+        // Values edited here whose save failed stay edited (and are asked
+        // about at the next save where the file changed them too).
+        wetsub::MergeYear(d.Base, d.DatenBuffer, *fresh, d.DatJahr, nullptr);
         d.Stamp = freshStamp;
         ShowYearValues(s);
         changed = true;
@@ -1063,6 +1050,13 @@ void THauptForm::NeuesJahrClick()
         if (WetEditor->StartEdit(FLTag, Monat, neu)) {
             Jahr = neu;
             TJahresDaten& d = Daten[dsMain];
+            // The new year replaces every value of a file of that year: its
+            // base is what the slot read from that file, or a year of
+            // missing days when there was none.
+            if (!d.Loaded || d.DatName != FDatPath + wetsub::YearFileName(neu)) {
+                wetsub::ClearYear(neu, d.Base);
+                d.Stamp = wetsub::TYearStamp();
+            }
             d.DatenBuffer = WetEditor->ArbeitsBuffer;
             wetsub::ReadLastPreviousDay(FDatPath, neu, d.LastPreviousDay);
             wetsub::ReadFirstNextDay(FDatPath, neu, d.FirstNextDay);

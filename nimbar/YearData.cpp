@@ -17,6 +17,7 @@ bool ReadJahresDaten(const QString& folder, int year, TJahresDaten& d)
     if (!wetsub::ReadYearFileStamped(name, quint16(year), *buf, stamp))
         return false;
     d.DatenBuffer = *buf;
+    d.Base = *buf;
     wetsub::ReadLastPreviousDay(folder, quint16(year), d.LastPreviousDay);
     wetsub::ReadFirstNextDay(folder, quint16(year), d.FirstNextDay);
     d.Loaded = true;

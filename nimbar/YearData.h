@@ -17,7 +17,8 @@ struct TJahresDaten {
     QString DatName;                   // data folder + W<year>.WDT
     wetsub::TDatRecTyp LastPreviousDay; // 31 December of the year before
     wetsub::TDatRecTyp FirstNextDay;    // 1 January of the year after
-    wetsub::TDatBufTyp DatenBuffer;
+    wetsub::TDatBufTyp DatenBuffer;    // the year with this window's changes
+    wetsub::TDatBufTyp Base;           // the year as the file held it (read or last written)
     wetsub::TYearStamp Stamp;          // the file as it was read or last written
     wetsub::TChangedDays EditedDays;   // days edited here and not yet saved
 };

@@ -332,6 +332,9 @@ TExportResult exportMonth(const Recs& mon, std::size_t size, int monCount, int m
     TExportResult res;
     const int split = SplitSeconds(s.SplitTime);
     res.YearFile = s.ExpPath + wetsub::YearFileName(std::uint16_t(year));
+    // Held from reading the year to writing it: no other program's save
+    // lands in between and is lost.
+    const wetsub::TYearLock lock(res.YearFile, std::uint16_t(year));
     wetsub::TDatBufTyp buf;
     wetsub::ReadYearForUpdate(res.YearFile, std::uint16_t(year), buf);
 

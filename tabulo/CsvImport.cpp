@@ -248,11 +248,14 @@ QString TCsvImport::YearFile(int year) const { return FDatPath + wetsub::YearFil
 
 void TCsvImport::ReadYears()
 {
-    FYears.assign(std::size_t(FLastYear - FFirstYear + 1), wetsub::TDatBufTyp());
+    const std::size_t n = std::size_t(FLastYear - FFirstYear + 1);
+    FYears.assign(n, wetsub::TDatBufTyp());
+    FStamps.assign(n, wetsub::TYearStamp());
     for (int y = FFirstYear; y <= FLastYear; ++y) {
-        wetsub::TDatBufTyp& buf = FYears[std::size_t(y - FFirstYear)];
-        wetsub::ReadYearForUpdate(YearFile(y), std::uint16_t(y), buf);
+        const std::size_t i = std::size_t(y - FFirstYear);
+        wetsub::ReadYearForUpdate(YearFile(y), std::uint16_t(y), FYears[i], FStamps[i]);
     }
+    FBase = FYears;
 }
 
 bool TCsvImport::ApplyLine(QStringView line, const TDateClock& now)
@@ -340,8 +343,9 @@ void TCsvImport::Save(const std::function<bool(const QString& question)>& askWit
         bool saved = false;
         QString reason;
         try {
-            saved = wetsub::SaveYearFile(file, std::uint16_t(y), FYears[std::size_t(y - FFirstYear)],
-                                         wetsub::TBackup::Copy, askWithoutBackup);
+            const std::size_t i = std::size_t(y - FFirstYear);
+            saved = wetsub::SaveChangedYear(file, std::uint16_t(y), FBase[i], FStamps[i], FYears[i],
+                                            wetsub::TBackup::Copy, askWithoutBackup, askWithoutBackup);
             if (!saved)
                 reason = QStringLiteral("Ohne Sicherungskopie nicht gespeichert.");
         } catch (const platform::EInOutError& e) {

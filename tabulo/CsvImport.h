@@ -6,6 +6,7 @@
 #include "common/CsvFields.h"
 #include "tabulo/CsvValues.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QDateTime>
 #include <QString>
@@ -160,8 +161,11 @@ public:
     qint64 ApplyLines(const QStringList& lines, const QDateTime& now);
 
     // Writes every year of the range in ascending order, each with its backup
-    // copy as every program saves a year. askWithoutBackup: see
-    // wetsub::SaveYearFile. When a year cannot be written the save stops with
+    // copy as every program saves a year, under the year's lock; what another
+    // program wrote into a year since ReadYears is merged in field by field
+    // (wetsub::MergeYear). askWithoutBackup: see wetsub::SaveYearFile; it also
+    // gets the merge's question about a value both changed (false keeps the
+    // file's value). When a year cannot be written the save stops with
     // platform::EInOutError naming the file and the years written and not
     // written (WriteErrorText). The years written are counted in Written().
     void Save(const std::function<bool(const QString& question)>& askWithoutBackup);
@@ -176,6 +180,8 @@ private:
     int FFirstYear;
     int FLastYear;
     std::vector<wetsub::TDatBufTyp> FYears;
+    std::vector<wetsub::TDatBufTyp> FBase;       // the years as read
+    std::vector<wetsub::TYearStamp> FStamps;     // the files they were read from
     int FWritten = 0;
     int FLastCol = 0;   // the largest column imported
     QString FScratch;   // dequoted fields

@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <sys/file.h>
+#include <ctime>
+
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,8 +135,15 @@ bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp
 
 void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
-    if (ReadYearFile(fileName, year, buf))
+    TYearStamp stamp;
+    ReadYearForUpdate(fileName, year, buf, stamp);
+}
+
+void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp)
+{
+    if (ReadYearFileStamped(fileName, year, buf, stamp))
         return;
+    stamp = TYearStamp();
     const QByteArray name = QFile::encodeName(fileName);
     struct stat st {};
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
@@ -202,6 +214,249 @@ bool SaveYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp&
     }
     WriteYearFile(fileName, year, buf);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The year's lock
+
+namespace {
+
+struct TLockState {
+    std::chrono::milliseconds Timeout{30000};
+    TYearLockWaitProc Wait;
+};
+
+TLockState& lockState()
+{
+    static TLockState s;
+    return s;
+}
+
+void sleepMs(int ms)
+{
+    struct timespec ts {0, long(ms) * 1000000};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+QString YearLockFileName(const QString& fileName)
+{
+    const QFileInfo fi(platform::WriteTarget(fileName));
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".sperre");
+}
+
+QString YearLockWaitingText(std::uint16_t year)
+{
+    return QStringLiteral("Warte auf ein anderes Programm, das gerade das Jahr %1 speichert …").arg(year);
+}
+
+QString YearLockTimeoutText(std::uint16_t year, std::chrono::milliseconds waited)
+{
+    const qint64 s = (waited.count() + 999) / 1000;
+    return QStringLiteral("Das Jahr %1 wird von einem anderen Programm gespeichert; nach %2 %3 Warten wurde nichts "
+                          "gespeichert.")
+        .arg(year)
+        .arg(s)
+        .arg(s == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
+}
+
+std::chrono::milliseconds YearLockTimeout() { return lockState().Timeout; }
+void SetYearLockTimeout(std::chrono::milliseconds timeout) { lockState().Timeout = timeout; }
+void SetYearLockWaitProc(TYearLockWaitProc proc) { lockState().Wait = std::move(proc); }
+
+TYearLock::TYearLock(const QString& fileName, std::uint16_t year)
+{
+    const QByteArray name = QFile::encodeName(YearLockFileName(fileName));
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;  // no lock file possible here: the save itself reports the folder
+    platform::TFileHandle h(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;  // a pipe or a device under the lock's name locks nothing
+    const auto tryLock = [fd] {
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return 0;
+            if (errno != EINTR)
+                return errno;
+        }
+    };
+    int e = tryLock();
+    if (e == EWOULDBLOCK) {
+        const TLockState& state = lockState();
+        const auto start = std::chrono::steady_clock::now();
+        const QString text = YearLockWaitingText(year);
+        const auto tell = [&](const QString& t) {
+            if (state.Wait)
+                state.Wait(t);
+        };
+        tell(text);
+        for (;;) {
+            sleepMs(20);
+            e = tryLock();
+            if (e != EWOULDBLOCK)
+                break;
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (waited >= state.Timeout) {
+                tell(QString());
+                throw platform::EInOutError(YearLockTimeoutText(year, state.Timeout));
+            }
+            tell(text);
+        }
+        tell(QString());
+    }
+    if (e == 0)
+        FFd = std::move(h);
+    // Any other failure (a file system without locks): no lock, as before.
+}
+
+// ---------------------------------------------------------------------------
+// The merge
+
+QString DayFieldName(TDayField field)
+{
+    switch (field) {
+    case dfTMin: return QStringLiteral("T(Min)");
+    case dfT: return QStringLiteral("T");
+    case dfTMax: return QStringLiteral("T(Max)");
+    case dfRegen: return QStringLiteral("Niederschlag");
+    case dfSchnee: return QStringLiteral("Schnee");
+    case dfDruck: return QStringLiteral("Luftdruck");
+    case dfKomm: return QStringLiteral("Kommentar");
+    }
+    return QString();
+}
+
+bool SameField(const TDatRecTyp& a, const TDatRecTyp& b, TDayField field)
+{
+    switch (field) {
+    case dfTMin: return a.TMin == b.TMin;
+    case dfT: return a.T == b.T;
+    case dfTMax: return a.TMax == b.TMax;
+    case dfRegen: return a.Regen == b.Regen;
+    case dfSchnee: return a.Schnee == b.Schnee;
+    case dfDruck: return a.Druck == b.Druck;
+    case dfKomm: return a.Komm == b.Komm;
+    }
+    return true;
+}
+
+void CopyField(const TDatRecTyp& from, TDatRecTyp& into, TDayField field)
+{
+    switch (field) {
+    case dfTMin: into.TMin = from.TMin; break;
+    case dfT: into.T = from.T; break;
+    case dfTMax: into.TMax = from.TMax; break;
+    case dfRegen: into.Regen = from.Regen; break;
+    case dfSchnee: into.Schnee = from.Schnee; break;
+    case dfDruck: into.Druck = from.Druck; break;
+    case dfKomm: into.Komm = from.Komm; break;
+    }
+}
+
+namespace {
+
+QString fieldText(const TDatRecTyp& d, TDayField field)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString none = QStringLiteral("leer");
+    switch (field) {
+    case dfTMin: return TempPresent(d.TMin) ? loc.toString(d.TMin, 'f', 1) : none;
+    case dfT: return TempPresent(d.T) ? loc.toString(d.T, 'f', 1) : none;
+    case dfTMax: return TempPresent(d.TMax) ? loc.toString(d.TMax, 'f', 1) : none;
+    case dfRegen: return RegenPresent(d.Regen) ? loc.toString(d.Regen, 'f', 1) : none;
+    case dfSchnee: return d.Schnee ? QStringLiteral("ja") : QStringLiteral("nein");
+    case dfDruck: return DruckPresent(d.Druck) ? loc.toString(d.Druck, 'f', 0) : none;
+    case dfKomm: return d.Komm.IsEmpty() ? none : QStringLiteral("„") + d.Komm.ToString() + QStringLiteral("“");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString MergeQuestion(int day, int month, int year, TDayField field, const TDatRecTyp& mine, const TDatRecTyp& disk)
+{
+    return QStringLiteral("%1 am %2.%3.%4 wurde hier und inzwischen auch von einem anderen Programm geändert.\r\n"
+                          "Hier: %5, in der Datei: %6.\r\n"
+                          "Soll der hier eingegebene Wert gespeichert werden?")
+        .arg(DayFieldName(field))
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year)
+        .arg(fieldText(mine, field), fieldText(disk, field));
+}
+
+int MergeYear(TDatBufTyp& base, TDatBufTyp& mine, const TDatBufTyp& disk, int year, const TMergeQuestion& ask)
+{
+    int fromDisk = 0;
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= DaysOfMonth(m, year); ++d) {
+            TDatRecTyp& b = base(m, d);
+            TDatRecTyp& my = mine(m, d);
+            const TDatRecTyp& dk = disk(m, d);
+            for (int f = 0; f < DayFieldCount; ++f) {
+                const auto field = TDayField(f);
+                if (SameField(b, dk, field))
+                    continue;  // not changed on disk: mine stays
+                if (SameField(my, b, field)) {
+                    CopyField(dk, my, field);  // changed on disk only
+                    CopyField(dk, b, field);
+                    ++fromDisk;
+                } else if (SameField(my, dk, field)) {
+                    CopyField(dk, b, field);  // both made the same change
+                } else if (ask) {
+                    if (!ask(MergeQuestion(d, m, year, field, my, dk))) {
+                        CopyField(dk, my, field);
+                        ++fromDisk;
+                    }
+                    CopyField(dk, b, field);
+                }
+                // No question: mine stays, and so does its base.
+            }
+        }
+    return fromDisk;
+}
+
+bool SaveChangedYear(const QString& fileName, std::uint16_t year, TDatBufTyp& base, TYearStamp& stamp,
+                     TDatBufTyp& mine, TBackup backup, const TMergeQuestion& ask,
+                     const std::function<bool(const QString& question)>& askSaveWithoutBackup, bool* merged)
+{
+    if (merged)
+        *merged = false;
+    const TYearLock lock(fileName, year);
+    const TYearStamp now = YearFileStamp(fileName);
+    if (now.Exists && !now.SameContent(stamp)) {
+        auto fresh = std::make_unique<TDatBufTyp>();
+        TYearStamp freshStamp;
+        if (ReadYearFileStamped(fileName, year, *fresh, freshStamp)) {
+            MergeYear(base, mine, *fresh, year, ask);
+            stamp = freshStamp;
+            if (merged)
+                *merged = true;
+        }
+    }
+    if (!SaveYearFile(fileName, year, mine, backup, askSaveWithoutBackup))
+        return false;
+    base = mine;
+    stamp = StampOfText(fileName, YearFileText(year, mine));
+    return true;
+}
+
+bool UpdateYearFile(const QString& fileName, std::uint16_t year, const std::function<bool(TDatBufTyp& buf)>& change,
+                    TBackup backup, const std::function<bool(const QString& question)>& askSaveWithoutBackup)
+{
+    const TYearLock lock(fileName, year);
+    auto buf = std::make_unique<TDatBufTyp>();
+    ReadYearForUpdate(fileName, year, *buf);
+    if (!change(*buf))
+        return false;
+    return SaveYearFile(fileName, year, *buf, backup, askSaveWithoutBackup);
 }
 
 int RemoveStaleSaveFiles(const QString& fileName, std::chrono::seconds minAge)

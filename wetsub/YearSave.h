@@ -2,6 +2,7 @@
 // Saving a year file with its backup copy, the stamp of the file a year was
 // read from, and the days an edit changed: what every program that writes an
 // archive year needs around WriteYearFile.
+#include "platform/PosixFile.h"
 #include "wetsub/WetSub.h"
 
 #include <QByteArray>
@@ -46,6 +47,8 @@ bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp
 // platform::EInOutError, because saving a year of missing days in its place
 // would lose it.
 void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+// The same, with the stamp of the bytes read (a missing year: Exists false).
+void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp);
 
 // Days of a year, bit (month - 1) * 31 + (day - 1).
 using TChangedDays = std::bitset<12 * 31>;
@@ -81,6 +84,89 @@ QString NoBackupQuestion(const QString& backupName, const QString& reason);
 // year file then stays as it was). Result true: the year was written.
 bool SaveYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf, TBackup backup,
                   const std::function<bool(const QString& question)>& askSaveWithoutBackup);
+
+// The lock of one year. Every read-modify-write of a year file holds it from
+// reading the year to the rename of the new file, so that two programs
+// changing the same year one after the other never write over each other's
+// days. It is an advisory lock (flock) on the file ".W<year>.WDT.sperre"
+// beside the year file (beside the file a link names): readers are not
+// hindered, and the lock goes with the process, whatever ends it. The lock
+// file stays; it is empty and never removed, since a lock on a removed file
+// would no longer keep out a writer that makes a new one.
+// A second writer waits for the first: the wait procedure (SetYearLockWaitProc)
+// is told, and after YearLockTimeout() the wait ends with
+// platform::EInOutError (YearLockTimeoutText). A folder in which no lock file
+// can be made (read-only, say) gets no lock: its save fails on its own.
+class TYearLock {
+public:
+    TYearLock() = default;
+    TYearLock(const QString& fileName, std::uint16_t year);
+    TYearLock(TYearLock&&) noexcept = default;
+    TYearLock& operator=(TYearLock&&) noexcept = default;
+    bool Held() const { return FFd.valid(); }
+    void Release() { FFd.reset(); }
+
+private:
+    platform::TFileHandle FFd;
+};
+
+QString YearLockFileName(const QString& fileName);
+// "Warte auf ein anderes Programm, das gerade das Jahr 2024 speichert …"
+QString YearLockWaitingText(std::uint16_t year);
+// "Das Jahr 2024 wird von einem anderen Programm gespeichert; nach 30 Sekunden Warten wurde nichts gespeichert."
+QString YearLockTimeoutText(std::uint16_t year, std::chrono::milliseconds waited);
+// How long a writer waits for another's lock: 30 seconds (a save takes far
+// less; a longer wait means a program hangs). Tests shorten it.
+std::chrono::milliseconds YearLockTimeout();
+void SetYearLockTimeout(std::chrono::milliseconds timeout);
+// Called while a writer waits: with the waiting text when the wait begins and
+// about every 20 ms while it lasts (a window shows the text and keeps itself
+// painted), and with an empty text when it ends. Default: nothing (a command
+// line just waits).
+using TYearLockWaitProc = std::function<void(const QString& text)>;
+void SetYearLockWaitProc(TYearLockWaitProc proc);
+
+// The fields of a day, for the merge and its question.
+enum TDayField { dfTMin, dfT, dfTMax, dfRegen, dfSchnee, dfDruck, dfKomm };
+inline constexpr int DayFieldCount = 7;
+// The field's label as the day editor shows it: "T(Min)", "T", "T(Max)",
+// "Niederschlag", "Schnee", "Luftdruck", "Kommentar".
+QString DayFieldName(TDayField field);
+bool SameField(const TDatRecTyp& a, const TDatRecTyp& b, TDayField field);
+void CopyField(const TDatRecTyp& from, TDatRecTyp& into, TDayField field);
+// The question when both this program and another changed one field of a day:
+// the day, the field and both values; yes keeps the value of this program.
+QString MergeQuestion(int day, int month, int year, TDayField field, const TDatRecTyp& mine, const TDatRecTyp& disk);
+
+// The merge of another program's changes, field by field: `base` is the year
+// as this program read it, `mine` the same with this program's changes, `disk`
+// the year as the file holds it now. A field unchanged here takes the value on
+// disk; a field changed here and not on disk keeps it; a field both changed to
+// different values is asked about (MergeQuestion: true keeps this program's
+// value, false takes the file's). Without a question such a field keeps this
+// program's value and its base stays, so that a later merge asks again.
+// Afterwards `base` is `disk` except for those fields, and `mine` is the merged
+// year. The result: the number of fields taken from the disk.
+using TMergeQuestion = std::function<bool(const QString& question)>;
+int MergeYear(TDatBufTyp& base, TDatBufTyp& mine, const TDatBufTyp& disk, int year, const TMergeQuestion& ask);
+
+// Saves `mine`, a year this program read as `base` from the file `stamp`
+// describes and then changed, under the year's lock: when the file changed
+// since, another program's changes are merged in first (MergeYear, asking
+// with `ask`). Then SaveYearFile with the backup. When written, `base` is
+// `mine` and `stamp` that of the new file. *merged (when given) tells whether
+// another program's changes were taken. Result as SaveYearFile's.
+bool SaveChangedYear(const QString& fileName, std::uint16_t year, TDatBufTyp& base, TYearStamp& stamp,
+                     TDatBufTyp& mine, TBackup backup, const TMergeQuestion& ask,
+                     const std::function<bool(const QString& question)>& askSaveWithoutBackup,
+                     bool* merged = nullptr);
+
+// The read-modify-write of a program that changes some days: under the
+// year's lock the year is read (ReadYearForUpdate), `change` changes it
+// (false: nothing to write, the file stays) and it is saved (SaveYearFile).
+// The result: the year was written.
+bool UpdateYearFile(const QString& fileName, std::uint16_t year, const std::function<bool(TDatBufTyp& buf)>& change,
+                    TBackup backup, const std::function<bool(const QString& question)>& askSaveWithoutBackup);
 
 // Temporary files that saves of this year file leave when they are killed:
 // "<year file>.XXXXXX" of the year file's writer and "<backup>.neu.XXXXXX"

@@ -63,7 +63,7 @@ void typeMinimum(TWetEditor* e, int day, const QString& value)
 }
 
 const QString MergedText = QStringLiteral(
-    "Die Datei W2023.WDT wurde inzwischen von einem anderen Programm geändert; nur die hier bearbeiteten Tage "
+    "Die Datei W2023.WDT wurde inzwischen von einem anderen Programm geändert; nur die hier bearbeiteten Werte "
     "wurden übernommen.");
 
 }  // namespace
@@ -256,6 +256,64 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{MergedText});
         if (other)
             QTRY_COMPARE(Probe(other).Slot(dsMain).DatenBuffer(3, 5).TMin, -2.3);
+    }
+
+    void editorOverOtherProgramsDay_data()
+    {
+        QTest::addColumn<double>("otherTMin");  // 99: the other program leaves the minimum alone
+        QTest::addColumn<int>("answer");        // to the question about the minimum, if one comes
+        QTest::addColumn<double>("savedTMin");
+        QTest::newRow("other fields of the day") << 99.0 << int(QMessageBox::NoButton) << -2.3;
+        QTest::newRow("the same field, keep mine") << -9.0 << int(QMessageBox::Yes) << -2.3;
+        QTest::newRow("the same field, take the file's") << -9.0 << int(QMessageBox::No) << -9.0;
+    }
+
+    // The editor is open on day 5 of March while an importer writes that day:
+    // its values stay where the user typed nothing, and a value both changed
+    // is asked about.
+    void editorOverOtherProgramsDay()
+    {
+        QFETCH(double, otherTMin);
+        QFETCH(int, answer);
+        QFETCH(double, savedTMin);
+        writeYear(2023, 10);
+        auto f = start();
+        platform::TMessageRecorder rec;
+        if (answer != QMessageBox::NoButton)
+            rec.answer(QMessageBox::StandardButton(answer));
+        testsupport::TDialogDriver dialogs([&](QDialog& d) {
+            auto* e = dynamic_cast<TWetEditor*>(&d);
+            QVERIFY(wetsub::UpdateYearFile(
+                FName, 2023,
+                [&](TDatBufTyp& b) {
+                    b(3, 5).TMin = otherTMin;
+                    b(3, 5).T = 15.0;
+                    b(3, 5).TMax = 21.0;
+                    b(3, 5).Regen = 3.5;
+                    b(3, 5).Druck = 1005;
+                    return true;
+                },
+                wetsub::TBackup::Copy, nullptr));
+            typeMinimum(e, 5, QStringLiteral("-2,3"));
+            e->OKBtn->click();
+        });
+        f->DataEdit();
+
+        auto b = std::make_unique<TDatBufTyp>();
+        QVERIFY(wetsub::ReadYearFile(FName, 2023, *b));
+        QCOMPARE((*b)(3, 5).TMin, savedTMin);
+        QCOMPARE((*b)(3, 5).T, 15.0);
+        QCOMPARE((*b)(3, 5).TMax, 21.0);
+        QCOMPARE((*b)(3, 5).Regen, 3.5);
+        QCOMPARE((*b)(3, 5).Druck, 1005.0);
+        QCOMPARE(Probe(f).Slot(dsMain).DatenBuffer(3, 5).T, 15.0);
+        QStringList expected;
+        if (answer != QMessageBox::NoButton)
+            expected << QStringLiteral("T(Min) am 05.03.2023 wurde hier und inzwischen auch von einem anderen "
+                                       "Programm geändert.\r\nHier: -2,3, in der Datei: -9,0.\r\n"
+                                       "Soll der hier eingegebene Wert gespeichert werden?");
+        expected << MergedText;
+        QCOMPARE(rec.texts(), expected);
     }
 
     void watcherShowsOtherProgramsChanges()

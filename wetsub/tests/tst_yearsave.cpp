@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -484,6 +486,281 @@ private slots:
         else
             QCOMPARE(thrown, QStringLiteral("E/A-Fehler beim Lesen von \"%1\": %2.").arg(FName, error));
         QCOMPARE((*b)(1, 1).T, t);
+    }
+
+    // The merge, one field of 3 May: what this program read (base), what it
+    // made of it (mine), what the file holds now (disk), and the answer to the
+    // question when there is one.
+    void mergeFieldByField_data()
+    {
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("mine");
+        QTest::addColumn<double>("disk");
+        QTest::addColumn<int>("answer");  // -1: no question expected, 0 no, 1 yes, 2 no question procedure
+        QTest::addColumn<double>("merged");
+        QTest::addColumn<double>("baseAfter");
+        QTest::newRow("changed nowhere") << 5.0 << 5.0 << 5.0 << -1 << 5.0 << 5.0;
+        QTest::newRow("changed on disk") << 5.0 << 5.0 << 7.5 << -1 << 7.5 << 7.5;
+        QTest::newRow("changed here") << 5.0 << 6.0 << 5.0 << -1 << 6.0 << 5.0;
+        QTest::newRow("same change") << 5.0 << 6.0 << 6.0 << -1 << 6.0 << 6.0;
+        QTest::newRow("both, keep mine") << 5.0 << 6.0 << 7.5 << 1 << 6.0 << 7.5;
+        QTest::newRow("both, take the file's") << 5.0 << 6.0 << 7.5 << 0 << 7.5 << 7.5;
+        QTest::newRow("both, nobody to ask") << 5.0 << 6.0 << 7.5 << 2 << 6.0 << 5.0;
+        QTest::newRow("removed on disk") << 5.0 << 5.0 << MissingTemp << -1 << MissingTemp << MissingTemp;
+    }
+
+    void mergeFieldByField()
+    {
+        QFETCH(double, base);
+        QFETCH(double, mine);
+        QFETCH(double, disk);
+        QFETCH(int, answer);
+        QFETCH(double, merged);
+        QFETCH(double, baseAfter);
+        auto b = yearWith(2024, 1.0);
+        auto m = std::make_unique<TDatBufTyp>(*b);
+        auto d = std::make_unique<TDatBufTyp>(*b);
+        (*b)(5, 3).TMax = base;
+        (*m)(5, 3).TMax = mine;
+        (*d)(5, 3).TMax = disk;
+        // Other fields of the same day and other days change on one side only.
+        (*d)(5, 3).Druck = 1009;
+        (*m)(5, 3).Komm = QStringLiteral("Gewitter");
+        (*d)(5, 4).T = 12.0;
+        (*m)(5, 2).T = 3.0;
+        QStringList asked;
+        TMergeQuestion ask;
+        if (answer != 2)
+            ask = [&](const QString& q) {
+                asked << q;
+                return answer == 1;
+            };
+        MergeYear(*b, *m, *d, 2024, ask);
+        QCOMPARE((*m)(5, 3).TMax, merged);
+        QCOMPARE((*b)(5, 3).TMax, baseAfter);
+        QCOMPARE(asked.size(), answer == 0 || answer == 1 ? 1 : 0);
+        if (!asked.isEmpty())
+            QCOMPARE(asked.first(), QStringLiteral("T(Max) am 03.05.2024 wurde hier und inzwischen auch von einem "
+                                                   "anderen Programm geändert.\r\nHier: 6,0, in der Datei: 7,5.\r\n"
+                                                   "Soll der hier eingegebene Wert gespeichert werden?"));
+        QCOMPARE((*m)(5, 3).Druck, 1009.0);
+        QCOMPARE((*m)(5, 3).Komm.ToString(), QStringLiteral("Gewitter"));
+        QCOMPARE((*m)(5, 4).T, 12.0);
+        QCOMPARE((*m)(5, 2).T, 3.0);
+        QCOMPARE((*b)(5, 2).T, 1.0);  // still this program's change against the file
+    }
+
+    void mergeQuestionNamesEveryField_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        const auto q = [](const QString& name, const QString& mine, const QString& disk) {
+            return name + QStringLiteral(" am 29.02.2024 wurde hier und inzwischen auch von einem anderen Programm "
+                                         "geändert.\r\nHier: ") +
+                   mine + QStringLiteral(", in der Datei: ") + disk +
+                   QStringLiteral(".\r\nSoll der hier eingegebene Wert gespeichert werden?");
+        };
+        QTest::newRow("TMin") << int(dfTMin) << q(QStringLiteral("T(Min)"), QStringLiteral("-3,5"), QStringLiteral("leer"));
+        QTest::newRow("T") << int(dfT) << q(QStringLiteral("T"), QStringLiteral("0,5"), QStringLiteral("1,0"));
+        QTest::newRow("Regen") << int(dfRegen)
+                               << q(QStringLiteral("Niederschlag"), QStringLiteral("0,0"), QStringLiteral("12,5"));
+        QTest::newRow("Schnee") << int(dfSchnee) << q(QStringLiteral("Schnee"), QStringLiteral("ja"), QStringLiteral("nein"));
+        QTest::newRow("Druck") << int(dfDruck) << q(QStringLiteral("Luftdruck"), QStringLiteral("1013"), QStringLiteral("998"));
+        QTest::newRow("Komm") << int(dfKomm) << q(QStringLiteral("Kommentar"), QStringLiteral("„Glatteis“"), QStringLiteral("leer"));
+    }
+
+    void mergeQuestionNamesEveryField()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        TDatRecTyp mine, disk;
+        mine.TMin = -3.5;
+        mine.T = 0.5, disk.T = 1.0;
+        mine.Regen = 0.0, disk.Regen = 12.5;
+        mine.Schnee = true;
+        mine.Druck = 1013, disk.Druck = 998;
+        mine.Komm = QStringLiteral("Glatteis");
+        QCOMPARE(MergeQuestion(29, 2, 2024, TDayField(field), mine, disk), text);
+    }
+
+    // A window's save: the year it read, its edit, and meanwhile another
+    // program's save of other values of the same day.
+    void saveChangedYearMergesUnderTheLock()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::None, nullptr));
+        auto base = std::make_unique<TDatBufTyp>();
+        TYearStamp stamp;
+        ReadYearForUpdate(FName, 2024, *base, stamp);
+        auto mine = std::make_unique<TDatBufTyp>(*base);
+        (*mine)(3, 5).TMin = -2.3;  // the user's edit
+        (*mine)(3, 6).TMax = 8.0;   // conflicts with the other program
+        QVERIFY(UpdateYearFile(
+            FName, 2024,
+            [](TDatBufTyp& b) {
+                b(3, 5).T = 4.0;
+                b(3, 5).Regen = 2.5;
+                b(3, 6).TMax = 9.5;
+                return true;
+            },
+            TBackup::None, nullptr));
+        QStringList asked;
+        bool merged = false;
+        QVERIFY(SaveChangedYear(
+            FName, 2024, *base, stamp, *mine, TBackup::Copy,
+            [&](const QString& q) {
+                asked << q;
+                return false;
+            },
+            nullptr, &merged));
+        QVERIFY(merged);
+        QCOMPARE(asked, QStringList{QStringLiteral("T(Max) am 06.03.2024 wurde hier und inzwischen auch von einem "
+                                                   "anderen Programm geändert.\r\nHier: 8,0, in der Datei: 9,5.\r\n"
+                                                   "Soll der hier eingegebene Wert gespeichert werden?")});
+        auto b = std::make_unique<TDatBufTyp>();
+        QVERIFY(ReadYearFile(FName, 2024, *b));
+        QCOMPARE((*b)(3, 5).TMin, -2.3);
+        QCOMPARE((*b)(3, 5).T, 4.0);
+        QCOMPARE((*b)(3, 5).Regen, 2.5);
+        QCOMPARE((*b)(3, 6).TMax, 9.5);
+        QVERIFY(stamp.SameContent(YearFileStamp(FName)));
+        QCOMPARE((*base)(3, 5).T, 4.0);
+        // Nothing changed since: the next save asks nothing and merges nothing.
+        (*mine)(4, 1).T = 3.0;
+        QVERIFY(SaveChangedYear(FName, 2024, *base, stamp, *mine, TBackup::Copy, [&](const QString&) {
+            asked << QStringLiteral("again");
+            return true;
+        }, nullptr, &merged));
+        QVERIFY(!merged);
+        QCOMPARE(asked.size(), 1);
+    }
+
+    // A second writer waits while the first holds the year; past the timeout
+    // it gives up with the year named, and the file stays as it was.
+    void secondWriterWaitsThenGivesUp()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v1, TBackup::None, nullptr));
+        const QByteArray before = readAll(FName);
+        QStringList told;
+        SetYearLockWaitProc([&](const QString& t) {
+            if (told.isEmpty() || told.last() != t)
+                told << t;
+        });
+        SetYearLockTimeout(std::chrono::milliseconds(300));
+        const auto restore = qScopeGuard([] {
+            SetYearLockWaitProc(nullptr);
+            SetYearLockTimeout(std::chrono::seconds(30));
+        });
+        {
+            const TYearLock first(FName, 2024);
+            QVERIFY(first.Held());
+            QVERIFY(QFileInfo::exists(FDir.path() + QStringLiteral("/.W2024.WDT.sperre")));
+            QString thrown;
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                UpdateYearFile(FName, 2024, [](TDatBufTyp& b) {
+                    b(1, 1).T = 5.0;
+                    return true;
+                }, TBackup::None, nullptr);
+            } catch (const platform::EInOutError& e) {
+                thrown = e.Message();
+            }
+            QVERIFY(std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300));
+            QCOMPARE(thrown, QStringLiteral("Das Jahr 2024 wird von einem anderen Programm gespeichert; nach 1 Sekunde "
+                                            "Warten wurde nichts gespeichert."));
+            QCOMPARE(told, (QStringList{QStringLiteral("Warte auf ein anderes Programm, das gerade das Jahr 2024 "
+                                                       "speichert …"),
+                                        QString()}));
+            QCOMPARE(readAll(FName), before);
+            // Readers are not hindered.
+            auto b = std::make_unique<TDatBufTyp>();
+            QVERIFY(ReadYearFile(FName, 2024, *b));
+        }
+        // Once the first is done, the second goes through at once.
+        told.clear();
+        QVERIFY(UpdateYearFile(FName, 2024, [](TDatBufTyp& b) {
+            b(1, 1).T = 5.0;
+            return true;
+        }, TBackup::None, nullptr));
+        QVERIFY(told.isEmpty());
+        QCOMPARE(YearLockTimeoutText(2024, std::chrono::seconds(30)),
+                 QStringLiteral("Das Jahr 2024 wird von einem anderen Programm gespeichert; nach 30 Sekunden Warten "
+                                "wurde nichts gespeichert."));
+    }
+
+    // Two processes change the same year many times, each its own days, one
+    // as an importer does (read, change, write), the other as a window does
+    // (a year read long before, merged at saving): no day is lost.
+    void twoWritersLoseNoDay()
+    {
+        constexpr int Rounds = 60;
+        auto v = yearWith(2024, 1.0);
+        QVERIFY(SaveYearFile(FName, 2024, *v, TBackup::None, nullptr));
+        const auto importer = [this] {
+            QByteArray out;
+            for (int i = 0; i < Rounds; ++i) {
+                const int m = 1 + i / 28, d = 1 + i % 28;
+                UpdateYearFile(FName, 2024, [&](TDatBufTyp& b) {
+                    b(m, d).TMin = -double(i) - 1;
+                    return true;
+                }, TBackup::None, nullptr);
+                out += 'i';
+            }
+            return out;
+        };
+        const auto window = [this] {
+            QByteArray out;
+            auto base = std::make_unique<TDatBufTyp>();
+            TYearStamp stamp;
+            ReadYearForUpdate(FName, 2024, *base, stamp);
+            auto mine = std::make_unique<TDatBufTyp>(*base);
+            for (int i = 0; i < Rounds; ++i) {
+                const int m = 1 + i / 28, d = 1 + i % 28;
+                (*mine)(m, d).TMax = double(i) + 1;
+                if (!SaveChangedYear(FName, 2024, *base, stamp, *mine, TBackup::Copy,
+                                     [](const QString&) { return true; }, nullptr))
+                    return QByteArray("NO");
+                out += 'w';
+            }
+            return out;
+        };
+        // Both children run at once: one is started as a child of the other's
+        // runner, so the two loops overlap.
+        const TChild c = runChild([&] {
+            int fds[2];
+            if (::pipe(fds) != 0)
+                return QByteArray("PIPE");
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                const QByteArray o = importer();
+                const ssize_t n = ::write(fds[1], o.constData(), size_t(o.size()));
+                ::_exit(n == o.size() ? 0 : 1);
+            }
+            ::close(fds[1]);
+            QByteArray o = window();
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            char buf[256];
+            ssize_t n;
+            o += '|';
+            while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+                o.append(buf, n);
+            ::close(fds[0]);
+            return o;
+        }, 60000);
+        QVERIFY(c.Finished);
+        QCOMPARE(c.Code, 0);
+        QCOMPARE(c.Out, QByteArray(Rounds, 'w') + '|' + QByteArray(Rounds, 'i'));
+        auto b = std::make_unique<TDatBufTyp>();
+        QVERIFY(ReadYearFile(FName, 2024, *b));
+        for (int i = 0; i < Rounds; ++i) {
+            const int m = 1 + i / 28, d = 1 + i % 28;
+            QCOMPARE((*b)(m, d).TMin, -double(i) - 1);
+            QCOMPARE((*b)(m, d).TMax, double(i) + 1);
+            QCOMPARE((*b)(m, d).T, 1.0);
+        }
     }
 
     void changedDays()
