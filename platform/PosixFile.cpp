@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <dirent.h>
 #include <sys/mman.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace platform {
@@ -274,6 +277,70 @@ QString WriteTarget(const QString& fileName)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+QByteArray TemporaryTemplate(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".qwtmp.XXXXXX";
+}
+
+bool IsTemporaryName(const QString& fileName)
+{
+    static const QLatin1StringView marker(".qwtmp.");
+    if (fileName.size() < 1 + 1 + marker.size() + 6 || !fileName.startsWith(QLatin1Char('.')))
+        return false;
+    const qsizetype at = fileName.size() - 6 - marker.size();
+    if (QStringView(fileName).sliced(at, marker.size()) != marker)
+        return false;
+    for (QChar c : QStringView(fileName).last(6))
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
+int RemoveStaleTemporaries(const QString& folder, std::chrono::seconds minAge)
+{
+    const QByteArray dir = nativeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (dir.isEmpty())
+        return 0;
+    TFileHandle dfd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dfd.valid())
+        return 0;
+    DIR* d = ::fdopendir(::dup(dfd.get()));
+    if (!d)
+        return 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int removed = 0;
+    while (const struct dirent* e = ::readdir(d)) {
+        if (e->d_name[0] != '.' || !IsTemporaryName(QFile::decodeName(e->d_name)))
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now.tv_sec - st.st_mtim.tv_sec < minAge.count())
+            continue;
+        if (::unlinkat(dfd.get(), e->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+int CreateTemporary(const QByteArray& target, QByteArray& tmp)
+{
+    // Once a run for each folder: a folder of many years is not listed for
+    // every one of them.
+    static QSet<QByteArray> cleaned;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    if (!cleaned.contains(folder)) {
+        cleaned.insert(folder);
+        RemoveStaleTemporaries(QFile::decodeName(folder));
+    }
+    tmp = TemporaryTemplate(target);
+    return ::mkostemp(tmp.data(), O_CLOEXEC);
+}
+
 int WriteAtomically(const QString& target, QByteArrayView data)
 {
     const QByteArray name = nativeName(target);
@@ -284,8 +351,8 @@ int WriteAtomically(const QString& target, QByteArrayView data)
     if (exists && !S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 
-    QByteArray tmp = name + ".XXXXXX";
-    TFileHandle out(::mkostemp(tmp.data(), O_CLOEXEC));
+    QByteArray tmp;
+    TFileHandle out(CreateTemporary(name, tmp));
     if (!out.valid())
         return errno;
     takeModeOf(out.get(), exists ? &st : nullptr);
@@ -333,8 +400,8 @@ TCopyResult CopyAtomically(const QString& source, const QString& target)
         }
     }
 
-    QByteArray tmp = bak + ".neu.XXXXXX";
-    TFileHandle out(::mkostemp(tmp.data(), O_CLOEXEC));
+    QByteArray tmp;
+    TFileHandle out(CreateTemporary(bak, tmp));
     if (!out.valid()) {
         r.Error = errno;
         return r;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -93,8 +94,27 @@ int SyncFolderOf(const QString& fileName);
 // dangling one, whose target the save creates), the link itself stays.
 QString WriteTarget(const QString& fileName);
 
+// Temporary files. Every save of the suite writes into a file named
+// "." + the target's name + ".qwtmp." + six random characters, beside the
+// target, that is renamed over the target when it is complete: a name no user
+// chooses, so that the stale ones a killed save leaves can be told from
+// anything a user made.
+QByteArray TemporaryTemplate(const QByteArray& target);  // ends with "XXXXXX" for mkostemp
+bool IsTemporaryName(const QString& fileName);           // a name of that form (without folder)
+// A save takes seconds at most: a temporary file older than an hour is left
+// by a save that was killed.
+inline constexpr std::chrono::seconds StaleTemporaryAge{3600};
+// Removes the temporary files of that form in `folder` whose modification is
+// older than minAge; other names, folders and links stay. The count removed.
+int RemoveStaleTemporaries(const QString& folder, std::chrono::seconds minAge = StaleTemporaryAge);
+// Creates a new temporary file for `target` (TemporaryTemplate) and opens it
+// for writing; the first time in a run that a folder gets one, its stale
+// temporary files are removed. The descriptor, or -1 with errno; tmp gets
+// the name.
+int CreateTemporary(const QByteArray& target, QByteArray& tmp);
+
 // Replaces the content of `target` (no link: see WriteTarget) by `data`: a
-// temporary file "<target>.XXXXXX" beside it gets every byte, the old file's
+// temporary file (TemporaryTemplate) beside it gets every byte, the old file's
 // mode (and owner, which only root can give away) or a new file's mode, is
 // flushed to the disk and renamed over the target, then the folder is synced.
 // Returns 0, or the errno of the step that failed; the target then is as it
@@ -118,7 +138,7 @@ struct TCopyResult {
 };
 
 // Replaces `target` by a complete copy of `source`: copied into a temporary
-// file "<target>.neu.XXXXXX" beside the target, given the source's mode (and
+// file (TemporaryTemplate) beside the target, given the source's mode (and
 // owner when root copies), flushed, then renamed over the target, so that an
 // old copy is only ever replaced by a whole one. Only a regular file (or
 // nothing) at the target is replaced. Unless Copied, nothing is left behind.

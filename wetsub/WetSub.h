@@ -104,14 +104,12 @@ bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsiz
 inline constexpr double MaxFieldValue = 1e9;
 
 // Writes all twelve months. The text goes into a temporary file named
-// "<fileName>.XXXXXX" (six random characters) in the same folder, which
+// ".<name>.qwtmp.XXXXXX" (platform::TemporaryTemplate) in the same folder, which
 // replaces the target only when every byte was written and synced; a failure
 // throws platform::EInOutError with a German text, removes the temporary
 // file and leaves the old file. A save killed on the way can leave such a
 // temporary file behind; its name pattern is fixed so that it can be found
-// and removed. (Where the system has unnamed temporary files, as Linux does,
-// the file gets its name only right before the rename, so that a kill
-// mostly leaves nothing.) The old file is replaced, not overwritten: a hard
+// and removed (RemoveStaleSaveFiles). The old file is replaced, not overwritten: a hard
 // link to it keeps the previous year. The new file gets the old file's mode
 // (and, when the save runs as root, its owner). Refused with an error, the
 // old file untouched: a target that is a folder or no regular file, and a

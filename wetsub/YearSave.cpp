@@ -71,14 +71,6 @@ QString replaceBackup(const QString& fileName, const QString& bak, bool* copied)
     return platform::ErrnoText(r.Error);
 }
 
-bool allLower(QStringView s)
-{
-    for (QChar c : s)
-        if (c < QLatin1Char('a') || c > QLatin1Char('z'))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 TYearStamp YearFileStamp(const QString& fileName)
@@ -461,45 +453,9 @@ bool UpdateYearFile(const QString& fileName, std::uint16_t year, const std::func
 
 int RemoveStaleSaveFiles(const QString& fileName, std::chrono::seconds minAge)
 {
-    const QFileInfo fi(fileName);
-    const QString base = fi.fileName();
-    const QString bakBase = QFileInfo(BackupFileName(fileName)).fileName();
-    if (base.isEmpty())
+    if (fileName.isEmpty())
         return 0;
-    // The year file's writer appends six letters or digits; the backup copy
-    // ".neu." and six more (earlier versions ".neu" alone). Six lower-case
-    // letters look like a word someone chose ("W2024.WDT.backup"), so those
-    // are kept too: a random name of the writer is seldom one.
-    static const QRegularExpression random6(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    QDir dir(fi.absolutePath());
-    const QStringList names =
-        dir.entryList({base + QStringLiteral(".*"), bakBase + QStringLiteral(".neu*")},
-                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::CaseSensitive);
-    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    const qint64 minAgeNs = qint64(minAge.count()) * 1000000000;
-    int removed = 0;
-    for (const QString& n : names) {
-        bool ours = false;
-        if (n.startsWith(base + QLatin1Char('.'))) {
-            const QStringView rest = QStringView(n).mid(base.size() + 1);
-            ours = random6.match(rest.toString()).hasMatch() && !allLower(rest);
-        }
-        if (!ours && n.startsWith(bakBase + QStringLiteral(".neu"))) {
-            const QStringView rest = QStringView(n).mid(bakBase.size() + 4);
-            ours = rest.isEmpty() || (rest.startsWith(QLatin1Char('.')) && random6.match(rest.mid(1).toString()).hasMatch());
-        }
-        if (!ours)
-            continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(n));
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (nowNs - mtimeNs(st) < minAgeNs)
-            continue;
-        if (::unlink(path.constData()) == 0)
-            ++removed;
-    }
-    return removed;
+    return platform::RemoveStaleTemporaries(QFileInfo(fileName).absolutePath(), minAge);
 }
 
 }  // namespace wetsub

@@ -168,11 +168,10 @@ bool SaveChangedYear(const QString& fileName, std::uint16_t year, TDatBufTyp& ba
 bool UpdateYearFile(const QString& fileName, std::uint16_t year, const std::function<bool(TDatBufTyp& buf)>& change,
                     TBackup backup, const std::function<bool(const QString& question)>& askSaveWithoutBackup);
 
-// Temporary files that saves of this year file leave when they are killed:
-// "<year file>.XXXXXX" of the year file's writer and "<backup>.neu.XXXXXX"
-// (and the older "<backup>.neu") of the backup copy. Those older than minAge
-// (a save in progress takes far less) are removed; other names, folders and
-// links are left alone. Returns how many were removed.
-int RemoveStaleSaveFiles(const QString& fileName, std::chrono::seconds minAge = std::chrono::minutes(5));
+// Removes what killed saves left in the year file's folder: the suite's
+// temporary files (platform::TemporaryTemplate: year files, backups, station
+// files, printouts) older than minAge. Nothing else is touched, however it is
+// named ("W2024.WDT.Kopie1" stays). Returns how many were removed.
+int RemoveStaleSaveFiles(const QString& fileName, std::chrono::seconds minAge = platform::StaleTemporaryAge);
 
 }  // namespace wetsub

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -33,6 +34,9 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <ctime>
+#include <fcntl.h>
 
 using namespace nimbar;
 using testsupport::FileBytes;
@@ -314,6 +318,25 @@ private slots:
                                        "Soll der hier eingegebene Wert gespeichert werden?");
         expected << MergedText;
         QCOMPARE(rec.texts(), expected);
+    }
+
+    // Loading a year removes what killed saves left, and nothing a user made.
+    void loadKeepsUsersCopies()
+    {
+        writeYear(2023, 10);
+        const QStringList users{QStringLiteral("W2023.WDT.Kopie1"), QStringLiteral("W2023.WDT.BACKUP"),
+                                QStringLiteral("W2023.WDT.Sicher"), QStringLiteral("W2023.WDT.aB3dE9")};
+        const QString stale = FDat + QStringLiteral(".W2023.WDT.qwtmp.aB3dE9");
+        for (const QString& n : users + QStringList{QStringLiteral(".W2023.WDT.qwtmp.aB3dE9")}) {
+            QVERIFY(QFile::copy(FName, FDat + n));
+            struct timespec old[2] = {{::time(nullptr) - 2 * 3600, 0}, {::time(nullptr) - 2 * 3600, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(FDat + n).constData(), old, 0), 0);
+        }
+        auto f = start();
+        QVERIFY(Probe(f).Slot(dsMain).Loaded);
+        QVERIFY(!QFileInfo::exists(stale));
+        for (const QString& n : users)
+            QVERIFY2(QFileInfo::exists(FDat + n), qPrintable(n));
     }
 
     void watcherShowsOtherProgramsChanges()

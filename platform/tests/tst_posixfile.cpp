@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <ctime>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -77,6 +78,8 @@ private slots:
     void copyOutcomes_data();
     void copyOutcomes();
     void scanMappedShortenedMeanwhile();
+    void firstWriteRemovesStaleTemporaries_data();
+    void firstWriteRemovesStaleTemporaries();
 };
 
 void TstPosixFile::openRegular_data()
@@ -293,7 +296,44 @@ void TstPosixFile::copyOutcomes()
     }
     // No temporary file is left beside the copy.
     for (const QString& n : QDir(bakDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        QVERIFY2(!n.contains(QLatin1String(".neu")), qPrintable(n));
+        QVERIFY2(!n.contains(QLatin1String(".neu")) && !IsTemporaryName(n), qPrintable(n));
+}
+
+void TstPosixFile::firstWriteRemovesStaleTemporaries_data()
+{
+    QTest::addColumn<bool>("copy");  // a backup copy (CopyAtomically), else a file's new content
+    QTest::newRow("new content") << false;
+    QTest::newRow("backup copy") << true;
+}
+
+// The first save into a folder removes what killed saves left there (of
+// every kind, an hour old), and nothing else.
+void TstPosixFile::firstWriteRemovesStaleTemporaries()
+{
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    const QStringList stale{QStringLiteral(".WS_03_24.dat.qwtmp.Ab12Cd"), QStringLiteral(".W2024.BAK.qwtmp.Xy12Z9"),
+                            QStringLiteral(".Jahr.pdf.qwtmp.Pq7Rs2")};
+    const QStringList kept{QStringLiteral(".W2024.WDT.qwtmp.Fresh1"), QStringLiteral("WS_03_24.dat.Kopie1"),
+                           QStringLiteral("W2024.WDT.aB3dE9")};
+    struct timespec old[2] = {{::time(nullptr) - 2 * 3600, 0}, {::time(nullptr) - 2 * 3600, 0}};
+    for (const QString& n : stale + kept) {
+        QVERIFY(writeText(dir.filePath(n), "alt"));
+        if (n != kept.first())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(n)).constData(), old, 0), 0);
+    }
+    const QString target = dir.filePath(QStringLiteral("WS_03_24.dat"));
+    if (copy) {
+        QVERIFY(writeText(dir.filePath(QStringLiteral("quelle")), "Inhalt"));
+        QCOMPARE(int(CopyAtomically(dir.filePath(QStringLiteral("quelle")), target).Outcome), int(TCopyResult::Copied));
+    } else {
+        QCOMPARE(WriteAtomically(target, QByteArray("Inhalt")), 0);
+    }
+    QCOMPARE(readAllOf(target), QByteArray("Inhalt"));
+    for (const QString& n : stale)
+        QVERIFY2(!QFileInfo::exists(dir.filePath(n)), qPrintable(n));
+    for (const QString& n : kept)
+        QVERIFY2(QFileInfo::exists(dir.filePath(n)), qPrintable(n));
 }
 
 void TstPosixFile::scanMappedShortenedMeanwhile()

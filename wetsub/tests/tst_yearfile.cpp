@@ -1265,7 +1265,7 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), mode);
         QCOMPARE(::chmod(native.constData(), 0600), 0);
         QCOMPARE(fileBytes(name), YearFileText(2021, *buf));
-        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2021.WDT.*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2021.WDT.*"), QStringLiteral(".W2021.WDT.qwtmp.*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // Without the owner's write permission a year file is not replaced, by
@@ -1303,11 +1303,11 @@ private slots:
         QCOMPARE(error, platform::IoErrorText(QStringLiteral("Schreiben"), name,
                                               QStringLiteral("Die Datei ist schreibgeschützt")));
         QCOMPARE(fileBytes(name), before);
-        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2020.WDT.*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(FDir.path()).entryList({QStringLiteral("W2020.WDT.*"), QStringLiteral(".W2020.WDT.qwtmp.*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A save killed half-way leaves the year file whole, and at most its
-    // temporary file "<year file>.XXXXXX" next to it.
+    // temporary file ".<year file>.qwtmp.XXXXXX" next to it.
     void killedSaveLeavesItsTemporaryFile()
     {
         QTemporaryDir dir;
@@ -1337,13 +1337,11 @@ private slots:
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGXFSZ);
         QCOMPARE(fileBytes(name), before);
-        // Where the system has unnamed temporary files, the file gets its
-        // name only right before the rename: then nothing is left.
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(left.removeOne(QStringLiteral("W2019.WDT")));
         QVERIFY(left.size() <= 1);
         for (const QString& n : left)
-            QVERIFY2(QRegularExpression(QStringLiteral("^W2019\\.WDT\\.[A-Za-z0-9]{6}$")).match(n).hasMatch(), qPrintable(n));
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\.W2019\\.WDT\\.qwtmp\\.[A-Za-z0-9]{6}$")).match(n).hasMatch(), qPrintable(n));
     }
 
     // A link is followed: the file it names is replaced, the link stays.

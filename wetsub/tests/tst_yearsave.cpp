@@ -144,7 +144,7 @@ QByteArray saveReport(const QString& name, int year, const TDatBufTyp& buf, bool
 
 QStringList leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.neu*"), QStringLiteral("W2024.WDT.*")},
+    return QDir(folder).entryList({QStringLiteral("*.neu*"), QStringLiteral("W2024.WDT.*"), QStringLiteral(".*.qwtmp.*")},
                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
@@ -372,21 +372,31 @@ private slots:
         QTest::addColumn<int>("ageMinutes");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("writer's, old") << QStringLiteral("W2024.WDT.aB3dE9") << 30 << "file" << true;
-        QTest::newRow("backup copy's, old") << QStringLiteral("W2024.BAK.neu.Xy12Z9") << 30 << "file" << true;
-        QTest::newRow("backup copy's, earlier name") << QStringLiteral("W2024.BAK.neu") << 30 << "file" << true;
-        QTest::newRow("writer's, fresh") << QStringLiteral("W2024.WDT.Qw3RtZ") << 1 << "file" << false;
-        QTest::newRow("backup copy's, fresh") << QStringLiteral("W2024.BAK.neu.Qw3RtZ") << 1 << "file" << false;
-        QTest::newRow("a word") << QStringLiteral("W2024.WDT.backup") << 30 << "file" << false;
-        QTest::newRow("seven characters") << QStringLiteral("W2024.WDT.aB3dE9x") << 30 << "file" << false;
-        QTest::newRow("five characters") << QStringLiteral("W2024.WDT.aB3dE") << 30 << "file" << false;
-        QTest::newRow("other character") << QStringLiteral("W2024.WDT.aB-dE9") << 30 << "file" << false;
-        QTest::newRow("other year") << QStringLiteral("W2023.WDT.aB3dE9") << 30 << "file" << false;
-        QTest::newRow("other case") << QStringLiteral("w2024.wdt.aB3dE9") << 30 << "file" << false;
-        QTest::newRow("folder") << QStringLiteral("W2024.WDT.Zz9Yy8") << 30 << "folder" << false;
-        QTest::newRow("link") << QStringLiteral("W2024.WDT.Ln4Kk2") << 30 << "link" << false;
-        QTest::newRow("the backup itself") << QStringLiteral("W2024.BAK") << 30 << "file" << false;
-        QTest::newRow("the year file itself") << QStringLiteral("W2024.WDT") << 30 << "file" << false;
+        // The suite's temporary files of every kind, once an hour old.
+        QTest::newRow("year file's, old") << QStringLiteral(".W2024.WDT.qwtmp.aB3dE9") << 90 << "file" << true;
+        QTest::newRow("backup's, old") << QStringLiteral(".W2024.BAK.qwtmp.Xy12Z9") << 90 << "file" << true;
+        QTest::newRow("station file's, old") << QStringLiteral(".WS_03_24.dat.qwtmp.Ab12Cd") << 90 << "file" << true;
+        QTest::newRow("station backup's, old") << QStringLiteral(".WS_03_24.bak.qwtmp.Ab12Cd") << 90 << "file" << true;
+        QTest::newRow("printout's, old") << QStringLiteral(".Jahr 2024.pdf.qwtmp.Pq7Rs2") << 90 << "file" << true;
+        QTest::newRow("another year's, old") << QStringLiteral(".W2023.WDT.qwtmp.aB3dE9") << 90 << "file" << true;
+        QTest::newRow("year file's, fresh") << QStringLiteral(".W2024.WDT.qwtmp.Qw3RtZ") << 1 << "file" << false;
+        QTest::newRow("within the hour") << QStringLiteral(".W2024.WDT.qwtmp.Qw3RtZ") << 50 << "file" << false;
+        // Whatever a user may have made stays, however old.
+        QTest::newRow("a user's copy") << QStringLiteral("W2024.WDT.Kopie1") << 90 << "file" << false;
+        QTest::newRow("a user's backup") << QStringLiteral("W2024.WDT.BACKUP") << 90 << "file" << false;
+        QTest::newRow("a word") << QStringLiteral("W2024.WDT.Sicher") << 90 << "file" << false;
+        QTest::newRow("six random characters") << QStringLiteral("W2024.WDT.aB3dE9") << 90 << "file" << false;
+        QTest::newRow("backup copy's earlier name") << QStringLiteral("W2024.BAK.neu.Xy12Z9") << 90 << "file" << false;
+        QTest::newRow("no leading dot") << QStringLiteral("W2024.WDT.qwtmp.aB3dE9") << 90 << "file" << false;
+        QTest::newRow("seven characters") << QStringLiteral(".W2024.WDT.qwtmp.aB3dE9x") << 90 << "file" << false;
+        QTest::newRow("five characters") << QStringLiteral(".W2024.WDT.qwtmp.aB3dE") << 90 << "file" << false;
+        QTest::newRow("other character") << QStringLiteral(".W2024.WDT.qwtmp.aB-dE9") << 90 << "file" << false;
+        QTest::newRow("no name before the marker") << QStringLiteral("..qwtmp.aB3dE9") << 90 << "file" << false;
+        QTest::newRow("the lock file") << QStringLiteral(".W2024.WDT.sperre") << 90 << "file" << false;
+        QTest::newRow("folder") << QStringLiteral(".W2024.WDT.qwtmp.Zz9Yy8") << 90 << "folder" << false;
+        QTest::newRow("link") << QStringLiteral(".W2024.WDT.qwtmp.Ln4Kk2") << 90 << "link" << false;
+        QTest::newRow("the backup itself") << QStringLiteral("W2024.BAK") << 90 << "file" << false;
+        QTest::newRow("the year file itself") << QStringLiteral("W2024.WDT") << 90 << "file" << false;
     }
 
     void staleTemporaryFiles()
