@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
       libgl-dev libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 fontconfig
-      locales desktop-file-utils appstream librsvg2-bin lintian fakeroot file dpkg-dev)
+      locales desktop-file-utils appstream librsvg2-bin lintian fakeroot file dpkg-dev libzip-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,6 +4,7 @@
 #include "platform/IoError.h"
 #include "tabulo/CsvValues.h"
 #include "tabulo/ExtStreams.h"
+#include "tabulo/ZipSource.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
 
@@ -79,6 +80,85 @@ void TTextLines::RemoveLast()
 
 QString InvalidDateText(qint64 lineNo) { return QStringLiteral("Ungültiges Datum in Zeile %1").arg(lineNo); }
 
+bool TLayoutExtras::HasNames() const
+{
+    if (!DateColName.isEmpty())
+        return true;
+    for (const QString& n : ColNames)
+        if (!n.isEmpty())
+            return true;
+    return false;
+}
+
+QString QuantityName(int quantity)
+{
+    static const char* const names[QuantityCount] = {"min. Temp.", "mittlere Temp.", "max. Temp.", "Niederschlag",
+                                                     "Luftdruck"};
+    return quantity >= 0 && quantity < QuantityCount ? QString::fromUtf8(names[quantity]) : QString();
+}
+
+QString NoColumnText(const QString& fileName, int headerLine, const QString& name)
+{
+    if (headerLine < 1)
+        return QStringLiteral("Die Datei %1 hat keine Kopfzeile vor den Daten, die die Spalte \"%2\" nennt.")
+            .arg(fileName, name);
+    return QStringLiteral("In der Kopfzeile (Zeile %1) der Datei %2 fehlt die Spalte \"%3\".")
+        .arg(headerLine)
+        .arg(fileName, name);
+}
+
+namespace {
+
+// The columns named by the header line (the line before the first data
+// line); false and the first name not found otherwise.
+bool resolveNames(const TTextLines& lines, const TCsvLayout& layout, int firstLine, TAnalysis& a, QString& scratch)
+{
+    a.DateCol = layout.Ext.DateCol;
+    a.NamedCols = layout.Cols;
+    if (!layout.Ext.HasNames())
+        return true;
+    QStringList header;
+    if (firstLine >= 2) {
+        QStringView rest = lines[firstLine - 2];
+        while (!rest.isEmpty())
+            header << NextField(rest, layout.Settings, scratch).trimmed().toString();
+    }
+    auto find = [&](const QString& name, int& col) {
+        if (name.isEmpty())
+            return true;
+        for (qsizetype i = 0; i < header.size(); ++i)
+            if (header[i].compare(name, Qt::CaseInsensitive) == 0) {
+                col = int(i + 1);
+                return true;
+            }
+        a.MissingName = name;
+        return false;
+    };
+    if (!find(layout.Ext.DateColName, a.DateCol))
+        return false;
+    for (int q = 0; q < QuantityCount; ++q)
+        if (!find(layout.Ext.ColNames[q], a.NamedCols[q]))
+            return false;
+    return true;
+}
+
+// The archive's missing value of a quantity.
+double missingValue(int q)
+{
+    return q <= qnMaxT ? wetsub::MissingTemp : q == qnRain ? wetsub::MissingRegen : wetsub::MissingDruck;
+}
+
+}  // namespace
+
+QString ConvertedText(const TAnalysis& a, int q)
+{
+    if (a.IsMissing[q])
+        return QStringLiteral("fehlt");
+    if (!a.HasValue[q])
+        return QString();
+    return QLocale().toString(a.Converted[q], 'f', q == qnPress ? 0 : 1) + QLatin1Char(' ') + ArchiveUnit(q);
+}
+
 TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const QDateTime& now)
 {
     TAnalysis a;
@@ -88,6 +168,12 @@ TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const 
     QString scratch;
     const int f = int(std::clamp<qsizetype>(layout.FirstLine, 1, lines.size()));
     a.FirstLine = f;
+    if (!resolveNames(lines, layout, f, a, scratch))
+        return a;
+    const int dateCol = std::max(a.DateCol, 1);
+    const TDateSpec& form = layout.Ext.Date;
+    const QStringList& marks = layout.Ext.Missing;
+    const bool emptyIsMissing = marks.contains(QString());
 
     // The first data line's fields: the date and what each quantity's column holds.
     QStringView rest = lines[f - 1];
@@ -96,31 +182,45 @@ TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const 
         const QStringView field = NextField(rest, layout.Settings, scratch);
         if (field.isEmpty())
             continue;
-        if (n == 1)
+        if (n == dateCol)
             dateText = field.toString();
         for (int q = 0; q < QuantityCount; ++q)
-            if (layout.Cols[q] == n)
+            if (a.NamedCols[q] == n)
                 a.Values[q] = field.toString();
     }
     a.ValuesShown = true;
     double dt = 0;
-    if (!ReadDateTime(dateText, dt, clock)) {
+    int y = 0, m = 0, d = 0;
+    if (!ReadFormDate(dateText, form, clock, dt, y, m, d)) {
         a.ErrorLine = f;
         a.Error = InvalidDateText(f);
         return a;
     }
     for (int q = 0; q < QuantityCount; ++q) {
+        const QString& value = a.Values[q];
         double v = 0;
-        a.Usable[q] = TryImportFloat(a.Values[q], layout.Settings.DecSeparator, v);
+        if (a.NamedCols[q] > 0 && (value.isEmpty() ? emptyIsMissing : IsMissingMark(value, marks))) {
+            a.IsMissing[q] = true;
+            a.Usable[q] = true;
+        } else if (TryImportFloat(value, layout.Settings.DecSeparator, v)) {
+            a.Usable[q] = true;
+            a.HasValue[q] = ConvertValue(q, layout.Ext.Units, v);
+            a.Converted[q] = v;
+        }
     }
     a.UsableSet = true;
 
     double dmax = RangeStartMax(), dmin = RangeStartMin();
+    double seenMin = 0, seenMax = 0;
+    bool seen = false;
     for (qsizetype i = f - 1; i < lines.size(); ++i) {
         QStringView line = lines[i];
         if (line.isEmpty())
             continue;
-        if (!ReadDateTime(NextField(line, layout.Settings, scratch), dt, clock)) {
+        QStringView field;
+        for (int n = 1; n <= dateCol; ++n)
+            field = NextField(line, layout.Settings, scratch);
+        if (!ReadFormDate(field, form, clock, dt, y, m, d)) {
             a.ErrorLine = int(i + 1);
             a.Error = InvalidDateText(i + 1);
             return a;
@@ -129,11 +229,21 @@ TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const 
             dmin = dt;
         if (dt > dmax)
             dmax = dt;
+        if (!seen || dt < seenMin)
+            seenMin = dt;
+        if (!seen || dt > seenMax)
+            seenMax = dt;
+        seen = true;
     }
+    // The precipitation of the last date belongs to the day after it.
+    if (layout.Ext.RainNextDay && a.Usable[qnRain] && seen && std::floor(seenMax) + 1 > dmax)
+        dmax = std::floor(seenMax) + 1;
     a.DMin = dmin;
     a.DMax = dmax;
+    a.SeenMin = seenMin;
+    a.SeenMax = seenMax;
     for (int q = 0; q < QuantityCount; ++q)
-        a.Cols[q] = a.Usable[q] ? layout.Cols[q] : 0;
+        a.Cols[q] = a.Usable[q] ? a.NamedCols[q] : 0;
     a.Ok = true;
     return a;
 }
@@ -156,7 +266,34 @@ QString TooManyLinesText(const QString& fileName, qint64 maxLines)
         .arg(fileName, QLocale().toString(maxLines));
 }
 
+namespace {
+
+// A message about the unpacked copy of a zip member names the archive.
+QString renamed(const platform::EInOutError& e, const TTextSource& src, const QString& fileName)
+{
+    QString text = e.Message();
+    return text.replace(src.Path(), fileName);
+}
+
+TTextLines loadText(const QString& fileName, qint64 maxBytes, qint64 maxLines);
+
+}  // namespace
+
 TTextLines LoadText(const QString& fileName, qint64 maxBytes, qint64 maxLines)
+{
+    const TTextSource src(fileName, maxBytes);
+    try {
+        return loadText(src.Path(), maxBytes, maxLines);
+    } catch (const platform::EInOutError& e) {
+        if (!src.IsZip())
+            throw;
+        throw platform::EInOutError(renamed(e, src, fileName));
+    }
+}
+
+namespace {
+
+TTextLines loadText(const QString& fileName, qint64 maxBytes, qint64 maxLines)
 {
     TReadTextFile f(fileName, smExclusive);  // no other reader meanwhile
     const qint64 size = f.Size();
@@ -176,6 +313,8 @@ TTextLines LoadText(const QString& fileName, qint64 maxBytes, qint64 maxLines)
         lines.RemoveLast();
     return lines;
 }
+
+}  // namespace
 
 QStringList LoadTextLines(const QString& fileName, qint64 maxBytes, qint64 maxLines)
 {
@@ -218,6 +357,32 @@ QString ImportQuestion(double dmin, double dmax)
     return QStringLiteral("Daten für den Zeitraum vom %1 bis %2 importieren?").arg(DateText(dmin), DateText(dmax));
 }
 
+bool YearsNeedConfirmation(const TAnalysis& a)
+{
+    if (!a.Ok)
+        return false;
+    const int first = YearOf(a.DMin), last = YearOf(a.DMax);
+    return last - first > 200 || YearOf(a.SeenMin) < 1700 || YearOf(a.SeenMax) > 2100;
+}
+
+int YearFileCount(const TAnalysis& a) { return a.Ok ? YearOf(a.DMax) - YearOf(a.DMin) + 1 : 0; }
+
+QString YearsQuestion(const TAnalysis& a)
+{
+    return QStringLiteral("Die Daten reichen vom %1 bis %2; dafür würden %3 Jahresdateien geschrieben. "
+                          "Trotzdem importieren?")
+        .arg(DateText(a.SeenMin), DateText(a.SeenMax), QLocale().toString(YearFileCount(a)));
+}
+
+QString OverflowText(const QString& fileName, qint64 lineNo, const QString& value, int quantity)
+{
+    return QStringLiteral("Die Datei %1: Der Wert \"%2\" (%3) in Zeile %4 lässt sich nicht in %5 umrechnen; "
+                          "nichts importiert.")
+        .arg(fileName, value, QuantityName(quantity))
+        .arg(lineNo)
+        .arg(ArchiveUnit(quantity));
+}
+
 QString SaveQuestion() { return QStringLiteral("Geänderte Wetterdaten speichern?"); }
 
 QString WriteErrorText(const QString& fileName, const QString& reason, int first, int failed, int last)
@@ -240,8 +405,16 @@ TCsvImport::TCsvImport(const QString& datPath, const TCsvLayout& layout, const T
 {
     for (qint32 c : FCols)
         FLastCol = std::max(FLastCol, int(c));
+    FLastCol = std::max(FLastCol, std::max(FLayout.Ext.DateCol, 1));
     if (FFirstYear < 1 || FLastYear < FFirstYear)
         throw platform::EInOutError(QStringLiteral("Kein gültiger Zeitraum für den Import."));
+}
+
+TCsvImport::TCsvImport(const QString& datPath, const TCsvLayout& layout, const TAnalysis& a)
+    : TCsvImport(datPath, layout, a.Cols, a.DMin, a.DMax)
+{
+    FLayout.Ext.DateCol = a.DateCol;
+    FLastCol = std::max(FLastCol, a.DateCol);
 }
 
 QString TCsvImport::YearFile(int year) const { return FDatPath + wetsub::YearFileName(std::uint16_t(year)); }
@@ -258,12 +431,65 @@ void TCsvImport::ReadYears()
     FBase = FYears;
 }
 
-bool TCsvImport::ApplyLine(QStringView line, const TDateClock& now)
+bool TCsvImport::ApplyLine(QStringView line, qint64 lineNo, const TDateClock& now)
 {
+    const TLayoutExtras& ext = FLayout.Ext;
+    const int dateCol = std::max(ext.DateCol, 1);
+    const bool emptyIsMissing = !ext.Missing.isEmpty() && ext.Missing.contains(QString());
+    // The values of the line, taken as its fields go by; they are applied
+    // once its date is known to be good.
+    std::array<double, QuantityCount> value{};
+    std::array<bool, QuantityCount> has{};
     double dt = 0;
     int year = 0, month = 0, dayOfMonth = 0;
-    if (!ReadDateTime(NextField(line, FLayout.Settings, FScratch), dt, now, year, month, dayOfMonth))
-        return false;
+    bool dated = false;
+    for (int n = 1; n <= FLastCol && !line.isEmpty(); ++n) {
+        const QStringView field = NextField(line, FLayout.Settings, FScratch);
+        if (n == dateCol) {
+            if (!ReadFormDate(field, ext.Date, now, dt, year, month, dayOfMonth))
+                return false;
+            dated = true;
+            continue;
+        }
+        if (field.isEmpty() && !emptyIsMissing)
+            continue;
+        double v = 0;
+        bool converted = false, tried = false, missing = false;
+        for (int q = 0; q < QuantityCount; ++q) {
+            if (FCols[q] != n)
+                continue;
+            if (!tried) {
+                tried = true;
+                missing = field.isEmpty() || IsMissingMark(field, ext.Missing);
+                converted = !missing && TryImportFloat(field, FLayout.Settings.DecSeparator, v);
+            }
+            if (missing) {
+                value[q] = missingValue(q);
+                has[q] = true;
+                continue;
+            }
+            if (!converted)
+                continue;
+            double x = v;
+            if (!ConvertValue(q, ext.Units, x)) {
+                if (FOverflowLine == 0) {
+                    FOverflowLine = lineNo;
+                    FOverflowQuantity = q;
+                    FOverflowText = field.trimmed().toString();
+                }
+                continue;
+            }
+            if (!Plausible(q, x, ext.StationPressure)) {
+                if (FRejected[q]++ == 0)
+                    FFirstRejected[q] = lineNo;
+                continue;
+            }
+            value[q] = x;
+            has[q] = true;
+        }
+    }
+    if (!dated)
+        return false;  // the line ends before its date
     if (year == 0) {
         // With a time of day: the day the value names.
         wetsub::TDateTimeParts p;
@@ -274,31 +500,41 @@ bool TCsvImport::ApplyLine(QStringView line, const TDateClock& now)
     if (year < FFirstYear || year > FLastYear)
         return false;
     wetsub::TDatRecTyp& day = FYears[std::size_t(year - FFirstYear)](month, dayOfMonth);
-    for (int n = 2; n <= FLastCol && !line.isEmpty(); ++n) {
-        const QStringView field = NextField(line, FLayout.Settings, FScratch);
-        if (field.isEmpty())
-            continue;
-        double v = 0;
-        bool converted = false, tried = false;
-        for (int q = 0; q < QuantityCount; ++q) {
-            if (FCols[q] != n)
-                continue;
-            if (!tried) {
-                converted = TryImportFloat(field, FLayout.Settings.DecSeparator, v);
-                tried = true;
-            }
-            if (!converted)
-                continue;
-            switch (q) {
-            case qnMinT: day.TMin = v; break;
-            case qnTemp: day.T = v; break;
-            case qnMaxT: day.TMax = v; break;
-            case qnRain: day.Regen = v; break;
-            case qnPress: day.Druck = v; break;
-            }
+    if (has[qnMinT])
+        day.TMin = value[qnMinT];
+    if (has[qnTemp])
+        day.T = value[qnTemp];
+    if (has[qnMaxT])
+        day.TMax = value[qnMaxT];
+    if (has[qnPress])
+        day.Druck = value[qnPress];
+    if (has[qnRain]) {
+        if (!ext.RainNextDay) {
+            day.Regen = value[qnRain];
+        } else {
+            wetsub::TDateTimeParts p;
+            if (wetsub::DecodeDateTime(std::floor(dt) + 1, p) && p.Year >= FFirstYear && p.Year <= FLastYear)
+                FYears[std::size_t(p.Year - FFirstYear)](p.Month, p.Day).Regen = value[qnRain];
         }
     }
     return true;
+}
+
+QString TCsvImport::RejectedText() const
+{
+    qint64 total = 0;
+    QStringList parts;
+    for (int q = 0; q < QuantityCount; ++q)
+        if (FRejected[q] > 0) {
+            total += FRejected[q];
+            parts << QStringLiteral("%1 (%2, zuerst in Zeile %3)")
+                         .arg(QuantityName(q), QLocale().toString(FRejected[q]), QLocale().toString(FFirstRejected[q]));
+        }
+    if (total == 0)
+        return QString();
+    return QStringLiteral("%1 %2 außerhalb des gültigen Bereichs nicht übernommen: %3")
+        .arg(QLocale().toString(total), total == 1 ? QStringLiteral("Wert") : QStringLiteral("Werte"),
+             parts.join(QStringLiteral(", ")));
 }
 
 qint64 TCsvImport::ApplyLines(const QStringList& lines, const QDateTime& now)
@@ -308,8 +544,10 @@ qint64 TCsvImport::ApplyLines(const QStringList& lines, const QDateTime& now)
     const TDateClock clock(now);
     qint64 applied = 0;
     for (qsizetype i = std::max(FLayout.FirstLine, 1) - 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty() && ApplyLine(lines[i], clock))
+        if (!lines[i].isEmpty() && ApplyLine(lines[i], i + 1, clock))
             ++applied;
+    if (FOverflowLine > 0)
+        throw EBadValue(OverflowText(QString(), FOverflowLine, FOverflowText, FOverflowQuantity));
     return applied;
 }
 
@@ -317,7 +555,21 @@ qint64 TCsvImport::ApplyFile(const QString& csvFile, const QDateTime& now, qint6
 {
     if (FYears.empty())
         ReadYears();
-    TReadTextFile f(csvFile, smExclusive);
+    const TTextSource src(csvFile, maxBytes);
+    try {
+        return applyFile(src.Path(), csvFile, now, maxBytes);
+    } catch (const EBadValue&) {
+        throw;  // names csvFile already
+    } catch (const platform::EInOutError& e) {
+        if (!src.IsZip())
+            throw;
+        throw platform::EInOutError(renamed(e, src, csvFile));
+    }
+}
+
+qint64 TCsvImport::applyFile(const QString& path, const QString& csvFile, const QDateTime& now, qint64 maxBytes)
+{
+    TReadTextFile f(path, smExclusive);
     if (f.Size() > maxBytes)
         throw platform::EInOutError(TooLargeText(csvFile, f.Size(), maxBytes));
     const TDateClock clock(now);
@@ -327,9 +579,11 @@ qint64 TCsvImport::ApplyFile(const QString& csvFile, const QDateTime& now, qint6
         f.ReadString(line);
         if (line.isEmpty() || lineNo < FLayout.FirstLine)
             continue;
-        if (ApplyLine(line, clock))
+        if (ApplyLine(line, lineNo, clock))
             ++applied;
     }
+    if (FOverflowLine > 0)
+        throw EBadValue(OverflowText(csvFile, FOverflowLine, FOverflowText, FOverflowQuantity));
     return applied;
 }
 
@@ -355,6 +609,20 @@ void TCsvImport::Save(const std::function<bool(const QString& question)>& askWit
             throw platform::EInOutError(WriteErrorText(file, reason, FFirstYear, y, FLastYear));
         ++FWritten;
     }
+}
+
+}  // namespace tabulo
+
+namespace tabulo {
+
+QString ImportedText(const TCsvImport& imp, qint64 applied)
+{
+    return QStringLiteral("%1 Zeilen importiert, gespeichert: %2")
+        .arg(applied)
+        .arg(imp.FirstYear() == imp.LastYear()
+                 ? imp.YearFile(imp.FirstYear())
+                 : QStringLiteral("%1 bis %2").arg(imp.YearFile(imp.FirstYear()),
+                                                    wetsub::YearFileName(std::uint16_t(imp.LastYear()))));
 }
 
 }  // namespace tabulo

@@ -4,6 +4,8 @@
 // values into the archive year files. The window and the command line run the
 // same code; questions and the clock are passed in.
 #include "common/CsvFields.h"
+#include "platform/IoError.h"
+#include "tabulo/CsvForms.h"
 #include "tabulo/CsvValues.h"
 #include "wetsub/WetSub.h"
 #include "wetsub/YearSave.h"
@@ -31,16 +33,38 @@ inline constexpr int MaxFirstLine = 99999;
 
 // The label of a quantity in the window ("min. Temp.:", "mitllere Temp.:", ...).
 QString QuantityLabel(int quantity);
+// Its name in messages ("min. Temp.", "mittlere Temp.", ..., "Luftdruck").
+QString QuantityName(int quantity);
 
 // The range the analysis starts from: a date outside it leaves the bound
 // it would not move at its start value.
 double RangeStartMax();  // 1 January 1900
 double RangeStartMin();  // 31 December 2050
 
+// The rest of a file's layout (see CsvForms.h); the defaults read a file as
+// the date in column 1 by the general rules, every value as it stands.
+struct TLayoutExtras {
+    int DateCol = 1;
+    // Columns by the names of the header line (the line before the first
+    // data line): where a name is given it decides the column.
+    QString DateColName;
+    std::array<QString, QuantityCount> ColNames;
+    TDateSpec Date;
+    QStringList Missing;  // texts meaning "no value" (IsMissingMark)
+    TUnits Units;
+    bool StationPressure = false;  // the pressure is the station's, not reduced to sea level
+    // The file's precipitation of a date is the amount that fell on that
+    // date, which the archive keeps on the next morning's day.
+    bool RainNextDay = false;
+    bool HasNames() const;
+    bool operator==(const TLayoutExtras&) const = default;
+};
+
 struct TCsvLayout {
     common::TCsvFormatSettings Settings{QChar(u'"'), QChar(u';'), QChar(u','), 0};
     int FirstLine = 1;  // first data line, 1-based, every line of the file counted
     TCols Cols = DefaultCols;  // the column fields as set by the user
+    TLayoutExtras Ext;
 };
 
 // The next field of a line: quoted fields when the layout has a quote character.
@@ -87,7 +111,20 @@ struct TAnalysis {
     bool ValuesShown = false;
     bool UsableSet = false;
     std::array<QString, QuantityCount> Values;  // the first data line's field of each quantity
-    std::array<bool, QuantityCount> Usable{};   // that field is a number: imported
+    std::array<bool, QuantityCount> Usable{};   // that field is a number or a missing mark: imported
+    // That field as the archive would take it: a number converted to the
+    // archive's unit (HasValue), or a missing mark (IsMissing).
+    std::array<bool, QuantityCount> HasValue{};
+    std::array<bool, QuantityCount> IsMissing{};
+    std::array<double, QuantityCount> Converted{};
+    // The columns after the header's names were looked up (names not found:
+    // MissingName, the analysis fails without a line).
+    int DateCol = 1;
+    TCols NamedCols{};
+    QString MissingName;
+    // Earliest and latest date actually found (0 without data lines).
+    double SeenMin = 0;
+    double SeenMax = 0;
     int ErrorLine = 0;  // line of the invalid date, 0 when none
     QString Error;      // "Ungültiges Datum in Zeile %u"
     double DMin = 0;    // on success: earliest and latest date of the data lines
@@ -102,6 +139,18 @@ TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const 
 TAnalysis AnalyseLines(const QStringList& lines, const TCsvLayout& layout, const QDateTime& now);
 
 QString InvalidDateText(qint64 lineNo);  // "Ungültiges Datum in Zeile 7"
+// "In der Kopfzeile (Zeile 1) der Datei … fehlt die Spalte "TNK"."
+QString NoColumnText(const QString& fileName, int headerLine, const QString& name);
+// The first line's value of a quantity as the archive would take it:
+// "5,0 °C", "fehlt" for a missing mark, empty when it is no number.
+QString ConvertedText(const TAnalysis& a, int quantity);
+
+// Dates spanning more than 200 years, or lying outside 1700 .. 2100, are
+// written only when the user confirms them (they are mostly a misread date
+// form): the question names the range and the number of year files.
+bool YearsNeedConfirmation(const TAnalysis& a);
+int YearFileCount(const TAnalysis& a);
+QString YearsQuestion(const TAnalysis& a);
 
 // A file's lines as TReadTextFile delivers them (its encoding from the
 // byte-order mark), without the empty line after a final line end, so that a
@@ -142,6 +191,9 @@ class TCsvImport {
 public:
     // datPath: the archive folder (with or without the trailing delimiter).
     TCsvImport(const QString& datPath, const TCsvLayout& layout, const TCols& cols, double dmin, double dmax);
+    // The import of an analysis of that layout: its range, columns and the
+    // date column found by name.
+    TCsvImport(const QString& datPath, const TCsvLayout& layout, const TAnalysis& a);
 
     int FirstYear() const { return FFirstYear; }
     int LastYear() const { return FLastYear; }
@@ -171,8 +223,17 @@ public:
     void Save(const std::function<bool(const QString& question)>& askWithoutBackup);
     int Written() const { return FWritten; }
 
+    // Values outside the plausible range (Plausible), which were not
+    // written: their number and the first line of each quantity.
+    const std::array<qint64, QuantityCount>& Rejected() const { return FRejected; }
+    const std::array<qint64, QuantityCount>& FirstRejectedLine() const { return FFirstRejected; }
+    // "3 Werte außerhalb des gültigen Bereichs nicht übernommen: Luftdruck
+    // (3, zuerst in Zeile 5)"; empty when every value was plausible.
+    QString RejectedText() const;
+
 private:
-    bool ApplyLine(QStringView line, const TDateClock& now);
+    bool ApplyLine(QStringView line, qint64 lineNo, const TDateClock& now);
+    qint64 applyFile(const QString& path, const QString& csvFile, const QDateTime& now, qint64 maxBytes);
 
     QString FDatPath;
     TCsvLayout FLayout;
@@ -185,7 +246,27 @@ private:
     int FWritten = 0;
     int FLastCol = 0;   // the largest column imported
     QString FScratch;   // dequoted fields
+    std::array<qint64, QuantityCount> FRejected{};
+    std::array<qint64, QuantityCount> FFirstRejected{};
+    // A value whose conversion overflowed: its line and quantity (line 0: none).
+    qint64 FOverflowLine = 0;
+    int FOverflowQuantity = 0;
+    QString FOverflowText;
 };
+
+// A value of the file that cannot be taken (its conversion overflows): the
+// import stops before anything is written.
+class EBadValue : public platform::EInOutError {
+public:
+    using platform::EInOutError::EInOutError;
+};
+
+// "Die Datei …: Der Wert "…" in Zeile 7 lässt sich nicht in hPa umrechnen."
+QString OverflowText(const QString& fileName, qint64 lineNo, const QString& value, int quantity);
+
+class TCsvImport;
+// "217 Zeilen importiert, gespeichert: …/W2024.WDT bis W2025.WDT"
+QString ImportedText(const TCsvImport& imp, qint64 applied);
 
 // The error of a save that stopped at year `failed` of first..last: the file,
 // the reason, the years already written and those not written.

@@ -19,6 +19,47 @@ const QString ColKeys[QuantityCount] = {QStringLiteral("MinTempCol"), QStringLit
                                         QStringLiteral("MaxTempCol"), QStringLiteral("RainCol"),
                                         QStringLiteral("PressCol")};
 
+const QString NameKeys[QuantityCount] = {QStringLiteral("MinTempName"), QStringLiteral("TempName"),
+                                         QStringLiteral("MaxTempName"), QStringLiteral("RainName"),
+                                         QStringLiteral("PressName")};
+
+TLayoutExtras ReadExtras(const platform::TIniFile& ini)
+{
+    const QString& S = SectionLayout;
+    TLayoutExtras e;
+    e.DateCol = ini.ReadInteger(S, QStringLiteral("DateCol"), 1, 1, MaxColumn);
+    e.DateColName = ini.ReadString(S, QStringLiteral("DateColName"), QString()).trimmed();
+    for (int q = 0; q < QuantityCount; ++q)
+        e.ColNames[q] = ini.ReadString(S, NameKeys[q], QString()).trimmed();
+    TDateSpec spec;
+    if (ParseDateForm(ini.ReadString(S, QStringLiteral("DateForm"), QString()), spec))
+        e.Date = spec;
+    const int pivot = ini.ReadInteger(S, QStringLiteral("CenturyPivot"), 0);
+    e.Date.Pivot = pivot >= 1 && pivot <= 9900 ? pivot : 0;
+    e.Missing = ParseMissingMarks(ini.ReadString(S, QStringLiteral("MissingMarks"), QString()));
+    TUnits units;
+    if (ParseUnits(ini.ReadString(S, QStringLiteral("Units"), QString()), units))
+        e.Units = units;
+    e.StationPressure = ini.ReadBool(S, QStringLiteral("StationPressure"), false);
+    e.RainNextDay = ini.ReadBool(S, QStringLiteral("RainNextDay"), false);
+    return e;
+}
+
+void WriteExtras(platform::TIniFile& ini, const TLayoutExtras& e)
+{
+    const QString& S = SectionLayout;
+    ini.WriteInteger(S, QStringLiteral("DateCol"), e.DateCol);
+    ini.WriteString(S, QStringLiteral("DateColName"), e.DateColName);
+    for (int q = 0; q < QuantityCount; ++q)
+        ini.WriteString(S, NameKeys[q], e.ColNames[q]);
+    ini.WriteString(S, QStringLiteral("DateForm"), DateFormName(e.Date));
+    ini.WriteInteger(S, QStringLiteral("CenturyPivot"), e.Date.Pivot);
+    ini.WriteString(S, QStringLiteral("MissingMarks"), MissingMarksText(e.Missing));
+    ini.WriteString(S, QStringLiteral("Units"), UnitsText(e.Units));
+    ini.WriteBool(S, QStringLiteral("StationPressure"), e.StationPressure);
+    ini.WriteBool(S, QStringLiteral("RainNextDay"), e.RainNextDay);
+}
+
 }  // namespace
 
 QString DefaultDataPath()
@@ -44,6 +85,8 @@ TCsvSettings ReadCsvSettings(const platform::TIniFile& ini)
     s.ImpSettings.DecSeparator = ReadChar(ini, QStringLiteral("DecSeparator"), SystemDecimalSeparator(), 1);
     for (int q = 0; q < QuantityCount; ++q)
         s.Cols[q] = ini.ReadInteger(SectionConfig, ColKeys[q], DefaultCols[q], 0, MaxColumn);
+    s.Ext = ReadExtras(ini);
+    s.Profile = ini.ReadString(SectionLayout, QStringLiteral("Profile"), QString()).trimmed();
     return s;
 }
 
@@ -56,6 +99,8 @@ void WriteCsvSettings(platform::TIniFile& ini, const TCsvSettings& s)
     ini.WriteInteger(SectionConfig, QStringLiteral("DecSeparator"), s.ImpSettings.DecSeparator.unicode());
     for (int q = 0; q < QuantityCount; ++q)
         ini.WriteInteger(SectionConfig, ColKeys[q], s.Cols[q]);
+    WriteExtras(ini, s.Ext);
+    ini.WriteString(SectionLayout, QStringLiteral("Profile"), s.Profile);
 }
 
 QString CsvSettingsFile(const QString& programName)

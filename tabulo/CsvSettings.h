@@ -12,12 +12,18 @@ class TIniFile;
 namespace tabulo {
 
 inline const QString SectionConfig = QStringLiteral("Config");
+// The rest of the layout (date column and form, missing marks, units,
+// columns by name, the ready-made layout chosen); absent keys keep the
+// neutral values, under which a file imports as with "Config" alone.
+inline const QString SectionLayout = QStringLiteral("Layout");
 
 struct TCsvSettings {
     QString DatPath;   // archive folder, with trailing delimiter
     QString LastFile;  // the input file last loaded
     common::TCsvFormatSettings ImpSettings{QChar(u'"'), QChar(u';'), QChar(u','), 0};
     TCols Cols = DefaultCols;
+    TLayoutExtras Ext;
+    QString Profile;  // the ready-made layout last chosen (empty: none)
 };
 
 // "Wetter" in the user's documents folder, with trailing delimiter.

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <zip.h>
+
 using namespace tabulo;
 
 namespace {
@@ -45,6 +47,29 @@ QByteArray yearText(int year, std::initializer_list<TDay> days)
 }
 
 using TRun = testsupport::TBatchRun;
+
+const QString DwdSmall = Data + QStringLiteral("/produkt_klima_tag_20231230_20240102_01420.txt");
+
+// A zip archive holding these members, written with libzip.
+bool writeZip(const QString& zipName, const QList<std::pair<QString, QByteArray>>& members)
+{
+    QFile::remove(zipName);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const auto& [name, bytes] : members) {
+        zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!src || zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+QStringList yearFiles(const QString& dir) { return QDir(dir).entryList({"W*.WDT"}, QDir::Files, QDir::Name); }
 
 }  // namespace
 
@@ -147,12 +172,15 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(readAll(a2 + "/W2024.WDT"),
                  yearText(2024, {{3, 1, 4, 99, 1.5, 0, 0}, {3, 2, 3.25, 99, -0.5, 12.5, 0}}));
-        // The stored tab overridden: the quoted date is the whole line, no column follows.
+        // The stored tab overridden: the quoted date is the whole line, no
+        // column follows; the dry run says so and fails as --yes would.
         r = run({"--import", Data + "/tab.csv", "--archive", a2, "--delimiter", ";", "--dry-run"});
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(QStringLiteral("Datum von: 01.03.2024 bis: 02.03.2024\n"
                                                "min. Temp.: Spalte 2: nicht übernehmen\n")),
                  qPrintable(r.out));
+        QCOMPARE(r.err, QStringLiteral("Keine Spalte enthält in Zeile 1 eine Zahl (Dezimaltrenner \".\"): "
+                                       "nichts importiert.\n"));
         // The quote character off as well: the quotes stay in the field, so no date.
         r = run({"--import", Data + "/tab.csv", "--archive", a2, "--quote", "none", "--delimiter", "tab", "--dry-run"});
         QCOMPARE(r.exitCode, 1);
@@ -231,7 +259,7 @@ private slots:
         QTest::newRow("first line") << QStringList{"--import", g, "--first-line", "0"} << 2
                                     << "Ungültige erste Zeile \"0\" (1..99999).\n";
         QTest::newRow("columns") << QStringList{"--import", g, "--columns", "2,3,4,5"} << 2
-                                 << "Ungültige Spalten \"2,3,4,5\" (fünf Zahlen 0..999, durch Kommas getrennt).\n";
+                                 << "Ungültige Spalten \"2,3,4,5\" (fünf Zahlen 0..999 oder Namen, durch Kommas getrennt).\n";
         QTest::newRow("archive") << QStringList{"--import", g, "--archive", Data + "/keins"} << 2
                                  << "Verzeichnis nicht gefunden: " + Data + "/keins\n";
         QTest::newRow("extra argument") << QStringList{"--import", g, "mehr"} << 2 << "Überzähliges Argument: mehr\n";
@@ -262,6 +290,215 @@ private slots:
     // written and not written.
     // A year of the range that is there but cannot be read stops the import
     // before any year is written: it would have been replaced by missing days.
+    // Read with the general rules, DWD's station number in column 1 is a
+    // date (that many hours after today's midnight): every line lands on one
+    // day, but no -999 and no other value beyond the plausible is written,
+    // and the import says how many it left out and where.
+    void stationNumberAsDateWritesNoImplausibleValue()
+    {
+        const QString archive = newArchive();
+        const TRun r = run({"--import", DwdSmall, "--archive", archive, "--first-line", "2", "--decimal", ".",
+                            "--columns", "17,14,16,7,13", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        const QDate day = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(1420 * 3600).date();
+        const QString file = archive + "/" + wetsub::YearFileName(std::uint16_t(day.year()));
+        QCOMPARE(r.err, QStringLiteral("4 Zeilen importiert, gespeichert: %1\n"
+                                       "3 Werte außerhalb des gültigen Bereichs nicht übernommen: mittlere Temp. "
+                                       "(1, zuerst in Zeile 5), Niederschlag (1, zuerst in Zeile 4), Luftdruck "
+                                       "(1, zuerst in Zeile 4)\n")
+                            .arg(file));
+        QCOMPARE(yearFiles(archive), QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(readAll(file), yearText(day.year(), {{day.month(), day.day(), 6.0, 7.3, 8.5, 2.5, 1010.2}}));
+        QVERIFY(!readAll(file).contains("999"));
+    }
+
+    // The DWD layout, from the text file and from the zip as downloaded:
+    // the gaps (-999) become missing values, the precipitation of a date the
+    // next morning's, the columns found by name.
+    void dwdProfile_data()
+    {
+        QTest::addColumn<bool>("zipped");
+        QTest::newRow("text") << false;
+        QTest::newRow("zip") << true;
+    }
+
+    void dwdProfile()
+    {
+        QFETCH(bool, zipped);
+        const QString archive = newArchive();
+        QString input = DwdSmall;
+        if (zipped) {
+            input = archive + "/../tageswerte_KL_01420_20231230_20240102_hist.zip";
+            QVERIFY(writeZip(input, {{"Metadaten_Geographie_01420.txt", "Stations_id;Stationshoehe\n1420;100\n"},
+                                     {QFileInfo(DwdSmall).fileName(), readAll(DwdSmall)}}));
+        }
+        const TRun r = run({"--import", input, "--archive", archive, "--profile", "dwd-kl", "--yes"});
+        QCOMPARE(r.err, QStringLiteral("4 Zeilen importiert, gespeichert: %1/W2023.WDT bis W2024.WDT\n").arg(archive));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readAll(archive + "/W2023.WDT"),
+                 yearText(2023, {{12, 30, 5.9, 8.9, 11.3, -1, 1002.6}, {12, 31, 3.4, 6.8, 9.6, 0.0, 993.6}}));
+        QCOMPARE(readAll(archive + "/W2024.WDT"),
+                 yearText(2024, {{1, 1, 6.0, 7.3, 8.5, 0.9, 0}, {1, 2, 6.0, 99, 8.5, -1, 1010.2}, {1, 3, 99, 99, 99, 2.5, 0}}));
+    }
+
+    // Options beside a profile override it; a header without a column the
+    // layout names refuses the file, naming it.
+    void profileOverridden()
+    {
+        const QString archive = newArchive();
+        TRun r = run({"--import", DwdSmall, "--archive", archive, "--profile", "dwd-kl", "--columns", "TNK,0,0,0,FX",
+                      "--station-pressure", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        // FX (wind gusts, 11.5 ...) is no plausible pressure even at a station.
+        QVERIFY2(r.err.endsWith(QStringLiteral("4 Werte außerhalb des gültigen Bereichs nicht übernommen: Luftdruck "
+                                               "(4, zuerst in Zeile 2)\n")),
+                 qPrintable(r.err));
+        QCOMPARE(readAll(archive + "/W2024.WDT"), yearText(2024, {{1, 1, 6.0, 99, 99, -1, 0}, {1, 2, 6.0, 99, 99, -1, 0}}));
+        r = run({"--import", Data + "/german.csv", "--archive", archive, "--profile", "dwd-kl", "--yes"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("In der Kopfzeile (Zeile 1) der Datei %1/german.csv fehlt die Spalte "
+                                       "\"MESS_DATUM\".\n").arg(Data));
+        r = run({"--import", DwdSmall, "--archive", archive, "--profile", "dwd-kl", "--columns", "TNK,TMK,TXK,RSK,PP",
+                 "--yes"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("In der Kopfzeile (Zeile 1) der Datei %1 fehlt die Spalte \"PP\".\n").arg(DwdSmall));
+        r = run({"--import", DwdSmall, "--archive", archive, "--profile", "dwd", "--yes"});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("Unbekannte Vorlage \"dwd\" (dwd-kl, noaa-daily, meteostat-daily, "
+                                       "cumulus-dayfile).\n"));
+    }
+
+    // US daily summaries: °F and inches converted and rounded, an empty
+    // field a missing value that replaces what the archive held.
+    void unitsAndMissingMarks()
+    {
+        const QString archive = newArchive();
+        QFile old(archive + "/W2024.WDT");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(yearText(2024, {{1, 2, 1, 2, 3, 4, 1000}}));
+        old.close();
+        const QString csv = archive + "/../noaa.csv";
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\"STATION\",\"NAME\",\"DATE\",\"PRCP\",\"TAVG\",\"TMAX\",\"TMIN\"\n"
+                "\"GM000004933\",\"FRANKFURT, GM\",\"2024-01-01\",\"0.10\",\"41\",\"50\",\"32\"\n"
+                "\"GM000004933\",\"FRANKFURT, GM\",\"2024-01-02\",\"\",\"\",\"\",\"\"\n");
+        f.close();
+        TRun r = run({"--import", csv, "--archive", archive, "--profile", "noaa-daily", "--dry-run"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Datum in Spalte 3, Form JJJJ-MM-TT\n"
+                                               "min. Temp.: Spalte 7, Wert \"32\" = 0,0 °C: Übernehmen\n"
+                                               "mitllere Temp.: Spalte 5, Wert \"41\" = 5,0 °C: Übernehmen\n"
+                                               "max. Temp.: Spalte 6, Wert \"50\" = 10,0 °C: Übernehmen\n"
+                                               "Niederschlag: Spalte 4, Wert \"0.10\" = 2,5 mm: Übernehmen\n"
+                                               "Luftdruck: Spalte 0: nicht übernehmen\n")),
+                 qPrintable(r.out));
+        r = run({"--import", csv, "--archive", archive, "--profile", "noaa-daily", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readAll(archive + "/W2024.WDT"), yearText(2024, {{1, 1, 0, 5, 10, 2.5, 0}, {1, 2, 99, 99, 99, -1, 1000}}));
+        // Metric after all: the values as they stand.
+        r = run({"--import", csv, "--archive", archive, "--profile", "noaa-daily", "--units", "C,mm,hPa", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readAll(archive + "/W2024.WDT"), yearText(2024, {{1, 1, 32, 41, 50, 0.1, 0}, {1, 2, 99, 99, 99, -1, 1000}}));
+    }
+
+    // Dates over more than 200 years or outside 1700..2100 only with
+    // --allow-years; a two-digit year with its form writes the year it means.
+    void yearRange_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QStringList>("files");
+        const QByteArray yy = "26.08.24;12,5;15;18;0;1000\r\n27.08.24;11;14;17;2;1001\r\n";
+        const QString refused = QStringLiteral("Die Daten reichen vom 26.08.0024 bis 27.08.0024 (1.877 Jahresdateien); "
+                                               "ohne --allow-years wird nichts importiert.\n");
+        QTest::newRow("two digits read as years 24") << yy << QStringList{"--yes"} << 1 << refused << QStringList();
+        QTest::newRow("dry run fails alike") << yy << QStringList{"--dry-run"} << 1 << refused << QStringList();
+        QTest::newRow("two-digit form") << yy << QStringList{"--date-form", "TT.MM.JJ", "--yes"} << 0
+                                        << "2 Zeilen importiert, gespeichert: %1/W2024.WDT\n"
+                                        << QStringList{"W2024.WDT"};
+        QTest::newRow("two-digit form, pivot 1900") << yy << QStringList{"--date-form", "TT.MM.JJ", "--pivot", "1900", "--yes"}
+                                                    << 0 << "2 Zeilen importiert, gespeichert: %1/W1924.WDT\n"
+                                                    << QStringList{"W1924.WDT"};
+        const QByteArray late = "01.01.2101;1;2;3;0;1000\r\n";
+        // The range starts from 2050 (dates beyond leave that bound).
+        QTest::newRow("after 2100") << late << QStringList{"--yes"} << 1
+                                    << "Die Daten reichen vom 01.01.2101 bis 01.01.2101 (52 Jahresdateien); ohne "
+                                       "--allow-years wird nichts importiert.\n"
+                                    << QStringList();
+        QTest::newRow("after 2100 allowed") << late << QStringList{"--allow-years", "--dry-run"} << 0 << ""
+                                            << QStringList();
+        QTest::newRow("another form refused") << yy << QStringList{"--date-form", "TT.MM.JJJJ", "--yes"} << 1
+                                              << "Ungültiges Datum in Zeile 1\n" << QStringList();
+        QTest::newRow("unknown form") << yy << QStringList{"--date-form", "DD.MM.YY"} << 2
+                                      << "Ungültige Form des Datums \"DD.MM.YY\" (Regeln, JJJJMMTT, TT.MM.JJJJ, "
+                                         "TT/MM/JJJJ, TT-MM-JJJJ, MM/TT/JJJJ, JJJJ-MM-TT oder mit JJ).\n"
+                                      << QStringList();
+        QTest::newRow("unknown unit") << yy << QStringList{"--units", "C,mm"} << 2
+                                      << "Ungültige Einheiten \"C,mm\" (Temperatur C, F oder K, Niederschlag mm, in "
+                                         "oder 0.1mm, Luftdruck hPa, inHg, mmHg oder kPa, durch Kommas getrennt).\n"
+                                      << QStringList();
+        QTest::newRow("overflowing conversion") << QByteArray("01.01.2024;1;2;3;1e308;1000\r\n")
+                                                << QStringList{"--units", "C,in,hPa", "--yes"} << 1
+                                                << "Die Datei %2: Der Wert \"1e308\" (Niederschlag) in Zeile 1 lässt "
+                                                   "sich nicht in mm umrechnen; nichts importiert.\n"
+                                                << QStringList();
+    }
+
+    void yearRange()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, options);
+        const QString archive = newArchive();
+        const QString csv = archive + "/../jahre.csv";
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        const TRun r = run(QStringList{"--import", csv, "--archive", archive, "--decimal", ",", "--delimiter", ";"} + options);
+        QFETCH(QString, err);
+        QCOMPARE(r.err, err.contains(QLatin1String("%")) ? QString(err).replace("%1", archive).replace("%2", QFileInfo(csv).absoluteFilePath()) : err);
+        QTEST(r.exitCode, "exitCode");
+        QTEST(yearFiles(archive), "files");
+    }
+
+    // A zip without a file of daily values, a damaged one: a German message
+    // naming the archive, nothing written.
+    void badZips_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("no product") << "none" << "Die Zip-Datei %1 enthält keine Datei mit Tageswerten (produkt_*.txt).\n";
+        QTest::newRow("damaged") << "damaged" << "Die Zip-Datei %1 ist beschädigt und kann nicht gelesen werden.\n";
+        QTest::newRow("cut short") << "short" << "Die Zip-Datei %1 ist beschädigt und kann nicht gelesen werden.\n";
+    }
+
+    void badZips()
+    {
+        QFETCH(QString, kind);
+        const QString archive = newArchive();
+        const QString zipName = archive + "/../kaputt.zip";
+        const QByteArray product = readAll(DwdSmall).repeated(50);
+        QVERIFY(writeZip(zipName, {{kind == "none" ? "Beschreibung.pdf" : "produkt_klima_tag_01420.txt", product}}));
+        QByteArray bytes = readAll(zipName);
+        if (kind == "damaged")
+            for (qsizetype i = 40; i < 140; ++i)
+                bytes[i] = char(bytes[i] ^ 0x5a);
+        else if (kind == "short")
+            bytes.truncate(bytes.size() / 2);
+        QFile f(zipName);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const TRun r = run({"--import", zipName, "--archive", archive, "--profile", "dwd-kl", "--yes"});
+        QFETCH(QString, err);
+        QCOMPARE(r.err, err.arg(QFileInfo(zipName).absoluteFilePath()));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(yearFiles(archive).isEmpty());
+    }
+
     void unreadableYearStopsBeforeWriting()
     {
         const QString archive = newArchive();
