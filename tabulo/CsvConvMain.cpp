@@ -10,11 +10,15 @@
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
 #include "platform/VersionInfo.h"
+#include "tabulo/CsvProfiles.h"
 #include "tabulo/CsvSettings.h"
 #include "tabulo/PreviewEdit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -256,11 +260,128 @@ void TCCForm::BuildControls()
             g->addWidget(siCol[q], row, 3);
             g->addWidget(edCol[q], row, 4);
             g->addWidget(cbCol[q], row, 5);
+            edConv[q] = ValueField(gbColumns, QStringLiteral("edConv") + n, 60, QStringLiteral("-100,0 °C"));
+            edConv[q]->setToolTip(QStringLiteral("Wert im Archiv (%1)").arg(ArchiveUnit(q)));
+            g->addWidget(edConv[q], row, 6);
+            cbxName[q] = new QComboBox(gbColumns);
+            cbxName[q]->setObjectName(QStringLiteral("cbxName") + n);
+            cbxName[q]->setToolTip(QStringLiteral("Spalte nach dem Namen in der Kopfzeile"));
+            cbxName[q]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            cbxName[q]->setMinimumContentsLength(5);
+            g->addWidget(cbxName[q], row, 7);
         }
-        g->setColumnStretch(6, 1);
+        g->setColumnStretch(8, 1);
     }
     mid->addWidget(gbColumns, 1);
     v->addLayout(mid);
+
+    // The rest of the layout: a ready-made one, the date, missing marks, units.
+    gbFormat = new QGroupBox(QStringLiteral("Datum, Fehlwerte und Einheiten"), this);
+    gbFormat->setObjectName(QStringLiteral("gbFormat"));
+    {
+        auto* g = new QVBoxLayout(gbFormat);
+        g->setContentsMargins(6, 2, 6, 4);
+        g->setSpacing(2);
+        auto* r1 = new QHBoxLayout;
+        r1->setSpacing(4);
+        auto* laProfile = new QLabel(QStringLiteral("Vorlage:"), gbFormat);
+        cbxProfile = new QComboBox(gbFormat);
+        cbxProfile->setObjectName(QStringLiteral("cbxProfile"));
+        cbxProfile->addItem(QStringLiteral("keine"), QString());
+        for (const TProfile& pr : Profiles())
+            cbxProfile->addItem(pr.Name + QStringLiteral(" – ") + pr.Title, pr.Name);
+        laProfile->setBuddy(cbxProfile);
+        auto* laDate = new QLabel(QStringLiteral("Datum in Spalte:"), gbFormat);
+        reDateCol = new common::TRangeEdit(gbFormat);
+        reDateCol->setObjectName(QStringLiteral("reDateCol"));
+        reDateCol->SetMinValue(1);
+        reDateCol->SetMaxValue(MaxColumn);
+        reDateCol->SetValue(1);
+        reDateCol->setFixedWidth(std::max(36, reDateCol->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 14));
+        laDate->setBuddy(reDateCol);
+        udDateCol = new common::TNumUpDown(gbFormat);
+        udDateCol->setObjectName(QStringLiteral("udDateCol"));
+        udDateCol->SetAssociate(reDateCol);
+        cbxDateName = new QComboBox(gbFormat);
+        cbxDateName->setObjectName(QStringLiteral("cbxDateName"));
+        cbxDateName->setToolTip(QStringLiteral("Spalte des Datums nach dem Namen in der Kopfzeile"));
+        cbxDateName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        cbxDateName->setMinimumContentsLength(5);
+        auto* laForm = new QLabel(QStringLiteral("Form:"), gbFormat);
+        cbxDateForm = new QComboBox(gbFormat);
+        cbxDateForm->setObjectName(QStringLiteral("cbxDateForm"));
+        for (bool two : {false, true})
+            for (int f = two ? 1 : 0; f < DateFormCount; ++f) {
+                TDateSpec spec;
+                spec.Form = TDateForm(f);
+                spec.TwoDigitYear = two;
+                cbxDateForm->addItem(f == dfRules ? QStringLiteral("Regeln (Standard)") : DateFormName(spec),
+                                     DateFormName(spec));
+            }
+        laForm->setBuddy(cbxDateForm);
+        auto* laPivot = new QLabel(QStringLiteral("JJ ab:"), gbFormat);
+        sePivot = new QSpinBox(gbFormat);
+        sePivot->setObjectName(QStringLiteral("sePivot"));
+        sePivot->setRange(0, 9900);
+        sePivot->setSpecialValueText(QStringLiteral("±50 Jahre"));
+        sePivot->setToolTip(QStringLiteral("Zweistellige Jahre: das Jahr ab diesem Jahr (oder höchstens 50 Jahre vor "
+                                           "oder nach heute)"));
+        laPivot->setBuddy(sePivot);
+        r1->addWidget(laDate);
+        r1->addWidget(reDateCol);
+        r1->addWidget(udDateCol);
+        r1->addWidget(cbxDateName);
+        r1->addSpacing(8);
+        r1->addWidget(laForm);
+        r1->addWidget(cbxDateForm);
+        r1->addWidget(laPivot);
+        r1->addWidget(sePivot);
+        r1->addStretch();
+        auto* r3 = new QHBoxLayout;
+        r3->setSpacing(4);
+        auto* r2 = new QHBoxLayout;
+        r2->setSpacing(4);
+        auto* laMissing = new QLabel(QStringLiteral("Fehlwerte:"), gbFormat);
+        edMissing = new QLineEdit(gbFormat);
+        edMissing->setObjectName(QStringLiteral("edMissing"));
+        edMissing->setToolTip(QStringLiteral("Texte für fehlende Werte, durch Kommas getrennt (leer = leeres Feld)"));
+        edMissing->setMinimumWidth(edMissing->fontMetrics().horizontalAdvance(QStringLiteral("-9999,NA,leer")) + 12);
+        laMissing->setBuddy(edMissing);
+        auto* laUnits = new QLabel(QStringLiteral("Einheiten:"), gbFormat);
+        auto unitBox = [&](const QString& name, int q) {
+            auto* c = new QComboBox(gbFormat);
+            c->setObjectName(name);
+            c->addItems(UnitNames(q));
+            c->setToolTip(QuantityName(q));
+            return c;
+        };
+        cbxTempUnit = unitBox(QStringLiteral("cbxTempUnit"), qnTemp);
+        cbxRainUnit = unitBox(QStringLiteral("cbxRainUnit"), qnRain);
+        cbxPressUnit = unitBox(QStringLiteral("cbxPressUnit"), qnPress);
+        laUnits->setBuddy(cbxTempUnit);
+        cbStationPressure = new QCheckBox(QStringLiteral("Luftdruck der Station"), gbFormat);
+        cbStationPressure->setObjectName(QStringLiteral("cbStationPressure"));
+        cbRainNextDay = new QCheckBox(QStringLiteral("Niederschlag am Folgetag"), gbFormat);
+        cbRainNextDay->setObjectName(QStringLiteral("cbRainNextDay"));
+        r3->addWidget(laMissing);
+        r3->addWidget(edMissing);
+        r3->addSpacing(8);
+        r3->addWidget(laUnits);
+        r3->addWidget(cbxTempUnit);
+        r3->addWidget(cbxRainUnit);
+        r3->addWidget(cbxPressUnit);
+        r3->addStretch();
+        r2->addWidget(laProfile);
+        r2->addWidget(cbxProfile);
+        r2->addSpacing(8);
+        r2->addWidget(cbStationPressure);
+        r2->addWidget(cbRainNextDay);
+        r2->addStretch();
+        g->addLayout(r2);
+        g->addLayout(r1);
+        g->addLayout(r3);
+    }
+    v->addWidget(gbFormat);
 
     // The input file and its preview, which takes the extra room.
     auto* fileRow = new QHBoxLayout;
@@ -279,6 +400,12 @@ void TCCForm::BuildControls()
     mePreview = new TPreviewEdit(this);
     mePreview->setObjectName(QStringLiteral("mePreview"));
     v->addWidget(mePreview, 1);
+    laStatus = new QLabel(this);
+    laStatus->setObjectName(QStringLiteral("laStatus"));
+    laStatus->setTextFormat(Qt::PlainText);
+    laStatus->setWordWrap(true);
+    laStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(laStatus);
 
     connect(btnExpPath, &QToolButton::clicked, this, Guarded(this, &TCCForm::btnExpPathClick));
     connect(btnDataFile, &QToolButton::clicked, this, Guarded(this, &TCCForm::btnDataFileClick));
@@ -298,12 +425,41 @@ void TCCForm::BuildControls()
     connect(edQuote, &QLineEdit::textEdited, this, Guarded(this, &TCCForm::rbOtherQuoteClick));
     connect(rbPoint, &QRadioButton::clicked, this, Guarded(this, &TCCForm::rgDecimalClick));
     connect(rbDecComma, &QRadioButton::clicked, this, Guarded(this, &TCCForm::rgDecimalClick));
-    connect(reLine, &QLineEdit::textChanged, this, Guarded(this, &TCCForm::reSettingsChange));
-    for (auto* e : reCol)
-        connect(e, &QLineEdit::textChanged, this, Guarded(this, &TCCForm::reSettingsChange));
+    // Typed values are analysed once finished (a pause, Enter, leaving the
+    // field): a message about the half-typed "1" of "15" would take the "5".
+    FTypingTimer = new QTimer(this);
+    FTypingTimer->setSingleShot(true);
+    FTypingTimer->setInterval(TypingPause);
+    connect(FTypingTimer, &QTimer::timeout, this, Guarded(this, &TCCForm::reSettingsChange));
+    for (common::TRangeEdit* e : {reLine, reCol[0], reCol[1], reCol[2], reCol[3], reCol[4], reDateCol}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textChanged, this, Guarded(this, &TCCForm::FieldChanged));
+        connect(e, &QLineEdit::editingFinished, this, Guarded(this, &TCCForm::FieldFinished));
+    }
+    for (int q = 0; q < QuantityCount; ++q) {
+        // A number typed decides over a name chosen before.
+        connect(reCol[q], &QLineEdit::textEdited, this, [this, q] {
+            FExt.ColNames[q].clear();
+            cbxName[q]->setCurrentIndex(0);
+        });
+        connect(cbxName[q], &QComboBox::activated, this, Guarded([this, q] { NameChosen(q); }));
+    }
+    connect(reDateCol, &QLineEdit::textEdited, this, [this] {
+        FExt.DateColName.clear();
+        cbxDateName->setCurrentIndex(0);
+    });
+    connect(cbxDateName, &QComboBox::activated, this, Guarded(this, &TCCForm::DateNameChosen));
+    connect(cbxProfile, &QComboBox::activated, this,
+            Guarded([this] { ApplyProfile(cbxProfile->currentData().toString()); }));
+    for (QComboBox* c : {cbxDateForm, cbxTempUnit, cbxRainUnit, cbxPressUnit})
+        connect(c, &QComboBox::activated, this, Guarded(this, &TCCForm::FormatChange));
+    connect(sePivot, &QSpinBox::editingFinished, this, Guarded(this, &TCCForm::FormatChange));
+    connect(edMissing, &QLineEdit::editingFinished, this, Guarded(this, &TCCForm::FormatChange));
+    connect(cbStationPressure, &QCheckBox::clicked, this, Guarded(this, &TCCForm::FormatChange));
+    connect(cbRainNextDay, &QCheckBox::clicked, this, Guarded(this, &TCCForm::FormatChange));
     connect(bbPreview, &QToolButton::clicked, this, Guarded(this, &TCCForm::reSettingsChange));
 
-    resize(593, 464);
+    resize(std::max(593, sizeHint().width()), std::max(464, sizeHint().height()));
 }
 
 // ---------------------------------------------------------------------------
@@ -331,6 +487,8 @@ void TCCForm::FormCreate()
     FStoredLastFile = s.LastFile;
     FImpSettings = s.ImpSettings;
     FCols = s.Cols;
+    FExt = s.Ext;
+    FProfile = FindProfile(s.Profile) ? s.Profile : QString();
     // A missing archive folder is made now; one that cannot be made shows up at the import.
     QDir().mkpath(FDatPath);
 }
@@ -359,8 +517,149 @@ void TCCForm::FormShow()
         reCol[q]->SetValue(FCols[q]);
         siCol[q]->SetIndicate(!cbCol[q]->isChecked());
     }
+    ShowExtras();
     bbConvert->setEnabled(false);
     FShowing = false;
+}
+
+void TCCForm::ShowExtras()
+{
+    const bool showing = FShowing;
+    FShowing = true;
+    const int p = cbxProfile->findData(FProfile);
+    cbxProfile->setCurrentIndex(p < 0 ? 0 : p);
+    reDateCol->SetValue(FExt.DateCol);
+    const int f = cbxDateForm->findData(DateFormName(FExt.Date));
+    cbxDateForm->setCurrentIndex(f < 0 ? 0 : f);
+    sePivot->setValue(FExt.Date.Pivot);
+    edMissing->setText(MissingMarksText(FExt.Missing));
+    cbxTempUnit->setCurrentIndex(FExt.Units.Temp);
+    cbxRainUnit->setCurrentIndex(FExt.Units.Rain);
+    cbxPressUnit->setCurrentIndex(FExt.Units.Press);
+    cbStationPressure->setChecked(FExt.StationPressure);
+    cbRainNextDay->setChecked(FExt.RainNextDay);
+    FillHeaderNames();
+    FShowing = showing;
+}
+
+void TCCForm::FillHeaderNames()
+{
+    // The names of the line before the first data line, as the analysis reads them.
+    QStringList names;
+    const TTextLines& lines = mePreview->TextLines();
+    const int first = EditValue(reLine);
+    if (first >= 2 && first - 2 < lines.size()) {
+        QString scratch;
+        QStringView rest = lines[first - 2];
+        while (!rest.isEmpty())
+            names << NextField(rest, FImpSettings, scratch).trimmed().toString();
+    }
+    auto fill = [&](QComboBox* c, const QString& current) {
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItem(QString());
+        for (const QString& n : names)
+            c->addItem(n);
+        int i = current.isEmpty() ? 0 : c->findText(current, Qt::MatchFixedString);
+        if (i < 0) {
+            // A name the file lacks stays on show: the analysis names it.
+            c->addItem(current);
+            i = c->count() - 1;
+        }
+        c->setCurrentIndex(i);
+    };
+    fill(cbxDateName, FExt.DateColName);
+    for (int q = 0; q < QuantityCount; ++q)
+        fill(cbxName[q], FExt.ColNames[q]);
+}
+
+void TCCForm::ApplyProfile(const QString& name)
+{
+    const TProfile* p = FindProfile(name);
+    FProfile = p ? p->Name : QString();
+    if (p) {
+        const TCsvLayout l = ProfileLayout(*p, mePreview->TextLines());
+        FImpSettings = l.Settings;
+        FCols = l.Cols;
+        FExt = l.Ext;
+        FShowing = true;
+        reLine->SetValue(l.FirstLine);
+        FShowing = false;
+        FormShow();
+    } else {
+        ShowExtras();
+    }
+    AnalyseData();
+}
+
+void TCCForm::FormatChange()
+{
+    if (FShowing)
+        return;
+    TDateSpec spec;
+    if (ParseDateForm(cbxDateForm->currentData().toString(), spec))
+        FExt.Date = spec;
+    FExt.Date.Pivot = sePivot->value();
+    FExt.Missing = ParseMissingMarks(edMissing->text());
+    FExt.Units.Temp = TTempUnit(std::max(0, cbxTempUnit->currentIndex()));
+    FExt.Units.Rain = TRainUnit(std::max(0, cbxRainUnit->currentIndex()));
+    FExt.Units.Press = TPressUnit(std::max(0, cbxPressUnit->currentIndex()));
+    FExt.StationPressure = cbStationPressure->isChecked();
+    FExt.RainNextDay = cbRainNextDay->isChecked();
+    AnalyseData();
+}
+
+void TCCForm::NameChosen(int q)
+{
+    FExt.ColNames[q] = cbxName[q]->currentText();
+    if (cbxName[q]->currentIndex() > 0) {
+        FShowing = true;
+        reCol[q]->SetValue(cbxName[q]->currentIndex());
+        FShowing = false;
+    }
+    AnalyseData();
+}
+
+void TCCForm::DateNameChosen()
+{
+    FExt.DateColName = cbxDateName->currentText();
+    if (cbxDateName->currentIndex() > 0) {
+        FShowing = true;
+        reDateCol->SetValue(cbxDateName->currentIndex());
+        FShowing = false;
+    }
+    AnalyseData();
+}
+
+bool TCCForm::eventFilter(QObject* o, QEvent* e)
+{
+    // A keystroke in a line or column field: the text it changes waits for
+    // the value to be finished.
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod) && FTyping == 0) {
+        ++FTyping;
+        o->event(e);
+        --FTyping;
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TCCForm::FieldChanged()
+{
+    if (FShowing)
+        return;
+    if (FTyping > 0)
+        FTypingTimer->start();
+    else
+        reSettingsChange();
+}
+
+void TCCForm::FieldFinished()
+{
+    if (FTypingTimer->isActive()) {
+        FTypingTimer->stop();
+        reSettingsChange();
+    }
 }
 
 void TCCForm::FormClose()
@@ -372,6 +671,9 @@ void TCCForm::FormClose()
     s.LastFile = !FRunFile.isEmpty() && FLastFile == FRunFile ? FStoredLastFile : FLastFile;
     s.ImpSettings = FImpSettings;
     s.Cols = FCols;
+    s.Ext = FExt;
+    s.Ext.DateCol = EditValue(reDateCol);
+    s.Profile = FProfile;
     platform::TIniFile ini(FIniName);
     WriteCsvSettings(ini, s);
     ini.UpdateFile();
@@ -434,6 +736,8 @@ TCsvLayout TCCForm::CurrentLayout() const
     l.FirstLine = EditValue(reLine);
     for (int q = 0; q < QuantityCount; ++q)
         l.Cols[q] = EditValue(reCol[q]);
+    l.Ext = FExt;
+    l.Ext.DateCol = EditValue(reDateCol);
     return l;
 }
 
@@ -487,8 +791,11 @@ void TCCForm::rgDecimalClick()
 
 void TCCForm::reSettingsChange()
 {
-    if (!FShowing)
-        AnalyseData();
+    FTypingTimer->stop();
+    if (FShowing)
+        return;
+    FillHeaderNames();  // the header is the line before the first data line
+    AnalyseData();
 }
 
 // ---------------------------------------------------------------------------
@@ -540,12 +847,39 @@ void TCCForm::LoadCsvFile(const QString& fileName)
     mePreview->SetText(lines);
     laCsvName->setText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));
     laCsvName->setToolTip(fileName);
+    laStatus->clear();
+    FillHeaderNames();
+    SuggestProfile();
     AnalyseData();
+}
+
+void TCCForm::SuggestProfile()
+{
+    // A file of a known source: the ready-made layout is offered, never set unasked.
+    const TProfile* p = MatchProfile(mePreview->TextLines());
+    if (!p || p->Name == FProfile)
+        return;
+    if (common::ConfirmAt(BottomRightOf(btnDataFile), CCFormCaption,
+                          QStringLiteral("Die Datei sieht aus wie eine Datei der Vorlage \"%1\" (%2). Vorlage verwenden?")
+                              .arg(p->Name, p->Title))) {
+        FProfile = p->Name;
+        const TCsvLayout l = ProfileLayout(*p, mePreview->TextLines());
+        FImpSettings = l.Settings;
+        FCols = l.Cols;
+        FExt = l.Ext;
+        FShowing = true;
+        reLine->SetValue(l.FirstLine);
+        FShowing = false;
+        FormShow();
+    }
 }
 
 bool TCCForm::AnalyseData()
 {
+    FTypingTimer->stop();
     for (auto* e : edCol)
+        e->clear();
+    for (auto* e : edConv)
         e->clear();
     edDateFrom->clear();
     edDateTo->clear();
@@ -554,8 +888,24 @@ bool TCCForm::AnalyseData()
     if (lines.isEmpty())
         return false;
     const TAnalysis a = AnalyseLines(lines, CurrentLayout(), Now());
-    for (int q = 0; q < QuantityCount; ++q)
+    if (!a.MissingName.isEmpty()) {
+        common::ErrorAt(BottomRightOf(gbColumns), CCFormCaption, NoColumnText(FLastFile, a.FirstLine - 1, a.MissingName));
+        return false;
+    }
+    if (a.ValuesShown) {
+        // Columns found by name show their numbers.
+        FShowing = true;
+        for (int q = 0; q < QuantityCount; ++q)
+            if (!FExt.ColNames[q].isEmpty())
+                reCol[q]->SetValue(a.NamedCols[q]);
+        if (!FExt.DateColName.isEmpty())
+            reDateCol->SetValue(a.DateCol);
+        FShowing = false;
+    }
+    for (int q = 0; q < QuantityCount; ++q) {
         edCol[q]->setText(a.Values[q]);
+        edConv[q]->setText(ConvertedText(a, q));
+    }
     if (a.UsableSet)
         for (int q = 0; q < QuantityCount; ++q) {
             cbCol[q]->setChecked(a.Usable[q]);
@@ -568,6 +918,7 @@ bool TCCForm::AnalyseData()
     FDMin = a.DMin;
     FDMax = a.DMax;
     FCols = a.Cols;
+    FAnalysis = a;
     edDateFrom->setText(DateText(FDMin));
     edDateTo->setText(DateText(FDMax));
     bbConvert->setEnabled(true);
@@ -579,17 +930,26 @@ void TCCForm::bbConvertClick() { ImportData(); }
 void TCCForm::ImportData()
 {
     const QPoint at = BottomRightOf(bbConvert);
+    laStatus->clear();
+    // Dates over centuries are mostly a misread date form.
+    if (YearsNeedConfirmation(FAnalysis) && !common::ConfirmAt(at, CCFormCaption, YearsQuestion(FAnalysis)))
+        return;
     if (!common::ConfirmAt(at, CCFormCaption, ImportQuestion(FDMin, FDMax)))
         return;
     TCsvLayout layout = CurrentLayout();
     layout.Settings = FImpSettings;
-    TCsvImport imp(FDatPath, layout, FCols, FDMin, FDMax);
+    TCsvImport imp(FDatPath, layout, FAnalysis);
     imp.ReadYears();
     // The file itself, not the preview: what was typed there is never imported.
-    imp.ApplyFile(FLastFile, Now());
+    const qint64 applied = imp.ApplyFile(FLastFile, Now());
     if (!common::ConfirmAt(at, CCFormCaption, SaveQuestion()))
         return;
     imp.Save([&](const QString& question) { return common::ConfirmAt(at, CCFormCaption, question); });
+    // Done: said where the window shows it, without a box to click away.
+    QString done = ImportedText(imp, applied);
+    if (!imp.RejectedText().isEmpty())
+        done += QLatin1Char('\n') + imp.RejectedText();
+    laStatus->setText(done);
 }
 
 void TCCForm::btnInfoClick()

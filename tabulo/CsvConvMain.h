@@ -10,6 +10,9 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
+class QSpinBox;
+class QTimer;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +46,13 @@ public:
     const QString& LastFile() const { return FLastFile; }
     const common::TCsvFormatSettings& ImpSettings() const { return FImpSettings; }
     const TCols& Cols() const { return FCols; }
+    const TLayoutExtras& Extras() const { return FExt; }
+    const QString& Profile() const { return FProfile; }
+    // Sets a ready-made layout's values in the controls and analyses.
+    void ApplyProfile(const QString& name);
+    // The pause after the last keystroke in a line or column field before
+    // the analysis runs (Enter and leaving the field run it at once).
+    static constexpr int TypingPause = 600;
     double DMin() const { return FDMin; }
     double DMax() const { return FDMax; }
     // The clock for dates without a year or day (tests set it).
@@ -82,6 +92,23 @@ public:
     std::array<common::TSpotIndicator*, QuantityCount> siCol;
     std::array<QLineEdit*, QuantityCount> edCol;
     std::array<QCheckBox*, QuantityCount> cbCol;
+    std::array<QLineEdit*, QuantityCount> edConv;    // the first line's value as the archive takes it
+    std::array<QComboBox*, QuantityCount> cbxName;   // the column by the header's name
+    // The rest of the layout.
+    QGroupBox* gbFormat;
+    QComboBox* cbxProfile;  // "Vorlage"
+    common::TRangeEdit* reDateCol;
+    common::TNumUpDown* udDateCol;
+    QComboBox* cbxDateName;
+    QComboBox* cbxDateForm;
+    QSpinBox* sePivot;
+    QLineEdit* edMissing;
+    QComboBox* cbxTempUnit;
+    QComboBox* cbxRainUnit;
+    QComboBox* cbxPressUnit;
+    QCheckBox* cbStationPressure;
+    QCheckBox* cbRainNextDay;
+    QLabel* laStatus;  // what the last import wrote
     QLabel* laCsvName;
     QToolButton* btnDataFile;
     QToolButton* bbPreview;
@@ -89,6 +116,7 @@ public:
     common::TShellDirDialog* ShellDirDialog;
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -109,6 +137,14 @@ private:
     void rbOtherQuoteClick();
     void rgDecimalClick();
     void reSettingsChange();
+    void FieldChanged();
+    void FieldFinished();
+    void FormatChange();
+    void NameChosen(int quantity);
+    void DateNameChosen();
+    void ShowExtras();
+    void FillHeaderNames();
+    void SuggestProfile();
     int EditValue(const common::TRangeEdit* e) const;
     TCsvLayout CurrentLayout() const;
     QDateTime Now() const;
@@ -119,6 +155,11 @@ private:
     QString FLastFile;
     common::TCsvFormatSettings FImpSettings{QChar(u'"'), QChar(u';'), QChar(u','), 0};
     TCols FCols = DefaultCols;
+    TLayoutExtras FExt;
+    QString FProfile;
+    TAnalysis FAnalysis;  // the last successful analysis
+    int FTyping = 0;      // inside a keystroke of a line or column field
+    QTimer* FTypingTimer = nullptr;
     double FDMin = 0;
     double FDMax = 0;
     QString FProgVersName;

@@ -156,7 +156,9 @@ QString ConvertedText(const TAnalysis& a, int q)
         return QStringLiteral("fehlt");
     if (!a.HasValue[q])
         return QString();
-    return QLocale().toString(a.Converted[q], 'f', q == qnPress ? 0 : 1) + QLatin1Char(' ') + ArchiveUnit(q);
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(a.Converted[q], 'f', q == qnPress ? 0 : 1) + QLatin1Char(' ') + ArchiveUnit(q);
 }
 
 TAnalysis AnalyseLines(const TTextLines& lines, const TCsvLayout& layout, const QDateTime& now)

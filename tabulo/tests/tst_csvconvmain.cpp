@@ -14,6 +14,7 @@
 #include "wetsub/WetSub.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +29,8 @@
 #include <QUrl>
 
 #include <memory>
+
+#include <zip.h>
 
 using namespace tabulo;
 
@@ -106,7 +109,8 @@ private slots:
     {
         auto f = newForm();
         QCOMPARE(f->windowTitle(), QStringLiteral("WetterDaten aus Csv-Datei importieren"));
-        QCOMPARE(f->size(), QSize(593, 464));
+        // The client size at least 593 x 464, and what the layout needs.
+        QCOMPARE(f->size(), QSize(593, 464).expandedTo(f->sizeHint()));
         QCOMPARE(f->gbDelim->title(), QStringLiteral("Spaltentrenner"));
         QStringList radios;
         for (auto* r : {f->rbTab, f->rbSpace, f->rbSemi, f->rbComma, f->rbSlash, f->rbOtherDel, f->rbNoQuote,
@@ -137,7 +141,7 @@ private slots:
         QCOMPARE(f->reLine->MaxValue(), qint64(99999));
         // The preview takes the extra room.
         const int h = f->mePreview->height();
-        f->resize(800, 700);
+        f->resize(f->size() + QSize(207, 236));
         QCoreApplication::processEvents();
         QVERIFY(f->mePreview->height() > h + 200);
     }
@@ -324,6 +328,163 @@ private slots:
             QCOMPARE(readAll(FArchive + "W2023.WDT"),
                      yearText(2023, {{1, 1, 3, 4, 5, -1, 0}, {1, 2, 99, 7, 8, 0.4, 999.9}}));
         }
+        // A finished import says so in the window, without a box.
+        QCOMPARE(f->laStatus->text(),
+                 written ? QStringLiteral("4 Zeilen importiert, gespeichert: %1W2022.WDT bis W2023.WDT").arg(FArchive)
+                         : QString());
+    }
+
+    // "15" typed into the line field: no analysis of the "1" between the
+    // keys (its header line would open a box and take the "5"); the finished
+    // value is analysed on Enter, after a pause or on leaving the field.
+    void typedLineWaitsForTheFinishedValue_data()
+    {
+        QTest::addColumn<QString>("finish");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("pause") << "pause";
+        QTest::newRow("leaving the field") << "leave";
+    }
+
+    void typedLineWaitsForTheFinishedValue()
+    {
+        QByteArray text = "Datum;TMin;TMit;TMax;Regen;Druck\r\n";
+        for (int d = 1; d <= 20; ++d)
+            text += QByteArray::number(d) + ".03.2024;1;2;3;0;1000\r\n";
+        writeFile(FCsv, text);
+        auto f = newForm();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        QCOMPARE(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"});
+        rec.clear();
+        f->reLine->setFocus();
+        f->reLine->selectAll();
+        QTest::keyClicks(f->reLine, QStringLiteral("15"));
+        QCOMPARE(f->reLine->text(), QStringLiteral("15"));
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY(!f->bbConvert->isEnabled());
+        QFETCH(QString, finish);
+        if (finish == "enter")
+            QTest::keyClick(f->reLine, Qt::Key_Return);
+        else if (finish == "leave")
+            f->reCol[qnMinT]->setFocus();
+        else
+            QTest::qWait(TCCForm::TypingPause + 100);
+        QVERIFY(f->bbConvert->isEnabled());
+        QCOMPARE(f->edDateFrom->text(), QStringLiteral("14.03.2024"));
+        QCOMPARE(f->reLine->text(), QStringLiteral("15"));
+        QVERIFY(rec.texts().isEmpty());
+        // A "1" left standing is analysed after the pause, and then it is line 1.
+        f->reLine->selectAll();
+        QTest::keyClicks(f->reLine, QStringLiteral("1"));
+        QVERIFY(rec.texts().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rec.texts(), QStringList{"Ungültiges Datum in Zeile 1"}, 3000);
+    }
+
+    // The zip of DWD's daily values: the window suggests its layout (and
+    // keeps its own when the user says no), shows the first line's values as
+    // the archive takes them, and imports the product file.
+    void dwdZipSuggestsItsLayout_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    void dwdZipSuggestsItsLayout()
+    {
+        QFETCH(bool, accept);
+        const QString zipName = FDir.filePath(QStringLiteral("tageswerte_KL_01420_%1.zip").arg(++FCase));
+        {
+            QFile product(QStringLiteral(QW_TEST_DATA "/produkt_klima_tag_20231230_20240102_01420.txt"));
+            QVERIFY(product.open(QIODevice::ReadOnly));
+            const QByteArray bytes = product.readAll();
+            int err = 0;
+            zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+            QVERIFY(z);
+            zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            QVERIFY(zip_file_add(z, "produkt_klima_tag_20231230_20240102_01420.txt", src, 0) >= 0);
+            QCOMPARE(zip_close(z), 0);
+        }
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        rec.answer(accept ? QMessageBox::Yes : QMessageBox::No);
+        f->LoadCsvFile(zipName);
+        const QString suggestion = QStringLiteral("Die Datei sieht aus wie eine Datei der Vorlage \"dwd-kl\" (DWD "
+                                                  "Tageswerte (KL)). Vorlage verwenden?");
+        if (!accept) {
+            QCOMPARE(rec.texts(), (QStringList{suggestion, "Ungültiges Datum in Zeile 1"}));
+            QCOMPARE(f->Profile(), QString());
+            QVERIFY(!f->bbConvert->isEnabled());
+            return;
+        }
+        QCOMPARE(rec.texts(), QStringList{suggestion});
+        QCOMPARE(f->cbxProfile->currentData().toString(), QStringLiteral("dwd-kl"));
+        QCOMPARE(f->reLine->text(), QStringLiteral("2"));
+        QCOMPARE(f->reDateCol->text(), QStringLiteral("2"));
+        QCOMPARE(f->cbxDateName->currentText(), QStringLiteral("MESS_DATUM"));
+        QCOMPARE(f->cbxDateForm->currentText(), QStringLiteral("JJJJMMTT"));
+        QCOMPARE(f->edMissing->text(), QStringLiteral("-999"));
+        QStringList cols, values, converted;
+        for (int q = 0; q < QuantityCount; ++q) {
+            cols << f->reCol[q]->text() + "=" + f->cbxName[q]->currentText();
+            values << f->edCol[q]->text().trimmed();
+            converted << f->edConv[q]->text();
+        }
+        QCOMPARE(cols, (QStringList{"17=TNK", "14=TMK", "16=TXK", "7=RSK", "13=PM"}));
+        QCOMPARE(values, (QStringList{"5.9", "8.9", "11.3", "0.0", "1002.60"}));
+        QCOMPARE(converted, (QStringList{"5,9 °C", "8,9 °C", "11,3 °C", "0,0 mm", "1003 hPa"}));
+        QCOMPARE(f->edDateFrom->text(), QStringLiteral("30.12.2023"));
+        QCOMPARE(f->edDateTo->text(), QStringLiteral("03.01.2024"));  // the last date's precipitation
+        // In °F the preview shows what the archive would get.
+        f->cbxTempUnit->setCurrentIndex(1);
+        emit f->cbxTempUnit->activated(1);
+        QCOMPARE(f->edConv[qnMinT]->text(), QStringLiteral("-14,5 °C"));
+        f->cbxTempUnit->setCurrentIndex(0);
+        emit f->cbxTempUnit->activated(0);
+        rec.clear();
+        rec.answer(QMessageBox::Yes);
+        rec.answer(QMessageBox::Yes);
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), (QStringList{"Daten für den Zeitraum vom 30.12.2023 bis 03.01.2024 importieren?",
+                                           "Geänderte Wetterdaten speichern?"}));
+        QCOMPARE(readAll(FArchive + "W2024.WDT"),
+                 yearText(2024, {{1, 1, 6.0, 7.3, 8.5, 0.9, 0}, {1, 2, 6.0, 99, 8.5, -1, 1010.2}, {1, 3, 99, 99, 99, 2.5, 0}}));
+        QCOMPARE(f->laStatus->text(),
+                 QStringLiteral("4 Zeilen importiert, gespeichert: %1W2023.WDT bis W2024.WDT").arg(FArchive));
+        // Closing keeps the layout in the settings' section of its own.
+        f->close();
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString("Layout", "Profile", QString()), QStringLiteral("dwd-kl"));
+        QCOMPARE(ini.ReadString("Layout", "DateForm", QString()), QStringLiteral("JJJJMMTT"));
+        QCOMPARE(ini.ReadString("Layout", "MinTempName", QString()), QStringLiteral("TNK"));
+        QCOMPARE(ini.ReadString("Layout", "MissingMarks", QString()), QStringLiteral("-999"));
+    }
+
+    // Dates over centuries (a two-digit year read as it stands) are
+    // imported only after a question naming the range and the year files.
+    void centuriesNeedConsent()
+    {
+        writeFile(FCsv, "26.08.24;12,5;15;18;0;1000\r\n27.08.24;11;14;17;2;1001\r\n");
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        QVERIFY(f->bbConvert->isEnabled());
+        rec.answer(QMessageBox::No);
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{"Die Daten reichen vom 26.08.0024 bis 27.08.0024; dafür würden 1.877 "
+                                          "Jahresdateien geschrieben. Trotzdem importieren?"});
+        QVERIFY(QDir(FArchive).entryList(QDir::Files).isEmpty());
+        // With the form of the file the years are the ones it means.
+        f->cbxDateForm->setCurrentIndex(f->cbxDateForm->findData(QStringLiteral("TT.MM.JJ")));
+        emit f->cbxDateForm->activated(f->cbxDateForm->currentIndex());
+        QCOMPARE(f->edDateFrom->text(), QStringLiteral("26.08.2024"));
+        rec.clear();
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), (QStringList{"Daten für den Zeitraum vom 26.08.2024 bis 27.08.2024 importieren?",
+                                           "Geänderte Wetterdaten speichern?"}));
+        QCOMPARE(QDir(FArchive).entryList(QDir::Files), QStringList{"W2024.WDT"});
     }
 
     // What is typed into the preview is analysed, but the import reads the file.
@@ -499,14 +660,17 @@ private slots:
         QVERIFY(f->bbConvert->isEnabled());
         f->btnExpPath->setFocus();
         QStringList chain;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 50; ++i) {
             chain << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         const QStringList round{"btnExpPath", "bbConvert", "btnInfo", "btnClose", "rbTab", "rbNoQuote", "rbPoint",
-                                "reLine", "udLine", "reMinT", "udMinT", "cbMinT", "reTemp", "udTemp", "cbTemp",
-                                "reMaxT", "udMaxT", "cbMaxT", "reRain", "udRain", "cbRain", "rePress", "udPress",
-                                "cbPress", "btnDataFile", "bbPreview", "mePreview"};
+                                "reLine", "udLine", "reMinT", "udMinT", "cbMinT", "cbxNameMinT", "reTemp", "udTemp",
+                                "cbTemp", "cbxNameTemp", "reMaxT", "udMaxT", "cbMaxT", "cbxNameMaxT", "reRain",
+                                "udRain", "cbRain", "cbxNameRain", "rePress", "udPress", "cbPress", "cbxNamePress",
+                                "cbxProfile", "reDateCol", "udDateCol", "cbxDateName", "cbxDateForm", "sePivot",
+                                "edMissing", "cbxTempUnit", "cbxRainUnit", "cbxPressUnit", "cbStationPressure",
+                                "cbRainNextDay", "btnDataFile", "bbPreview", "mePreview"};
         QCOMPARE(chain.mid(0, round.size()), round);
         QCOMPARE(chain.mid(round.size()), round.mid(0, chain.size() - round.size()));
     }
