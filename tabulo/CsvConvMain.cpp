@@ -90,7 +90,13 @@ TCCForm::TCCForm(const QString& iniName, QWidget* parent) : QWidget(parent)
     FormCreate();
 }
 
-TCCForm::~TCCForm() = default;
+TCCForm::~TCCForm()
+{
+    // The controls go after this object's part: a field losing the focus
+    // then must not reach its handlers.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void TCCForm::BuildControls()
 {
