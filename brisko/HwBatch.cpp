@@ -23,7 +23,9 @@ namespace brisko {
 
 namespace {
 
-enum TExit { exOk = 0, exNothing = 1, exUsage = 2 };
+using platform::exNothing;
+using platform::exOk;
+using platform::exUsage;
 
 const QString OptMonth = QStringLiteral("export-month");
 const QString OptYear = QStringLiteral("export-year");
@@ -50,13 +52,12 @@ bool ParseYear(const QString& text, int& year)
 
 bool ParseMonth(const QString& text, int& year, int& month)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    year = m.captured(1).toInt();
-    month = m.captured(2).toInt();
-    return year >= MinBatchYear && year <= MaxBatchYear && month >= 1 && month <= 12;
+    const auto m = platform::ParseBatchMonth(text, MinBatchYear, MaxBatchYear);
+    if (m) {
+        year = m->Year;
+        month = m->Month;
+    }
+    return bool(m);
 }
 
 QString MonthText(int month, int year) { return MonthName(month) + QLatin1Char(' ') + QString::number(year); }

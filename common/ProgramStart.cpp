@@ -3,8 +3,10 @@
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Application.h"
+#include "platform/BatchMode.h"
 #include "platform/Modal.h"
 #include "common/StatWind.h"
+#include "platform/VersionInfo.h"
 #include "wetsub/WetSub.h"
 #include "wetsub/YearSave.h"
 
@@ -12,6 +14,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSet>
+#include <QWidget>
 
 namespace common {
 
@@ -79,6 +82,52 @@ void StartProgram(QApplication& app, const QString& caption)
     const QIcon icon = QIcon::fromTheme(desktopName);
     if (!icon.isNull())
         app.setWindowIcon(icon);
+}
+
+int RunProgram(int argc, char** argv, const TProgram& program)
+{
+    platform::IgnoreFileSizeSignal();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (program.IsCommandLine(args)) {
+        // Standard error carries the job's German messages; the toolkit's
+        // notes (a missing runtime folder, say) stay out of them.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                platform::BatchSay(text);
+        });
+        std::unique_ptr<QCoreApplication> app;
+        if (program.CommandLineDraws) {
+            // Fonts, not a display: a report job runs without one, whatever
+            // platform the desktop's session names.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        app->setApplicationName(program.Name);
+        app->setApplicationVersion(platform::ProgramVersion());
+        platform::InstallGermanTranslations(*app);  // QCommandLineParser's own errors
+        return program.RunCommandLine(app->arguments());
+    }
+    // Without a display the window's start would abort: a typo must not get
+    // that far.
+    if (const QString unknown = platform::UnknownWindowOption(args); !unknown.isEmpty())
+        return platform::UsageError(QStringLiteral("Unbekannte Option: %1").arg(unknown), program.Name);
+
+    // Message boxes and dialogs place themselves at the pointer; Wayland does
+    // not let a window choose its position, so use X11 (XWayland) unless the
+    // user asked for a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    platform::TApplication app(argc, argv, program.Title);
+    app.setApplicationName(program.Name);
+    app.setApplicationVersion(platform::ProgramVersion());
+    StartProgram(app, program.Caption);
+    const std::unique_ptr<QWidget> window = program.OpenWindow(app.arguments());
+    return app.exec();
 }
 
 }  // namespace common

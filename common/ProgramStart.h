@@ -1,10 +1,39 @@
 #pragma once
 // What every program of the suite does first, in one routine.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
 
 class QApplication;
+class QWidget;
 
 namespace common {
+
+// What a program hands to RunProgram.
+struct TProgram {
+    QString Name;     // "Brisko": the application's and the desktop entry's name
+    QString Title;    // the application's title (platform::TApplication)
+    QString Caption;  // the caption of the year file's messages
+    // Whether the arguments (program name first) ask for the command line.
+    std::function<bool(const QStringList& arguments)> IsCommandLine;
+    // Runs the command line and gives its exit status (platform::TBatchExit).
+    std::function<int(const QStringList& arguments)> RunCommandLine;
+    // The command line draws (with fonts, on the offscreen platform): a
+    // QApplication instead of a QCoreApplication.
+    bool CommandLineDraws = false;
+    // Creates the windows and shows the main window; it lives until the end.
+    std::function<std::unique_ptr<QWidget>(const QStringList& arguments)> OpenWindow;
+};
+
+// The whole of a program's main(): a write past the file-size limit fails with
+// a message instead of ending the program; arguments that ask for the command
+// line run it without a display (German messages on standard error, the
+// toolkit's notes left out); an argument beginning with "-" that is no option
+// is a usage error (exit status 2) before any window exists; otherwise the
+// application with StartProgram, the main window and the event loop.
+int RunProgram(int argc, char** argv, const TProgram& program);
 
 // German texts of Qt's own boxes; a write past the file-size limit fails with
 // a message instead of ending the program; the year file's messages in a box

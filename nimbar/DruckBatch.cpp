@@ -26,7 +26,9 @@ namespace nimbar {
 
 namespace {
 
-enum TExit { exOk = 0, exNothing = 1, exUsage = 2 };
+using platform::exNothing;
+using platform::exOk;
+using platform::exUsage;
 
 const QString OptPdf = QStringLiteral("print-pdf");
 const QString OptYear = QStringLiteral("year");

@@ -1,10 +1,12 @@
 #include "platform/BatchMode.h"
 
 #include "platform/Folders.h"
+#include "platform/VersionInfo.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
@@ -18,21 +20,33 @@ void BatchSay(const QString& text)
     err << t << Qt::endl;
 }
 
+int UsageError(const QString& text, const QString& program)
+{
+    BatchSay(text);
+    BatchSay(QStringLiteral("Hilfe: %1 --help").arg(program));
+    return exUsage;
+}
+
 std::optional<int> ParseBatchArguments(QCommandLineParser& parser, const QStringList& arguments,
                                        const QString& program)
 {
+    const QString version = QStringLiteral("version");
+    parser.addOption({version, QStringLiteral("Zeigt Programmnamen und Version an.")});
     if (!parser.parse(arguments)) {
         QStringList unknown = parser.unknownOptionNames();
         for (QString& u : unknown)
             u.prepend(u.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"));
-        BatchSay(unknown.isEmpty() ? parser.errorText()
-                                   : QStringLiteral("Unbekannte Option: %1").arg(unknown.join(QStringLiteral(", "))));
-        BatchSay(QStringLiteral("Hilfe: %1 --help").arg(program));
-        return 2;
+        return UsageError(unknown.isEmpty() ? parser.errorText()
+                                            : QStringLiteral("Unbekannte Option: %1").arg(unknown.join(QStringLiteral(", "))),
+                          program);
     }
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();
-        return 0;
+        return exOk;
+    }
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << program << ' ' << ProgramVersion() << Qt::endl;
+        return exOk;
     }
     return std::nullopt;
 }
@@ -68,10 +82,50 @@ bool NamesBatchOption(const QStringList& arguments, const QStringList& options)
         if (!a.startsWith(QLatin1String("--")))
             continue;
         const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
-        if (name == QLatin1String("help") || options.contains(name))
+        if (name == QLatin1String("help") || name == QLatin1String("version") || options.contains(name))
             return true;
     }
     return false;
+}
+
+QString UnknownWindowOption(const QStringList& arguments)
+{
+    // QGuiApplication's and QApplication's own options, with one or two dashes.
+    static const QStringList withValue{
+        QStringLiteral("platform"),    QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),      QStringLiteral("display"),            QStringLiteral("geometry"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),    QStringLiteral("qwindowtitle"),
+        QStringLiteral("style"),       QStringLiteral("stylesheet"),         QStringLiteral("session")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool joined = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (withValue.contains(name)) {
+            if (!joined)
+                ++i;
+            continue;
+        }
+        if (alone.contains(name) && !joined)
+            continue;
+        return a;
+    }
+    return QString();
+}
+
+std::optional<TBatchMonth> ParseBatchMonth(const QString& text, int minYear, int maxYear)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const TBatchMonth r{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (r.Year < minYear || r.Year > maxYear || r.Month < 1 || r.Month > 12)
+        return std::nullopt;
+    return r;
 }
 
 QString HandedFileArgument(const QStringList& arguments)

@@ -28,4 +28,6 @@ QString DropLastVersionPart(const QString& version)
     return dot < 0 ? version : version.left(dot);
 }
 
+QString ProgramVersion() { return DropLastVersionPart(QStringLiteral(QW_VERSION)); }
+
 }  // namespace platform

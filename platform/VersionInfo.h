@@ -21,4 +21,8 @@ TVersionInfo ReadVersionInfo(const QString& internalName, const QString& descrip
 // 3.7.0.0 -> 3.7.0
 QString DropLastVersionPart(const QString& version);
 
+// The version the programs show: in their captions and about boxes, for
+// --version, and in the package and the manual pages (3.7.0).
+QString ProgramVersion();
+
 }  // namespace platform

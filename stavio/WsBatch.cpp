@@ -11,7 +11,6 @@
 #include "wetsub/WetSub.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QTime>
 
@@ -21,28 +20,15 @@ namespace stavio {
 
 namespace {
 
-// "2024-03" -> month 3, year 2024.
-bool ParseMonth(const QString& text, int& month, int& year)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    year = m.captured(1).toInt();
-    month = m.captured(2).toInt();
-    return month >= 1 && month <= 12 && year >= 1980 && year <= 2107;
-}
+// The years a station file's time stamps can name.
+constexpr int MinBatchYear = 1980;
+constexpr int MaxBatchYear = 2107;
 
-struct TBatch {
-    void Say(const QString& text) { platform::BatchSay(text); }
+const QString kProgram = QStringLiteral("Stavio");
 
-    int Usage(const QString& text)
-    {
-        Say(text);
-        Say(QStringLiteral("Hilfe: Stavio --help"));
-        return beFailed;
-    }
-};
+void Say(const QString& text) { platform::BatchSay(text); }
+
+int Usage(const QString& text) { return platform::UsageError(text, kProgram); }
 
 }  // namespace
 
@@ -62,14 +48,16 @@ QString HandedStationFolder(const QStringList& arguments)
     return NamesFolder(arguments) ? platform::HandedFolder(arguments[1]) : QString();
 }
 
-int RunBatch(const QStringList& arguments)
+int RunCommandLine(const QStringList& arguments)
 {
-    TBatch b;
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Wetterdaten prüfen: exportiert einen Monat der Stationsdaten ins Archiv oder\n"
         "wandelt eine Monatsdatei im alten Format in das Format WS4 um.\n"
-        "Ohne Angabe gelten die Einstellungen der Datei Stavio.ini; sie wird nicht verändert."));
+        "Ohne Angabe gelten die Einstellungen der Datei Stavio.ini; sie wird nicht verändert.\n\n"
+        "Rückgabewert: 0 erfolgreich, 1 nichts zu exportieren oder Datei bereits im Format WS4,\n"
+        "2 Aufruf fehlerhaft oder Datei nicht lesbar bzw. nicht schreibbar. Meldungen erscheinen\n"
+        "auf der Standardfehlerausgabe."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Zeigt diese Hilfe."));
     const QCommandLineOption exportOpt(QStringLiteral("export"),
@@ -94,22 +82,19 @@ int RunBatch(const QStringList& arguments)
                                     QStringLiteral("HH:MM"));
     p.addOptions({help, exportOpt, convertOpt, stationOpt, archiveOpt, heightOpt, rainOpt, dayOpt});
 
-    if (!p.parse(arguments))
-        return b.Usage(QStringLiteral("Fehler in der Befehlszeile: ") + p.errorText());
-    if (p.isSet(help)) {
-        QTextStream(stdout) << p.helpText();
-        return beOk;
-    }
+    if (const auto done = platform::ParseBatchArguments(p, arguments, kProgram))
+        return *done;
     if (!p.positionalArguments().isEmpty())
-        return b.Usage(QStringLiteral("Unbekanntes Argument: ") + p.positionalArguments().first());
+        return Usage(QStringLiteral("Unbekanntes Argument: ") + p.positionalArguments().first());
     if (p.isSet(exportOpt) == p.isSet(convertOpt))
-        return b.Usage(QStringLiteral("Bitte genau eine der Angaben --export oder --convert machen."));
+        return Usage(QStringLiteral("Bitte genau eine der Angaben --export oder --convert machen."));
 
     const bool doExport = p.isSet(exportOpt);
-    int month = 0, year = 0;
     const QString monthText = p.value(doExport ? exportOpt : convertOpt);
-    if (!ParseMonth(monthText, month, year))
-        return b.Usage(QStringLiteral("Ungültiger Monat: \"") + monthText + QStringLiteral("\" (erwartet JJJJ-MM)"));
+    const auto parsed = platform::ParseBatchMonth(monthText, MinBatchYear, MaxBatchYear);
+    if (!parsed)
+        return Usage(QStringLiteral("Ungültiger Monat: \"") + monthText + QStringLiteral("\" (erwartet JJJJ-MM)"));
+    const int month = parsed->Month, year = parsed->Year;
 
     // The settings as the window would read them; nothing is written back.
     const QString iniName = ExistingSettingsFile();
@@ -127,24 +112,24 @@ int RunBatch(const QStringList& arguments)
     if (p.isSet(heightOpt)) {
         int h = 0;
         if (!common::ParseInteger(p.value(heightOpt), -1000, 10000, h))
-            return b.Usage(QStringLiteral("Ungültige Höhe: \"") + p.value(heightOpt) + QStringLiteral("\""));
+            return Usage(QStringLiteral("Ungültige Höhe: \"") + p.value(heightOpt) + QStringLiteral("\""));
         s.POfs = h;
     }
     if (p.isSet(rainOpt)) {
         double f = 0;
         if (!common::ParseNumber(p.value(rainOpt), f) || !(f > 0 && f < 1000))
-            return b.Usage(QStringLiteral("Ungültige Regenkalibrierung: \"") + p.value(rainOpt) + QStringLiteral("\""));
+            return Usage(QStringLiteral("Ungültige Regenkalibrierung: \"") + p.value(rainOpt) + QStringLiteral("\""));
         s.RCal = f;
     }
     if (p.isSet(dayOpt)) {
         const QTime t = QTime::fromString(p.value(dayOpt).trimmed(), QStringLiteral("H:mm"));
         if (!t.isValid())
-            return b.Usage(QStringLiteral("Ungültige Export-Tageszeit: \"") + p.value(dayOpt) +
+            return Usage(QStringLiteral("Ungültige Export-Tageszeit: \"") + p.value(dayOpt) +
                            QStringLiteral("\" (erwartet HH:MM)"));
         s.SplitTime = (t.hour() * 60 + t.minute()) / 1440.0;
     }
 
-    wetsub::SetWetMessageProc([&b](const QString& text) { b.Say(text); });
+    wetsub::SetWetMessageProc([](const QString& text) { Say(text); });
     struct TRestore {
         ~TRestore() { wetsub::SetWetMessageProc({}); }
     } restore;
@@ -154,8 +139,8 @@ int RunBatch(const QStringList& arguments)
         m.RCal = s.RCal;
         const TLoadResult load = LoadMonth(m, s.DatPath, month, year);
         if (!load.Ok) {
-            b.Say(load.Message);
-            return beFailed;
+            Say(load.Message);
+            return platform::exFailed;
         }
         if (doExport) {
             TExportSettings es;
@@ -165,43 +150,43 @@ int RunBatch(const QStringList& arguments)
             es.SplitTime = s.SplitTime;
             const TExportResult r = ExportMonth(m.MonData, m.MonCount, month, year, es);
             for (const QString& e : r.Errors)
-                b.Say(e);
+                Say(e);
             switch (r.Status) {
             case TExportStatus::Written:
-                b.Say(r.Info);
-                return beOk;
+                Say(r.Info);
+                return platform::exOk;
             case TExportStatus::NoData:
-                return beNothingToDo;
+                return platform::exNothing;
             case TExportStatus::NoPrevious:
-                return beFailed;
+                return platform::exFailed;
             }
-            return beFailed;
+            return platform::exFailed;
         }
         if (m.DataFmt == dfWS4) {
-            b.Say(QStringLiteral("Datei: ") + m.DataName + QStringLiteral("\nist bereits im Format WS4."));
-            return beNothingToDo;
+            Say(QStringLiteral("Datei: ") + m.DataName + QStringLiteral("\nist bereits im Format WS4."));
+            return platform::exNothing;
         }
         bool asked = false;
         const TSaveResult saved = SaveMonth(m, [&](const QString& question) {
             asked = true;
-            b.Say(question.section(QStringLiteral("\r\n"), 0, 0));
+            Say(question.section(QStringLiteral("\r\n"), 0, 0));
             return false;  // nobody to ask: better not to save without the copy
         });
         if (!saved.Saved) {
             if (!asked)
-                b.Say(saved.Message);
-            return beFailed;
+                Say(saved.Message);
+            return platform::exFailed;
         }
-        b.Say(QStringLiteral("Daten für ") + MonthName(month) + QLatin1Char(' ') + QString::number(year) +
+        Say(QStringLiteral("Daten für ") + MonthName(month) + QLatin1Char(' ') + QString::number(year) +
               QStringLiteral(" im Format WS4 gespeichert, das alte Format bleibt in\n") +
               BackupName(m.DataName, dfWS0) + QLatin1Char('.'));
-        return beOk;
+        return platform::exOk;
     } catch (const platform::EInOutError& e) {
-        b.Say(e.Message());
+        Say(e.Message());
     } catch (const std::exception& e) {
-        b.Say(QString::fromLocal8Bit(e.what()));
+        Say(QString::fromLocal8Bit(e.what()));
     }
-    return beFailed;
+    return platform::exFailed;
 }
 
 }  // namespace stavio

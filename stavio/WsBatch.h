@@ -6,8 +6,6 @@
 
 namespace stavio {
 
-enum TBatchExit { beOk = 0, beNothingToDo = 1, beFailed = 2 };
-
 // Whether the arguments (program name first) ask for the command line
 // rather than the window: any argument does, except a single one that is no
 // option, which names the station folder for the window (see HandedStationFolder).
@@ -17,9 +15,10 @@ bool IsBatchCall(const QStringList& arguments);
 // over (a folder, a file:// URL, a file in the folder); empty when none.
 QString HandedStationFolder(const QStringList& arguments);
 
-// Runs the command line; German messages go to standard error, the help to
-// standard output. Returns 0 on success, 1 when there was nothing to do, 2
-// for a usage error or a file that could not be read or written.
-int RunBatch(const QStringList& arguments);
+// Runs the command line (a QCoreApplication must exist); German messages go
+// to standard error, the help to standard output. The exit status
+// (platform::TBatchExit): 0 on success, 1 when there was nothing to do, 2 for
+// a usage error or a file that could not be read or written.
+int RunCommandLine(const QStringList& arguments);
 
 }  // namespace stavio

@@ -13,7 +13,9 @@
 
 namespace tabulo {
 
-enum TExitCode { exOk = 0, exNothing = 1, exUsage = 2 };
+using platform::exNothing;
+using platform::exOk;
+using platform::exUsage;
 
 // Whether the arguments ask for the command line rather than the window.
 bool IsCommandLine(const QStringList& arguments);

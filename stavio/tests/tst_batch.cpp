@@ -5,13 +5,13 @@
 #include "StationFixture.h"
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
+#include "testsupport/BatchRun.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,11 +20,7 @@ using namespace stavio::fixture;
 
 namespace {
 
-QString Program()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absoluteFilePath(
-        QStringLiteral("Stavio"));
-}
+QString Program() { return testsupport::ProgramFile(QStringLiteral("Stavio")); }
 
 struct TRun {
     int Exit = -1;
@@ -54,18 +50,12 @@ public:
 
     TRun Run(const QStringList& args) const
     {
+        const testsupport::TBatchRun b = testsupport::RunBatch(
+            Program(), args, testsupport::JobEnvironment(Root() + QStringLiteral("config"), Root()), QByteArray(), 120000);
         TRun r;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Root() + QStringLiteral("config"));
-        env.insert(QStringLiteral("HOME"), Root());
-        p.setProcessEnvironment(env);
-        p.start(Program(), args);
-        if (!p.waitForStarted(30000) || !p.waitForFinished(120000))
-            return r;
-        r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
+        r.Exit = b.exitCode == -1 ? -2 : b.exitCode;
+        r.Out = b.out;
+        r.Err = b.err;
         return r;
     }
 
@@ -242,7 +232,7 @@ void TestBatch::usageErrors_data()
                                               QStringLiteral("--day-start"), QStringLiteral("25:00")}
                                << QStringLiteral("Ungültige Export-Tageszeit: \"25:00\" (erwartet HH:MM)");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--exprt"), QStringLiteral("2024-06")}
-                                    << QStringLiteral("Fehler in der Befehlszeile: Unbekannte Option 'exprt'.");
+                                    << QStringLiteral("Unbekannte Option: --exprt");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("--export"), QStringLiteral("2024-06"),
                                                    QStringLiteral("mehr")}
                                     << QStringLiteral("Unbekanntes Argument: mehr");

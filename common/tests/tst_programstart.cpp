@@ -1,0 +1,193 @@
+// The four programs started as a job or a desktop would start them, each in
+// its own process without a display: --help and --version, a typo among the
+// options (a usage error, never a window), and a write past the file-size
+// limit (a German error and exit status 2, no file left behind).
+#include "platform/VersionInfo.h"
+#include "testsupport/BatchRun.h"
+#include "testsupport/QwTestMain.h"
+#include "wetsub/YearSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList kPrograms{QStringLiteral("Nimbar"), QStringLiteral("Brisko"), QStringLiteral("Tabulo"),
+                            QStringLiteral("Stavio")};
+
+QString DemoFile(const QString& name) { return QStringLiteral(QW_SOURCE_ROOT "/") + name; }
+
+}  // namespace
+
+class TstProgramStart : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    testsupport::TBatchRun run(const QString& program, const QStringList& args, qint64 fileSizeLimit = 0) const
+    {
+        return testsupport::RunBatch(testsupport::ProgramFile(program), args,
+                                     testsupport::JobEnvironment(path(QStringLiteral("config")), path(QStringLiteral("home"))),
+                                     QByteArray(), 120000, fileSizeLimit);
+    }
+
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        for (const QString& p : kPrograms)
+            QVERIFY2(QFileInfo(testsupport::ProgramFile(p)).isExecutable(), qPrintable(p + QStringLiteral(" is not built")));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("program");
+        for (const QString& p : kPrograms)
+            QTest::newRow(qPrintable(p)) << p;
+    }
+
+    void help()
+    {
+        QFETCH(QString, program);
+        const testsupport::TBatchRun r = run(program, {QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        QVERIFY2(r.out.startsWith(QStringLiteral("Aufruf: ")), qPrintable(r.out));
+        // The exit statuses, and the two options every program has.
+        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("Rückgabewert: 0 \\w+.*, 1 .*,\\s+2 "),
+                                                   QRegularExpression::DotMatchesEverythingOption)),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("-h, --help")));
+        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("\\n  --version +Zeigt Programmnamen und Version an\\.\\n"))),
+                 qPrintable(r.out));
+    }
+
+    void version_data() { help_data(); }
+
+    void version()
+    {
+        QFETCH(QString, program);
+        // The version the captions show, of three parts.
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(platform::ProgramVersion()).hasMatch());
+        const testsupport::TBatchRun r = run(program, {QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, program + QLatin1Char(' ') + platform::ProgramVersion() + QLatin1Char('\n'));
+        QCOMPARE(r.err, QString());
+    }
+
+    void unknownOption_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("Nimbar, no option") << QStringLiteral("Nimbar") << QStringList{QStringLiteral("--bogus")}
+                                           << QStringLiteral("--bogus");
+        QTest::newRow("Nimbar, typo beside a folder")
+            << QStringLiteral("Nimbar") << QStringList{QStringLiteral("/tmp"), QStringLiteral("--print-pfd")}
+            << QStringLiteral("--print-pfd");
+        QTest::newRow("Brisko, typo of a command")
+            << QStringLiteral("Brisko") << QStringList{QStringLiteral("--export-yaer"), QStringLiteral("2025")}
+            << QStringLiteral("--export-yaer");
+        QTest::newRow("Brisko, after Qt's own option")
+            << QStringLiteral("Brisko") << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--exprot")}
+            << QStringLiteral("--exprot");
+        QTest::newRow("Tabulo, no option") << QStringLiteral("Tabulo") << QStringList{QStringLiteral("--bogus")}
+                                           << QStringLiteral("--bogus");
+        QTest::newRow("Tabulo, one dash") << QStringLiteral("Tabulo")
+                                          << QStringList{QStringLiteral("-x"), QStringLiteral("daten.csv")}
+                                          << QStringLiteral("-x");
+        QTest::newRow("Stavio, no option") << QStringLiteral("Stavio") << QStringList{QStringLiteral("--bogus")}
+                                           << QStringLiteral("--bogus");
+        QTest::newRow("Stavio, typo of a command")
+            << QStringLiteral("Stavio") << QStringList{QStringLiteral("--exprt"), QStringLiteral("2024-06")}
+            << QStringLiteral("--exprt");
+    }
+
+    void unknownOption()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, unknown);
+        // Without a display: a window that tried to open would end the program.
+        const testsupport::TBatchRun r = run(program, args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("Unbekannte Option: ") + unknown + QStringLiteral("\nHilfe: ") + program +
+                            QStringLiteral(" --help\n"));
+        QCOMPARE(r.out, QString());
+    }
+
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("written");
+        // %A: the archive folder, %S: a station folder holding the demo's months.
+        QTest::newRow("Stavio --export")
+            << QStringLiteral("Stavio")
+            << QStringList{QStringLiteral("--export"), QStringLiteral("2024-03"), QStringLiteral("--station-dir"),
+                           QStringLiteral("%S"), QStringLiteral("--archive"), QStringLiteral("%A")}
+            << QStringLiteral("W2024.WDT");
+        QTest::newRow("Brisko --export-month")
+            << QStringLiteral("Brisko")
+            << QStringList{QStringLiteral("--export-month"), QStringLiteral("2025-05"), QStringLiteral("--history"),
+                           DemoFile(QStringLiteral("demo/history.dat")), QStringLiteral("--archive"), QStringLiteral("%A")}
+            << QStringLiteral("W2025.WDT");
+        QTest::newRow("Brisko --station-file")
+            << QStringLiteral("Brisko")
+            << QStringList{QStringLiteral("--station-file"), QStringLiteral("2025-05"), QStringLiteral("--history"),
+                           DemoFile(QStringLiteral("demo/history.dat")), QStringLiteral("%A")}
+            << QStringLiteral("WS_05_25.dat");
+        QTest::newRow("Tabulo --import")
+            << QStringLiteral("Tabulo")
+            << QStringList{QStringLiteral("--import"), DemoFile(QStringLiteral("tabulo/demo/Tageswerte.csv")),
+                           QStringLiteral("--archive"), QStringLiteral("%A"), QStringLiteral("--delimiter"),
+                           QStringLiteral(";"), QStringLiteral("--decimal"), QStringLiteral(","),
+                           QStringLiteral("--first-line"), QStringLiteral("2"), QStringLiteral("--yes")}
+            << QStringLiteral("W2023.WDT");
+    }
+
+    void fileSizeLimit()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, written);
+        const QString archive =
+            path(QStringLiteral("archiv-%1/").arg(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1)));
+        const QString station = path(QStringLiteral("station/"));
+        QVERIFY(QDir().mkpath(archive) && QDir().mkpath(station));
+        for (const char* m : {"WS_02_24.dat", "WS_03_24.dat"}) {
+            const QString name = QString::fromLatin1(m);
+            if (!QFile::exists(station + name))
+                QVERIFY(QFile::copy(DemoFile(QStringLiteral("demo/") + name), station + name));
+        }
+        const QStringList stationBefore = entries(station);
+        for (QString& a : args)
+            a.replace(QStringLiteral("%A"), archive).replace(QStringLiteral("%S"), station);
+
+        // 8 KiB, as `ulimit -f 8` sets it: the file written is larger.
+        const testsupport::TBatchRun r = run(program, args, 8 * 1024);
+        QCOMPARE(r.exitCode, 2);
+        const QString line = QStringLiteral("E/A-Fehler beim Schreiben von \"") + archive + written +
+                             QStringLiteral("\": Die Datei überschreitet die zulässige Größe.");
+        QVERIFY2(r.err.split(QLatin1Char('\n')).contains(line), qPrintable(r.err));
+        // Nothing but the year's lock file, which stays by design.
+        QStringList left = entries(archive);
+        left.removeAll(QFileInfo(wetsub::YearLockFileName(archive + written)).fileName());
+        QCOMPARE(left, QStringList());
+        QCOMPARE(entries(station), stationBefore);
+    }
+};
+
+QW_TEST_GUILESS_MAIN(TstProgramStart)
+#include "tst_programstart.moc"
