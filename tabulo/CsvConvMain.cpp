@@ -251,12 +251,14 @@ void TCCForm::BuildControls()
             udCol[q] = new common::TNumUpDown(gbColumns);
             udCol[q]->setObjectName(QStringLiteral("ud") + n);
             udCol[q]->SetAssociate(reCol[q]);
+            // A column of its own in the grid: without a width the layout would give it none.
+            udCol[q]->setFixedWidth(16);
             siCol[q] = new common::TSpotIndicator(gbColumns);
             siCol[q]->setObjectName(QStringLiteral("si") + n);
             siCol[q]->SetColorOff(platform::clLime);
             siCol[q]->SetColorOn(platform::clRed);
             siCol[q]->setFixedSize(16, 16);
-            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 52, QStringLiteral("1000,0"));
+            edCol[q] = ValueField(gbColumns, QStringLiteral("ed") + n, 52, QStringLiteral(" 1000,00"));
             cbCol[q] = new QCheckBox(QStringLiteral("Übernehmen"), gbColumns);
             cbCol[q]->setObjectName(QStringLiteral("cb") + n);
             const int row = q + 1;
@@ -308,6 +310,7 @@ void TCCForm::BuildControls()
         udDateCol = new common::TNumUpDown(gbFormat);
         udDateCol->setObjectName(QStringLiteral("udDateCol"));
         udDateCol->SetAssociate(reDateCol);
+        udDateCol->setFixedWidth(16);
         cbxDateName = new QComboBox(gbFormat);
         cbxDateName->setObjectName(QStringLiteral("cbxDateName"));
         cbxDateName->setToolTip(QStringLiteral("Spalte des Datums nach dem Namen in der Kopfzeile"));
