@@ -1,8 +1,11 @@
 #include "brisko/HwDataMain.h"
 
 #include "brisko/HwExport.h"
+#include "brisko/HwMonths.h"
 #include "brisko/HwSettings.h"
+#include "common/ControlSizes.h"
 #include "common/EditVal.h"
+#include "common/GridWidths.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
 #include "common/NumberEd.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -35,6 +39,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -50,7 +55,6 @@ QPoint BottomRightOf(const QWidget* w) { return w->mapToGlobal(QPoint(w->width()
 
 namespace {
 
-constexpr int GridWidth = 741;
 constexpr int MinYearField = 1990;
 constexpr int MaxYearField = 2030;
 
@@ -81,7 +85,6 @@ QToolButton* GlyphButton(QWidget* parent, QStyle::StandardPixmap icon, const QSt
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(hint);
     b->setAutoRaise(flat);
-    b->setFixedSize(26, 24);
     return b;
 }
 
@@ -122,7 +125,9 @@ void TfrmHwDataMain::BuildControls()
         edtPath = new common::THistoryCombo(grpStation);
         edtPath->setObjectName(QStringLiteral("edtPath"));
         edtPath->SetMaxItems(15);
-        edtPath->setMinimumWidth(260);
+        // A long file name in the history must not push the button out of the group.
+        edtPath->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        edtPath->setMinimumContentsLength(24);
         btnDataFile = GlyphButton(grpStation, QStyle::SP_DialogOpenButton, QStringLiteral("Datei auswählen"));
         btnDataFile->setObjectName(QStringLiteral("btnDataFile"));
         h->addWidget(edtPath, 1);
@@ -174,28 +179,28 @@ void TfrmHwDataMain::BuildControls()
         speDay->SetMinValue(1);
         speDay->SetMaxValue(31);
         speDay->SetValue(1);
-        speDay->setFixedWidth(30);
+        common::FixEditWidthFor(speDay, QStringLiteral("00"));
         lbl->setBuddy(speDay);
         udnDay = new common::TNumUpDown(grpMonth);
         udnDay->setObjectName(QStringLiteral("udnDay"));
-        udnDay->setFixedSize(16, 22);
+        common::SizeStepperBeside(udnDay, speDay);
         cbxMonth = new QComboBox(grpMonth);
         cbxMonth->setObjectName(QStringLiteral("cbxMonth"));
         for (int m = 1; m <= 12; ++m)
             cbxMonth->addItem(MonthName(m));
-        cbxMonth->setMinimumWidth(100);
+        cbxMonth->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         udnMonth = new common::TNumUpDown(grpMonth);
         udnMonth->setObjectName(QStringLiteral("udnMonth"));
-        udnMonth->setFixedSize(16, 22);
+        common::SizeStepperBeside(udnMonth, cbxMonth);
         speYear = new common::TRangeEdit(grpMonth);
         speYear->setObjectName(QStringLiteral("speYear"));
         speYear->SetMinValue(MinYearField);
         speYear->SetMaxValue(MaxYearField);
         speYear->setMaxLength(4);
-        speYear->setFixedWidth(44);
+        common::FixEditWidthFor(speYear, QStringLiteral("0000"));
         udnYear = new common::TNumUpDown(grpMonth);
         udnYear->setObjectName(QStringLiteral("udnYear"));
-        udnYear->setFixedSize(16, 22);
+        common::SizeStepperBeside(udnYear, speYear);
         spdFirst = GlyphButton(grpMonth, QStyle::SP_MediaSkipBackward, QStringLiteral("Erster Tag"), true);
         spdFirst->setObjectName(QStringLiteral("spdFirst"));
         spdLast = GlyphButton(grpMonth, QStyle::SP_MediaSkipForward, QStringLiteral("Letzter Tag"), true);
@@ -203,7 +208,8 @@ void TfrmHwDataMain::BuildControls()
         lblCount = new QLabel(QStringLiteral("1488 Sätze"), grpMonth);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         lblCount->setAlignment(Qt::AlignCenter);
-        lblCount->setMinimumWidth(90);
+        // Room for the largest month of one-minute records.
+        lblCount->setMinimumWidth(lblCount->fontMetrics().horizontalAdvance(QStringLiteral("00000 Sätze")));
         h->addWidget(lbl);
         h->addWidget(speDay);
         h->addWidget(udnDay);
@@ -243,7 +249,6 @@ void TfrmHwDataMain::BuildControls()
     sgrData = new QTableView(central);
     sgrData->setObjectName(QStringLiteral("sgrData"));
     sgrData->setModel(Model);
-    sgrData->setFixedWidth(GridWidth);
     sgrData->setSelectionMode(QAbstractItemView::ContiguousSelection);
     sgrData->setSelectionBehavior(QAbstractItemView::SelectItems);
     sgrData->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -259,12 +264,10 @@ void TfrmHwDataMain::BuildControls()
                                          " border: 0px; border-right: 1px solid #7f9db9; border-bottom: 1px solid #7f9db9;"
                                          " padding-left: 2px; }"));
     }
-    sgrData->verticalHeader()->setDefaultSectionSize(16);
-    sgrData->verticalHeader()->setMinimumSectionSize(16);
     sgrData->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     sgrData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sgrData->horizontalHeader()->setFixedHeight(18);
-    v->addWidget(sgrData, 1, Qt::AlignHCenter);
+    v->addWidget(sgrData, 1);
+    sgrData->installEventFilter(this);
 
     pmData = new QMenu(this);
     itmEditData = pmData->addAction(QStringLiteral("&bearbeiten"));
@@ -316,7 +319,18 @@ void TfrmHwDataMain::BuildControls()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
-    setFixedSize(755, 481);
+    // The status line: what a command without a message of its own did.
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setMinimumWidth(1);
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(lblStatus, 1);
+    statusBar()->setSizeGripEnabled(true);
+    lblStatus->installEventFilter(this);
+
+    // At least the window's usual size, larger where the font asks for it.
+    setMinimumSize(QSize(755, 481).expandedTo(minimumSizeHint()));
+    resize(minimumSize());
     Model->Fill(Auswahl);
 }
 
@@ -363,13 +377,19 @@ void TfrmHwDataMain::LoadSettings()
 void TfrmHwDataMain::SaveSettings()
 {
     THwSettings s;
-    // The file of the command line is this run's only.
-    s.DatFile = !FRunFile.isEmpty() && DatFile == FRunFile ? FStoredFile : DatFile;
+    s.DatFile = DatFile;
     s.ExpPath = ExpPath;
     s.WsPath = WsPath;
     s.NoRain = cbNoRain->isChecked();
     s.Month = SelectedMonth();
     s.Year = SelectedYear();
+    if (!FRunFile.isEmpty() && DatFile == FRunFile && FFirstLoadDone) {
+        // The file of the command line is this run's only: the stored one
+        // stays, with its month.
+        s.DatFile = FStoredFile;
+        s.Month = FStoredMonth;
+        s.Year = FStoredYear;
+    }
     s.Auswahl = Auswahl;
     platform::TIniFile ini(IniName);
     WriteHwSettings(ini, s);
@@ -397,6 +417,8 @@ void TfrmHwDataMain::FormShow()
     edtPath->Loaded();
     if (!FRunFile.isEmpty()) {
         FStoredFile = DatFile;
+        FStoredMonth = SelectedMonth();
+        FStoredYear = SelectedYear();
         DatFile = FRunFile;
     }
     edtPath->SetText(DatFile);
@@ -415,6 +437,17 @@ void TfrmHwDataMain::FormShow()
         if (ReadHistoryMonth(DatFile, SelectedMonth(), SelectedYear()))
             break;
         failed = true;
+    }
+    if (!FRunFile.isEmpty() && DatFile == FRunFile && MonData.empty()) {
+        // A file from the desktop seldom holds the month stored last: its
+        // newest month then.
+        const THistoryMonth newest = NewestHistoryMonth(DatFile);
+        if (newest.Month != 0 && newest.Year >= MinYearField && newest.Year <= MaxYearField &&
+            (newest.Month != SelectedMonth() || newest.Year != SelectedYear())) {
+            cbxMonth->setCurrentIndex(newest.Month - 1);
+            speYear->SetValue(newest.Year);
+            ReadHistoryMonth(DatFile, newest.Month, newest.Year);
+        }
     }
     FillGrid();
 }
@@ -509,23 +542,38 @@ void TfrmHwDataMain::btnExpPathClick()
 
 std::vector<int> TfrmHwDataMain::ColumnWidths() const
 {
+    // Every column at least as wide as its header and its widest cell: the
+    // record numbers up to the month's count, the time stamps, and each
+    // quantity's values within its range.
+    const QHeaderView* top = sgrData->horizontalHeader();
     const int count = 1 + Model->columnCount();  // the record numbers, then the model's columns
-    int w = (GridWidth - 61) / (count - 1);
-    int first;
-    if (w >= 55) {
-        first = GridWidth - w * (count - 1) - 32;
-    } else {
-        w = 55;
-        first = 35;
+    std::vector<int> needs(std::size_t(count), 0);
+    needs[0] = common::HeaderSectionWidth(sgrData->verticalHeader(),
+                                          QString(QString::number(std::max(Model->rowCount(), 1)).size(), QLatin1Char('0')));
+    needs[1] = std::max(common::HeaderSectionWidth(top, QStringLiteral("Tag - Zeit")),
+                        common::CellWidthFor(sgrData, QStringLiteral("00 - 00:00")));
+    for (int c = 2; c < count; ++c) {
+        const TDataIndex q = Model->Quantity(c - 1);
+        const common::TVarProp& p = VarProps[q];
+        int cell = 0;
+        for (double v : {p.Min, p.Max})
+            cell = std::max(cell, common::CellWidthFor(sgrData, THwDataModel::ValueText(q, v)));
+        needs[std::size_t(c)] = std::max(common::HeaderSectionWidth(top, p.Name), cell);
     }
-    std::vector<int> widths(std::size_t(count), w);
-    widths[0] = first;
-    return widths;
+    return common::FitColumnWidths(sgrData->width(), needs);
 }
 
 void TfrmHwDataMain::FillGrid()
 {
     Model->Fill(Auswahl);
+    FitColumns();
+}
+
+void TfrmHwDataMain::FitColumns()
+{
+    const int rowHeight = common::RowHeightFor(sgrData, 16);  // 16 pixels, higher when the font is
+    sgrData->verticalHeader()->setMinimumSectionSize(rowHeight);
+    sgrData->verticalHeader()->setDefaultSectionSize(rowHeight);
     const std::vector<int> widths = ColumnWidths();
     sgrData->verticalHeader()->setFixedWidth(widths[0]);
     for (std::size_t c = 1; c < widths.size(); ++c)
@@ -792,13 +840,33 @@ void TfrmHwDataMain::btnExpYearClick()
 
 void TfrmHwDataMain::bbMonExportClick()
 {
+    ShowStatus(QString());  // the line speaks of the last command only
     const QString chosen = ExecuteSaveDialog(WsPath, StationFileName(SelectedMonth(), SelectedYear()));
     if (chosen.isEmpty())
         return;
     WsPath = platform::IncludeTrailingPathDelimiter(QFileInfo(chosen).absolutePath());
     const QPoint at = TopRightOf(bbMonExport);
-    SaveStationFile(chosen, MonData,
-                    [&](const QString& question) { return common::ConfirmAt(at, HistoryCaption, question); });
+    if (!SaveStationFile(chosen, MonData,
+                         [&](const QString& question) { return common::ConfirmAt(at, HistoryCaption, question); }))
+        return;
+    // Done without a box to click away: the status line says what was written.
+    const std::size_t records = MonData.empty() ? 0 : MonData.size() - 1;
+    ShowStatus(QStringLiteral("Stationsdatei gespeichert: ") + QDir::toNativeSeparators(chosen) +
+               QStringLiteral(" (%1 Datensätze, ").arg(records) + cbxMonth->currentText() + QLatin1Char(' ') +
+               QString::number(SelectedYear()) + QLatin1Char(')'));
+}
+
+void TfrmHwDataMain::ShowStatus(const QString& text)
+{
+    FStatusText = text;
+    lblStatus->setToolTip(text);
+    FitStatus();
+}
+
+void TfrmHwDataMain::FitStatus()
+{
+    // A long path is shortened in its middle; the tip shows it whole.
+    lblStatus->setText(lblStatus->fontMetrics().elidedText(FStatusText, Qt::ElideMiddle, lblStatus->width()));
 }
 
 void TfrmHwDataMain::btnInfoClick()
@@ -829,6 +897,14 @@ void TfrmHwDataMain::keyPressEvent(QKeyEvent* e)
 
 bool TfrmHwDataMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lblStatus && event->type() == QEvent::Resize)
+        FitStatus();
+    if (watched == sgrData) {
+        // The columns share the grid's width and fit its font.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            FitColumns();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched == speDay || watched == speYear) {
         if (event->type() == QEvent::KeyPress && EnterMovesFocus(static_cast<QKeyEvent*>(event)))
             return true;

@@ -84,6 +84,7 @@ public:
     QPushButton* bbMonExport;
     QToolButton* btnInfo;
     QToolButton* btnClose;
+    QLabel* lblStatus;  // in the status bar
     common::TEditValDialog* EditValDialog;
     common::TShellDirDialog* ShellDirDialog;
 
@@ -125,6 +126,8 @@ public:
     int DayValue() const;
     // Whether the first load has run (or ended the program).
     bool FirstLoadDone() const { return FFirstLoadDone; }
+    // What the status line says (whole, also where the line shortens it).
+    QString StatusText() const { return FStatusText; }
     // The column widths the width rule gives: [0] the record numbers, then the others.
     std::vector<int> ColumnWidths() const;
 
@@ -135,6 +138,7 @@ protected:
 
 private:
     void BuildControls();
+    void FitColumns();  // widths and row height of the grid
     void LoadSettings();
     void SaveSettings();
     // Load with retry after choosing another file.
@@ -153,6 +157,10 @@ private:
     bool FShown = false;
     QString FRunFile;     // the file of the command line, if any
     QString FStoredFile;  // the settings' file while FRunFile is open
+    int FStoredMonth = 1, FStoredYear = 2000;  // and its month
+    QString FStatusText;
+    void ShowStatus(const QString& text);
+    void FitStatus();
 };
 
 // Top-right corner of a button, bottom-right corner of an up-down: where the

@@ -1,14 +1,17 @@
 #include "stavio/WetImport.h"
 
 #include "common/ButtonRow.h"
+#include "common/ControlSizes.h"
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
 #include "platform/Modal.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace stavio {
@@ -40,7 +43,24 @@ TSelectDaysDialog::TSelectDaysDialog(QWidget* parent) : QDialog(parent, common::
     l->addWidget(lbData, 1);
     l->addWidget(cbOverwrite);
     l->addLayout(row.Layout);
-    setFixedSize(415, 331);
+    // Three columns of whole time stamps at the least.
+    lbData->setMinimumWidth(3 * EntryWidth() + 2 * lbData->frameWidth() +
+                            lbData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbData));
+    lbData->viewport()->installEventFilter(this);
+    // A fixed border: the usual size, larger where the font needs it.
+    setFixedSize(sizeHint().expandedTo(QSize(415, 331)));
+}
+
+int TSelectDaysDialog::EntryWidth() const
+{
+    return common::CellWidthFor(lbData, QStringLiteral("00 - 00:00")) + 2 * lbData->spacing();
+}
+
+bool TSelectDaysDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbData->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TSelectDaysDialog::Execute(const QString& AMonth, const QStringList& AData, TSelArray& ASelData,
@@ -65,16 +85,11 @@ bool TSelectDaysDialog::Execute(const QString& AMonth, const QStringList& AData,
     return true;
 }
 
-void TSelectDaysDialog::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
-    FitColumns();
-}
-
 void TSelectDaysDialog::FitColumns()
 {
+    // The list's width in three columns, none narrower than its entries.
     const int w = (lbData->viewport()->width() - 2) / 3;
-    lbData->setGridSize(QSize(std::max(w, 40), lbData->fontMetrics().height() + 2));
+    lbData->setGridSize(QSize(std::max(w, EntryWidth()), lbData->fontMetrics().height() + 2));
 }
 
 }  // namespace stavio

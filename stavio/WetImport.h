@@ -30,10 +30,11 @@ public:
     QPushButton* CancelBtn;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FitColumns();
+    int EntryWidth() const;  // a whole "dd - hh:nn" entry
 };
 
 }  // namespace stavio

@@ -1,6 +1,8 @@
 #include "stavio/WsDataMain.h"
 
+#include "common/ControlSizes.h"
 #include "common/EditVal.h"
+#include "common/GridWidths.h"
 #include "common/HListBox.h"
 #include "common/MsgDialogs.h"
 #include "common/NumberEd.h"
@@ -12,6 +14,7 @@
 #include "platform/Modal.h"
 #include "platform/VersionInfo.h"
 #include "stavio/WetImport.h"
+#include "stavio/WsFolder.h"
 #include "stavio/WsKal.h"
 #include "stavio/Wsausw.h"
 
@@ -149,7 +152,7 @@ QHBoxLayout* GroupLayout(QGroupBox* g)
 {
     auto* l = new QHBoxLayout(g);
     l->setContentsMargins(6, 2, 6, 4);
-    l->setSpacing(4);
+    l->setSpacing(3);
     return l;
 }
 
@@ -203,34 +206,12 @@ TfrmWsDataMain::~TfrmWsDataMain()
     Model = nullptr;
 }
 
-void TfrmWsDataMain::FitGroups()
-{
-    // The places above suit the usual fonts. A larger font (or the test
-    // platform's) makes the groups as tall as their controls need, at the
-    // table's cost, and the settings group as wide as its buttons, at the
-    // navigation's, so that nothing is clipped.
-    int rowH = 50;
-    for (QGroupBox* g : {grpData, grpExport, grpSettings, grpNavigate, grpTools})
-        rowH = std::max(rowH, g->minimumSizeHint().height());
-    const int settingsW = std::max(270, grpSettings->minimumSizeHint().width());
-    const int row2 = 2 + rowH + 2;
-    grpData->setGeometry(4, 2, 370, rowH);
-    grpExport->setGeometry(378, 2, 373, rowH);
-    grpSettings->setGeometry(4, row2, settingsW, rowH);
-    grpNavigate->setGeometry(8 + settingsW, row2, 751 - 8 - settingsW, rowH);
-    const int tableTop = row2 + rowH + 4, toolsTop = height() - 4 - rowH;
-    sgrData->setGeometry(4, tableTop, 747, toolsTop - 2 - tableTop);
-    grpTools->setGeometry(4, toolsTop, 747, rowH);
-}
-
 void TfrmWsDataMain::BuildWindow()
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(755, 486);
 
     grpData = new QGroupBox(QStringLiteral("Daten"), this);
-    grpData->setGeometry(4, 2, 370, 50);
     {
         QHBoxLayout* l = GroupLayout(grpData);
         l->addWidget(new QLabel(QStringLiteral("Pfad:"), grpData));
@@ -246,7 +227,6 @@ void TfrmWsDataMain::BuildWindow()
         l->addWidget(spdPath);
     }
     grpExport = new QGroupBox(QStringLiteral("Nimbar-Daten"), this);
-    grpExport->setGeometry(378, 2, 373, 50);
     {
         QHBoxLayout* l = GroupLayout(grpExport);
         l->addWidget(new QLabel(QStringLiteral("Pfad:"), grpExport));
@@ -261,7 +241,6 @@ void TfrmWsDataMain::BuildWindow()
         l->addWidget(btnExport);
     }
     grpSettings = new QGroupBox(QStringLiteral("Einstellungen"), this);
-    grpSettings->setGeometry(4, 54, 270, 50);
     {
         QHBoxLayout* l = GroupLayout(grpSettings);
         l->addWidget(new QLabel(QStringLiteral("Format:"), grpSettings));
@@ -272,17 +251,16 @@ void TfrmWsDataMain::BuildWindow()
         QPalette p = edtFormat->palette();
         p.setColor(QPalette::Text, Qt::blue);
         edtFormat->setPalette(p);
-        edtFormat->setFixedWidth(62);
+        common::FixEditWidthFor(edtFormat, QStringLiteral(" WS (alt) "));
         l->addWidget(edtFormat);
         btnSelection = Button(grpSettings, QStringLiteral("btnSelection"), QStringLiteral("Daten"));
         btnPar = Button(grpSettings, QStringLiteral("btnPar"), QStringLiteral("Kalibrierung"));
-        btnSelection->setFixedWidth(btnSelection->fontMetrics().horizontalAdvance(btnSelection->text()) + 16);
-        btnPar->setFixedWidth(btnPar->fontMetrics().horizontalAdvance(btnPar->text()) + 16);
+        common::FitButtonToText(btnSelection);
+        common::FitButtonToText(btnPar);
         l->addWidget(btnSelection);
         l->addWidget(btnPar);
     }
     grpNavigate = new QGroupBox(QStringLiteral("Navigieren"), this);
-    grpNavigate->setGeometry(278, 54, 473, 50);
     {
         QHBoxLayout* l = GroupLayout(grpNavigate);
         l->addWidget(new QLabel(QStringLiteral("Datum:"), grpNavigate));
@@ -291,7 +269,7 @@ void TfrmWsDataMain::BuildWindow()
         speDay->SetMinValue(1);
         speDay->SetMaxValue(31);
         speDay->setMaxLength(2);
-        speDay->setFixedWidth(28);
+        common::FixEditWidthFor(speDay, QStringLiteral("00"));
         speDay->SetValue(1);
         udnDay = new common::TNumUpDown(grpNavigate);
         udnDay->setObjectName(QStringLiteral("udnDay"));
@@ -301,7 +279,7 @@ void TfrmWsDataMain::BuildWindow()
         for (int m = 1; m <= 12; ++m)
             cbxMonth->addItem(MonthName(m));
         cbxMonth->setToolTip(QStringLiteral("Monat auswählen"));
-        cbxMonth->setFixedWidth(92);
+        cbxMonth->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         udnMonth = new common::TNumUpDown(grpNavigate);
         udnMonth->setObjectName(QStringLiteral("udnMonth"));
         speYear = new common::TRangeEdit(grpNavigate);
@@ -309,7 +287,7 @@ void TfrmWsDataMain::BuildWindow()
         speYear->SetMinValue(1990);
         speYear->SetMaxValue(2030);
         speYear->setMaxLength(4);
-        speYear->setFixedWidth(44);
+        common::FixEditWidthFor(speYear, QStringLiteral("0000"));
         udnYear = new common::TNumUpDown(grpNavigate);
         udnYear->setObjectName(QStringLiteral("udnYear"));
         udnYear->SetAssociate(speYear);
@@ -318,11 +296,13 @@ void TfrmWsDataMain::BuildWindow()
         lblCount = new QLabel(grpNavigate);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         lblCount->setAlignment(Qt::AlignCenter);
-        lblCount->setMinimumWidth(96);
+        // Room for the largest month of one-minute records.
+        lblCount->setMinimumWidth(lblCount->fontMetrics().horizontalAdvance(QStringLiteral("00000 Datensätze")));
         spdLast = ToolButton(grpNavigate, QStringLiteral("spdLast"), QStyle::SP_MediaSkipForward,
                              QStringLiteral("letzter Datensatz"));
-        for (common::TNumUpDown* u : {udnDay, udnMonth, udnYear})
-            u->setFixedSize(16, 22);
+        common::SizeStepperBeside(udnDay, speDay);
+        common::SizeStepperBeside(udnMonth, cbxMonth);
+        common::SizeStepperBeside(udnYear, speYear);
         for (QWidget* w : std::initializer_list<QWidget*>{speDay, udnDay, cbxMonth, udnMonth, speYear, udnYear,
                                                           spdFirst, lblCount, spdLast})
             l->addWidget(w);
@@ -331,7 +311,6 @@ void TfrmWsDataMain::BuildWindow()
 
     sgrData = new QTableView(this);
     sgrData->setObjectName(QStringLiteral("sgrData"));
-    sgrData->setGeometry(4, 108, 747, 322);
     Model = new TMonthModel(Month, Columns, sgrData);
     sgrData->setModel(Model);
     sgrData->setItemDelegate(new TCurrentRowDelegate(sgrData));
@@ -341,17 +320,9 @@ void TfrmWsDataMain::BuildWindow()
     sgrData->setShowGrid(true);
     sgrData->setWordWrap(false);
     sgrData->setTextElideMode(Qt::ElideNone);
-    {
-        // The grid's columns are narrow by design (55 pixels with many measurements).
-        QFont f = sgrData->font();
-        f.setPointSizeF(std::min(f.pointSizeF(), 8.0));
-        sgrData->setFont(f);
-    }
     sgrData->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     sgrData->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     sgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgrData->verticalHeader()->setDefaultSectionSize(16);
-    sgrData->verticalHeader()->setMinimumSectionSize(16);
     sgrData->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sgrData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sgrData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -377,7 +348,6 @@ void TfrmWsDataMain::BuildWindow()
     });
 
     grpTools = new QGroupBox(QStringLiteral("Werkzeuge"), this);
-    grpTools->setGeometry(4, 432, 747, 50);
     {
         QHBoxLayout* l = GroupLayout(grpTools);
         btnImport = Button(grpTools, QStringLiteral("btnImport"), QStringLiteral("Daten importieren"));
@@ -396,7 +366,28 @@ void TfrmWsDataMain::BuildWindow()
         l->addWidget(btnClose);
     }
 
-    FitGroups();
+    // The window from the top: the two folder groups, settings and
+    // navigation, the table, the tools. The table takes what the window has
+    // beyond the groups' needs.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(grpData, 1);
+    top->addWidget(grpExport, 1);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(4);
+    second->addWidget(grpSettings);
+    second->addWidget(grpNavigate, 1);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 2, 4, 4);
+    main->setSpacing(2);
+    main->addLayout(top);
+    main->addLayout(second);
+    main->addWidget(sgrData, 1);
+    main->addWidget(grpTools);
+    // At least the window's usual size, larger where the font asks for it.
+    setMinimumSize(QSize(755, 486).expandedTo(main->totalMinimumSize()));
+    resize(minimumSize());
+    sgrData->installEventFilter(this);
 
     using platform::Guarded;
     connect(spdPath, &QToolButton::clicked, this, Guarded([this] { spdPathClick(); }));
@@ -515,14 +506,38 @@ void TfrmWsDataMain::FormShow()
     edtPath->LoadFromIni(IniName, QStringLiteral("Data"));
     edtPath->SetText(DatPath);
     BuildColumns();
-    while (!LoadShownMonth()) {
+    if (!FHandedFolder.isEmpty()) {
+        // A folder from the desktop seldom holds the month stored last: its
+        // newest month then.
+        const TStationMonthName open = MonthToOpen(DatPath, ShownMonth(), ShownYear());
+        ShowMonthName(open.Month, open.Year);
+    }
+    if (!LoadShownMonth()) {
+        // One chance to name the folder; a start never asks twice. The
+        // folder confirmed is the window's even without the month: the month
+        // and year controls load from it.
+        const QString failed = DatPath;
         if (!ChooseDataPath())
             return;  // the table stays empty; the folder button loads later
+        FNavigationLoads = true;
+        edtPath->SetText(DatPath);
+        edtPath->AddItem(DatPath);
+        if (DatPath == failed || !LoadShownMonth())
+            return;
     }
     edtPath->SetText(DatPath);
     if (DatPath != FHandedFolder)  // a handed folder is for this run only
         edtPath->AddItem(DatPath);
     FillGrid();
+}
+
+void TfrmWsDataMain::ShowMonthName(int month, int year)
+{
+    cbxMonth->setCurrentIndex(month - 1);
+    speYear->SetValue(year);
+    const int days = wetsub::DaysOfMonth(month, year);
+    speDay->SetMaxValue(days);
+    speDay->SetValue(std::min<qint64>(speDay->Value(), days));
 }
 
 bool TfrmWsDataMain::ChooseDataPath()
@@ -542,13 +557,28 @@ bool TfrmWsDataMain::LoadShownMonth() { return DoLoadMonth(ShownMonth(), ShownYe
 bool TfrmWsDataMain::DoLoadMonth(int month, int year)
 {
     const TLoadResult r = LoadMonth(Month, DatPath, month, year);
-    if (r.SetFormat)
-        edtFormat->setText(r.FormatText);
-    if (r.SetCount)
-        lblCount->setText(r.CountText);
-    if (!r.Ok && !r.Message.isEmpty())
+    if (r.Ok) {
+        FNavigationLoads = true;
+        if (r.SetFormat)
+            edtFormat->setText(r.FormatText);
+        if (r.SetCount)
+            lblCount->setText(r.CountText);
+        return true;
+    }
+    // The month named above has no records the window can show: the table
+    // shows none rather than those of the month before, and nothing of it
+    // can be saved over a month file.
+    Month.MonCount = 0;
+    Month.DataLoaded = false;
+    Month.DataFmt = dfUnknown;
+    Month.DataName.clear();
+    Model->Reset();
+    FitColumns();
+    edtFormat->clear();
+    ShowCount();
+    if (!r.Message.isEmpty())
         common::ErrorAt(common::CentredPos, r.Caption.isEmpty() ? Caption : r.Caption, r.Message);
-    return r.Ok;
+    return false;
 }
 
 void TfrmWsDataMain::ShowCount() { lblCount->setText(QString::number(Month.MonCount) + QStringLiteral(" Datensätze")); }
@@ -559,25 +589,42 @@ void TfrmWsDataMain::BuildColumns()
 {
     Columns = ColumnsOf(Auswahl);
     Model->Reset();
-    const int gw = sgrData->width();
-    const int colCount = ColCount();
-    int w = (gw - 61) / (colCount - 1);
-    int w0;
-    if (w < 55) {
-        w = 55;
-        w0 = 35;
-    } else {
-        w0 = gw - (colCount - 1) * w - 32;
+    FitColumns();
+}
+
+void TfrmWsDataMain::FitColumns()
+{
+    // Every column at least as wide as its header and its widest cell: the
+    // record numbers up to the month's count, the time stamps, and each
+    // measurement's values within its range.
+    const QHeaderView* top = sgrData->horizontalHeader();
+    std::vector<int> needs(std::size_t(ColCount()), 0);
+    needs[0] = common::HeaderSectionWidth(sgrData->verticalHeader(),
+                                          QString(QString::number(std::max(Month.MonCount, 1)).size(), QLatin1Char('0')));
+    needs[1] = std::max(common::HeaderSectionWidth(top, QStringLiteral("Tag - Zeit")),
+                        common::CellWidthFor(sgrData, QStringLiteral("00 - 00:00")));
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+        const TDataIndex m = Columns[i];
+        const common::TVarProp& p = VarProps[m];
+        int cell = 0;
+        for (double v : {p.Min, p.Max})
+            cell = std::max(cell, common::CellWidthFor(sgrData, ValueText(m, v)));
+        needs[i + 2] = std::max(common::HeaderSectionWidth(top, p.Name), cell);
     }
-    sgrData->verticalHeader()->setFixedWidth(w0);
-    for (int c = 1; c < colCount; ++c)
-        sgrData->setColumnWidth(c - 1, w);
+    const int rowHeight = common::RowHeightFor(sgrData, 16);  // 16 pixels, higher when the font is
+    sgrData->verticalHeader()->setMinimumSectionSize(rowHeight);
+    sgrData->verticalHeader()->setDefaultSectionSize(rowHeight);
+    const std::vector<int> widths = common::FitColumnWidths(sgrData->width(), needs);
+    sgrData->verticalHeader()->setFixedWidth(widths[0]);
+    for (int c = 1; c < ColCount(); ++c)
+        sgrData->setColumnWidth(c - 1, widths[std::size_t(c)]);
 }
 
 void TfrmWsDataMain::FillGrid()
 {
     const int row = Row(), col = Col();
     Model->Reset();
+    FitColumns();
     if (Month.MonCount > 0)
         SetCurrent(std::clamp(row, 1, Month.MonCount), std::clamp(col, 1, ColCount() - 1));
 }
@@ -685,7 +732,7 @@ void TfrmWsDataMain::cbxMonthClick()
     const qint64 day = std::min<qint64>(speDay->Value(), days);
     speDay->SetMaxValue(days);
     speDay->SetValue(day);
-    if (Month.DataLoaded && DoLoadMonth(ShownMonth(), ShownYear()))
+    if (NavigationLoads() && DoLoadMonth(ShownMonth(), ShownYear()))
         FillGrid();
 }
 
@@ -708,7 +755,7 @@ void TfrmWsDataMain::udnYearClick() { btnShowClick(); }
 
 void TfrmWsDataMain::btnShowClick()
 {
-    if (!Month.DataLoaded)
+    if (!NavigationLoads())
         return;
     DatPath = platform::IncludeTrailingPathDelimiter(edtPath->Text().trimmed());
     if (DoLoadMonth(ShownMonth(), ShownYear()))
@@ -731,6 +778,7 @@ void TfrmWsDataMain::spdPathClick()
 {
     if (!ChooseDataPath())
         return;
+    FNavigationLoads = true;
     edtPath->SetText(DatPath);
     edtPath->AddItem(DatPath);
     edtPath->SetText(DatPath);
@@ -749,6 +797,12 @@ void TfrmWsDataMain::spdExpPathClick()
 
 bool TfrmWsDataMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sgrData) {
+        // The columns share the table's width and fit its font.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            FitColumns();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -909,6 +963,7 @@ void TfrmWsDataMain::btnImportClick()
     if (merged.Inserted > 0 || merged.Replaced > 0)
         Month.Changed = true;
     FillGrid();
+    ShowCount();  // the count beside the month is the table's
 }
 
 // ---- export

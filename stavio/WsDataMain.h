@@ -4,6 +4,7 @@
 #include "stavio/WsCheck.h"
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
+#include "stavio/WsFolder.h"
 #include "stavio/WsImport.h"
 #include "stavio/WsSettings.h"
 
@@ -197,10 +198,16 @@ private:
     void ReadSettingsFile();
     void WriteSettingsFile();
     void BuildWindow();
-    void FitGroups();
+    void FitColumns();
     void ShowCount();
 
+    // Month and year controls load once a month was loaded or a folder confirmed.
+    bool NavigationLoads() const { return Month.DataLoaded || FNavigationLoads; }
+    // The month and year controls show month/year (the day field within it).
+    void ShowMonthName(int month, int year);
+
     bool FStarted = false;
+    bool FNavigationLoads = false;
     bool FShowPending = false;
     bool FSettingCurrent = false;
     // A folder handed over for this run, and what the settings held before it.

@@ -98,7 +98,8 @@ TWsAuswahlDlg::TWsAuswahlDlg(QWidget* parent) : QDialog(parent, common::DialogFl
     main->addWidget(temp);
     main->addWidget(hum);
     main->addLayout(right, 1);
-    setFixedSize(342, 354);
+    // A fixed border: the usual size, larger where the font needs it.
+    setFixedSize(sizeHint().expandedTo(QSize(342, 354)));
 }
 
 bool TWsAuswahlDlg::Execute(TAuswahl& Auswahl)

@@ -240,10 +240,66 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(std::vector<int>, widths);
         auto w = open(QStringLiteral("Month=3\r\nYear=2024\r\n[Select]\r\n") + select);
+        // A font whose texts fit the rule's widths: the rule alone decides.
+        QFont small = w->sgrData->font();
+        small.setPixelSize(7);
+        w->sgrData->verticalHeader()->setFont(small);
+        w->sgrData->horizontalHeader()->setFont(small);
+        w->sgrData->setFont(small);
         QCOMPARE(headers(*w), columns);
         QCOMPARE(w->ColumnWidths(), widths);
         QCOMPARE(w->sgrData->verticalHeader()->width(), widths[0]);
         QCOMPARE(w->sgrData->columnWidth(0), widths[1]);
+    }
+
+    void columnsFitTheirTexts_data()
+    {
+        QTest::addColumn<double>("scale");  // of the font
+        QTest::newRow("font as it is") << 1.0;
+        QTest::newRow("font 25 % larger") << 1.25;
+        QTest::newRow("font twice as large") << 2.0;
+    }
+
+    void columnsFitTheirTexts()
+    {
+        // A month of 18,930 records: the numbers, the time stamps, every
+        // header and value stay whole, whatever the font.
+        QFETCH(double, scale);
+        const QString file = path(QStringLiteral("minuten.dat"));
+        if (!QFile::exists(file)) {
+            TRecs recs;
+            AddSeries(recs, At(2024, 3, 1), At(2024, 3, 1) + 18930.0 / 1440.0, 1, [](double dt) { return Rec(dt, -25.5f); });
+            QVERIFY(WriteBytes(file, HistoryBytes(recs)));
+        }
+        writeIni(QStringLiteral("Month=3\r\nYear=2024\r\n"), file);
+        TfrmHwDataMain w;
+        QFont f = w.sgrData->font();
+        f.setPointSizeF(f.pointSizeF() * scale);
+        w.sgrData->setFont(f);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.FirstLoadDone(); }, 5000));
+        QCOMPARE(w.Model->rowCount(), 18930);
+        const QFontMetrics fm(f), header(w.sgrData->horizontalHeader()->font());
+        const auto fits = [&](int width, const QString& text, const QFontMetrics& in) {
+            QVERIFY2(width >= in.horizontalAdvance(text) + 4,
+                     qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(text).arg(width)));
+        };
+        fits(w.sgrData->verticalHeader()->width(), QStringLiteral("18930"),
+             QFontMetrics(w.sgrData->verticalHeader()->font()));
+        fits(w.sgrData->columnWidth(0), QStringLiteral("Tag - Zeit"), header);
+        fits(w.sgrData->columnWidth(0), cell(w, 18929, 0), fm);
+        int total = w.sgrData->verticalHeader()->width() + w.sgrData->columnWidth(0);
+        for (int c = 1; c < w.Model->columnCount(); ++c) {
+            const TDataIndex q = w.Model->Quantity(c);
+            fits(w.sgrData->columnWidth(c), VarProps[q].Name, header);
+            fits(w.sgrData->columnWidth(c), THwDataModel::ValueText(q, VarProps[q].Min), fm);
+            fits(w.sgrData->columnWidth(c), THwDataModel::ValueText(q, VarProps[q].Max), fm);
+            total += w.sgrData->columnWidth(c);
+        }
+        // Eight quantities fit the grid's width at the usual font.
+        if (scale == 1.0)
+            QVERIFY(total <= w.sgrData->width() - 32);
+        QVERIFY(w.sgrData->verticalHeader()->defaultSectionSize() >= fm.height() + 2);
     }
 
     void settingsOutOfRange_data()
@@ -329,6 +385,35 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("History1"), QString()), FHistory);
         QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("History2"), QString()), QString());
         QVERIFY(QFile::remove(handed));
+    }
+
+    void runFileOpensItsNewestMonth()
+    {
+        // The stored month (January 2027) is not in the handed file, whose
+        // records end in May 2024: it opens on May 2024 without a word, and
+        // closing keeps the stored file with its month and year.
+        platform::TMessageRecorder rec;
+        const QString other = path(QStringLiteral("gespeichert.dat"));
+        QVERIFY(WriteBytes(other, testsupport::FileBytes(FHistory)));
+        writeIni(QStringLiteral("Month=1\r\nYear=2027\r\n"), other);
+        {
+            TDialogs dialogs;
+            auto w = std::make_unique<TfrmHwDataMain>();
+            w->SetRunFile(FHistory);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&] { return w->FirstLoadDone(); }, 5000));
+            QVERIFY(rec.boxes().empty());
+            QCOMPARE(dialogs.opens, 0);
+            QCOMPARE(w->cbxMonth->currentText(), QStringLiteral("Mai"));
+            QCOMPARE(w->SelectedYear(), 2024);
+            QCOMPARE(w->Model->rowCount(), 72);
+            QCOMPARE(w->lblCount->text(), QStringLiteral("72 Sätze"));
+            QCOMPARE(cell(*w, 0, 0), QStringLiteral("01 - 00:00"));
+        }
+        const platform::TIniFile ini(FIni);
+        QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("HwData"), QString()), other);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("Month"), 0), 1);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("Year"), 0), 2027);
     }
 
     void runFileThenAnotherChosen()
@@ -773,11 +858,18 @@ private slots:
         QCOMPARE(dialogs.saves, 1);
         QCOMPARE(dialogs.saveProposal, path(QStringLiteral("WS_03_24.dat")));
         QVERIFY(!QFile::exists(file));
+        QCOMPARE(w->StatusText(), QString());
         dialogs.saveAnswer = file;
         w->bbMonExportClick();
         QCOMPARE(testsupport::FileBytes(file), StationFileBytes(w->MonData));
         QCOMPARE(w->WsPath, sub + '/');
-        QVERIFY(rec.boxes().empty());  // no message on success
+        QVERIFY(rec.boxes().empty());  // no box to click away: the status line says it
+        const QString done = QStringLiteral("Stationsdatei gespeichert: %1 (480 Datensätze, März 2024)").arg(file);
+        QCOMPARE(w->StatusText(), done);
+        QCOMPARE(w->lblStatus->toolTip(), done);
+        QVERIFY(w->lblStatus->isVisible());
+        QVERIFY(w->lblStatus->fontMetrics().horizontalAdvance(w->lblStatus->text()) <= w->lblStatus->width());
+        QVERIFY(w->lblStatus->text() == done || w->lblStatus->text().contains(QChar(0x2026)));
         // The backup cannot be made (its name is a folder): asked; No keeps the file.
         QVERIFY(QDir().mkpath(sub + QStringLiteral("/WS_03_24.bak")));
         const QByteArray before = testsupport::FileBytes(file);
@@ -787,6 +879,7 @@ private slots:
         QCOMPARE(boxTexts(rec), QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
                                                            "Sollen die Daten trotzdem gespeichert werden?")});
         QCOMPARE(testsupport::FileBytes(file), before);
+        QCOMPARE(w->StatusText(), QString());  // nothing written
         rec.clear();
         w->bbMonExportClick();  // Yes
         QCOMPARE(testsupport::FileBytes(file), StationFileBytes(w->MonData));

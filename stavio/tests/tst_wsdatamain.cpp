@@ -14,6 +14,7 @@
 #include "testsupport/QwTestMain.h"
 #include "stavio/WetImport.h"
 #include "stavio/WsBatch.h"
+#include "stavio/WsCheck.h"
 #include "stavio/WsDataMain.h"
 #include "stavio/WsKal.h"
 #include "stavio/Wsausw.h"
@@ -287,6 +288,137 @@ private slots:
         QCOMPARE(w.Model->rowCount(), 1488);
     }
 
+    void startUpNeverLoops_data()
+    {
+        QTest::addColumn<bool>("sameFolder");  // the folder dialog confirms the folder that failed
+        QTest::newRow("the same folder confirmed") << true;
+        QTest::newRow("another folder without the month") << false;
+    }
+
+    void startUpNeverLoops()
+    {
+        // The stored month's file is missing: one message, one folder
+        // dialog, and the window opens without data; the month and year
+        // controls then load from the folder confirmed.
+        QFETCH(bool, sameFolder);
+        platform::TMessageRecorder rec;
+        TDialogs dialogs;
+        const QString stored = Path(sameFolder ? QStringLiteral("leer-1/") : QStringLiteral("leer-2/"));
+        const QString other = Path(QStringLiteral("anderer/"));
+        QVERIFY(QDir().mkpath(stored) && QDir().mkpath(other));
+        const QString confirmed = sameFolder ? stored : other;
+        dialogs.Folder = [&](common::TShellDirDialog& d) {
+            d.cbxSelectedDir->SetText(confirmed);
+            return int(QDialog::Accepted);
+        };
+        WriteIni(QStringLiteral("[Data]\r\nDataPath=%1\r\nMonth=3\r\nYear=2024\r\n").arg(stored));
+        TfrmWsDataMain w(FIni);
+        w.show();
+        QTRY_VERIFY(w.Started());
+        QStringList expected{QStringLiteral("Datei: ") + stored + QStringLiteral("WS_03_24.dat\r\nnicht gefunden!")};
+        if (!sameFolder)
+            expected << QStringLiteral("Datei: ") + other + QStringLiteral("WS_03_24.dat\r\nnicht gefunden!");
+        QCOMPARE(Texts(rec), expected);
+        QCOMPARE(dialogs.Titles, QStringList{QStringLiteral("Datenpfad")});
+        QCOMPARE(w.DatPath, confirmed);
+        QCOMPARE(w.edtPath->Text(), confirmed);
+        QCOMPARE(w.Model->rowCount(), 0);
+        QVERIFY(!w.Month.DataLoaded);
+        // A month whose file is missing says so ...
+        rec.clear();
+        w.cbxMonth->setCurrentIndex(3);
+        w.cbxMonthClick();
+        QCOMPARE(Texts(rec), QStringList{QStringLiteral("Datei: ") + confirmed +
+                                         QStringLiteral("WS_04_24.dat\r\nnicht gefunden!")});
+        QCOMPARE(w.lblCount->text(), QStringLiteral("0 Datensätze"));
+        // ... and one that is there loads.
+        rec.clear();
+        WriteFile(confirmed + QStringLiteral("WS_05_24.dat"), File4(Records(2024, 5, 1, 0, 2, 1410, 30)));
+        w.udnMonthClick(true);
+        QVERIFY(rec.boxes().empty());
+        QCOMPARE(w.Month.DataName, confirmed + QStringLiteral("WS_05_24.dat"));
+        QCOMPARE(w.Model->rowCount(), 96);
+        QCOMPARE(w.lblCount->text(), QStringLiteral("96 Datensätze"));
+        QCOMPARE(dialogs.Titles.size(), 1);
+    }
+
+    void monthWithoutRecordsShowsNone_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // empty: no file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown format") << QByteArray(18 + 72, 'x') << QStringLiteral("UnbekanntesFormat!");
+        QTest::newRow("missing file") << QByteArray()
+                                      << QStringLiteral("Datei: %1WS_04_24.dat\r\nnicht gefunden!");
+    }
+
+    void monthWithoutRecordsShowsNone()
+    {
+        // The table and the count always belong to the month named above
+        // them: a month that cannot be shown shows no records, not those of
+        // the month before, and cannot be saved over anything.
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        platform::TMessageRecorder rec;
+        const QString april = FData + QStringLiteral("WS_04_24.dat");
+        QFile::remove(april);
+        if (!file.isEmpty())
+            WriteFile(april, file);
+        auto w = Open();
+        QCOMPARE(w->Model->rowCount(), 1488);
+        w->Month.Changed = true;
+        w->udnMonthClick(true);
+        QCOMPARE(Texts(rec), QStringList{message.contains(QLatin1String("%1")) ? message.arg(FData) : message});
+        QCOMPARE(w->cbxMonth->currentText(), QStringLiteral("April"));
+        QCOMPARE(w->Model->rowCount(), 0);
+        QCOMPARE(w->Month.MonCount, 0);
+        QCOMPARE(w->lblCount->text(), QStringLiteral("0 Datensätze"));
+        QCOMPARE(w->edtFormat->text(), QString());
+        rec.clear();
+        w->btnSaveClick();
+        QVERIFY(rec.boxes().empty());
+        if (!file.isEmpty())
+            QCOMPARE(ReadFile(april), file);
+        // The controls load on: back to March.
+        w->udnMonthClick(false);
+        QVERIFY(rec.boxes().empty());
+        QCOMPARE(w->Model->rowCount(), 1488);
+        QCOMPARE(w->lblCount->text(), QStringLiteral("1488 Datensätze"));
+        QCOMPARE(w->edtFormat->text(), QStringLiteral(" WS 4"));
+        w->Month.Changed = false;
+        QFile::remove(april);
+    }
+
+    void handedFolderOpensItsNewestMonth()
+    {
+        // A folder from the desktop without the stored month (March 2024)
+        // opens on the newest month it holds; closing keeps the stored folder
+        // with its month and year.
+        const QString handed = Path(QStringLiteral("vom Desktop/"));
+        QVERIFY(QDir().mkpath(handed));
+        WriteFile(handed + QStringLiteral("WS_11_23.dat"), File4(Records(2023, 11, 1, 0, 1, 1410, 30)));
+        WriteFile(handed + QStringLiteral("WS_01_24.dat"), File4(Records(2024, 1, 1, 0, 2, 1410, 30)));
+        WriteFile(handed + QStringLiteral("WS_13_24.dat"), QByteArray("no month"));
+        WriteFile(handed + QStringLiteral("WS_02_24.txt"), QByteArray("no month file"));
+        StandardIni();
+        { TfrmWsDataMain first(FIni); }
+        const QByteArray stored = ReadFile(FIni);
+        {
+            platform::TMessageRecorder rec;
+            TDialogs dialogs;
+            TfrmWsDataMain w(FIni);
+            w.OpenFolderForRun(handed);
+            w.show();
+            QTRY_VERIFY(w.Started());
+            QVERIFY(rec.boxes().empty());
+            QVERIFY(dialogs.Titles.isEmpty());
+            QCOMPARE(w.cbxMonth->currentText(), QStringLiteral("Januar"));
+            QCOMPARE(int(w.speYear->Value()), 2024);
+            QCOMPARE(w.Month.DataName, handed + QStringLiteral("WS_01_24.dat"));
+            QCOMPARE(w.Model->rowCount(), 96);
+        }
+        QCOMPARE(ReadFile(FIni), stored);
+    }
+
     void handedFolderForTheRun_data()
     {
         QTest::addColumn<int>("form");  // 0 the folder, 1 its file:// URL, 2 a file in it
@@ -513,6 +645,10 @@ private slots:
         QFETCH(int, first);
         platform::TMessageRecorder rec;
         auto w = Open();
+        // A font whose texts fit the rule's widths: the rule alone decides.
+        QFont small = w->sgrData->font();
+        small.setPixelSize(7);
+        w->sgrData->setFont(small);
         w->Auswahl.reset();
         for (int i = 0; i < count; ++i)
             w->Auswahl.set(std::size_t(diTempI + i));
@@ -523,6 +659,66 @@ private slots:
         QCOMPARE(w->ColWidth(0), first);
         for (int c = 1; c < w->ColCount(); ++c)
             QCOMPARE(w->ColWidth(c), width);
+    }
+
+    void columnsFitTheirTexts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("scale");  // of the font
+        QTest::addColumn<bool>("spread");   // the columns fit the table's width
+        for (double scale : {1.0, 1.25, 2.0}) {
+            const QByteArray s = QByteArray::number(scale);
+            QTest::newRow("10 measurements, font " + s) << 10 << scale << (scale == 1.0);
+            QTest::newRow("36 measurements, font " + s) << 36 << scale << false;
+        }
+    }
+
+    void columnsFitTheirTexts()
+    {
+        // The number of a one-minute month's last record, the time stamps
+        // and every header and value stay whole, whatever the font.
+        QFETCH(int, count);
+        QFETCH(double, scale);
+        QFETCH(bool, spread);
+        platform::TMessageRecorder rec;
+        const QString big = Path(QStringLiteral("minutes/"));
+        QVERIFY(QDir().mkpath(big));
+        if (!QFile::exists(big + QStringLiteral("WS_03_24.dat")))
+            WriteFile(big + QStringLiteral("WS_03_24.dat"), File4(Records(2024, 3, 1, 0, 31, 1439, 1)));
+        WriteIni(QStringLiteral("[Data]\r\nDataPath=%1\r\nMonth=3\r\nYear=2024\r\n").arg(big));
+        TfrmWsDataMain w(FIni);
+        QFont f = w.sgrData->font();
+        f.setPointSizeF(f.pointSizeF() * scale);
+        w.sgrData->setFont(f);
+        w.show();
+        QTRY_VERIFY(w.Started());
+        w.Auswahl.reset();
+        for (int i = 0; i < count; ++i)
+            w.Auswahl.set(std::size_t(diTempI + i));
+        w.BuildColumns();
+        w.FillGrid();
+        QCOMPARE(w.Month.MonCount, 44640);
+        const QFontMetrics fm(f);
+        const auto fits = [&](int col, const QString& text) {
+            QVERIFY2(w.ColWidth(col) >= fm.horizontalAdvance(text) + 4,
+                     qPrintable(QStringLiteral("column %1: \"%2\" in %3 pixels").arg(col).arg(text).arg(w.ColWidth(col))));
+        };
+        fits(0, QStringLiteral("44640"));
+        fits(1, QStringLiteral("Tag - Zeit"));
+        fits(1, Cell(w, 44640, 1));
+        int total = w.ColWidth(0);
+        for (int c = 2; c < w.ColCount(); ++c) {
+            const TDataIndex m = w.ColumnMeasurement(c);
+            fits(c, VarProps[m].Name);
+            fits(c, ValueText(m, VarProps[m].Min));
+            fits(c, ValueText(m, VarProps[m].Max));
+            QVERIFY(w.ColWidth(c) >= 55);
+        }
+        for (int c = 1; c < w.ColCount(); ++c)
+            total += w.ColWidth(c);
+        QCOMPARE(total <= w.sgrData->width() - 32, spread);
+        QCOMPARE(w.sgrData->verticalHeader()->width(), w.ColWidth(0));
+        QVERIFY(w.sgrData->verticalHeader()->defaultSectionSize() >= fm.height() + 2);
     }
 
     void enterMovesTheFocus()
@@ -938,6 +1134,7 @@ private slots:
                                        QStringLiteral("03 - 00:14")}));
         QCOMPARE(dialogs.Titles.last(), QStringLiteral("Zu importierende Daten auswählen"));
         QCOMPARE(w->Month.MonCount, 1490);
+        QCOMPARE(w->lblCount->text(), QStringLiteral("1490 Datensätze"));
         QCOMPARE(Cell(*w, 74, 1), QStringLiteral("02 - 12:10"));
         QCOMPARE(Cell(*w, 99, 1), QStringLiteral("03 - 00:14"));
         QCOMPARE(Cell(*w, 99, ColumnOf(*w, diTemp1)), QStringLiteral("33,0"));
