@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -46,10 +47,11 @@ void SizeStepperBeside(QWidget* stepper, const QWidget* edit)
     stepper->setFixedSize(w, edit->sizeHint().height());
 }
 
-int HeaderSectionWidth(const QHeaderView* header, const QString& text)
+QSize HeaderSectionSize(const QHeaderView* header, const QString& text)
 {
     QStyleOptionHeader opt;
     opt.initFrom(header);
+    opt.state = QStyle::State_None;
     opt.text = text;
     opt.section = 0;
     opt.orientation = header->orientation();
@@ -58,19 +60,35 @@ int HeaderSectionWidth(const QHeaderView* header, const QString& text)
     const QSize s = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
     // The text's own width with the style's margin on each side, at the least.
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
-    return std::max(s.width(), header->fontMetrics().horizontalAdvance(text) + 2 * margin) + 1;
+    return QSize(std::max(s.width(), header->fontMetrics().horizontalAdvance(text) + 2 * margin) + 1, s.height());
 }
+
+int HeaderSectionWidth(const QHeaderView* header, const QString& text) { return HeaderSectionSize(header, text).width(); }
 
 int CellWidthFor(const QAbstractItemView* view, const QString& text)
 {
+    // As the view's delegates measure a cell of that text, and the grid line.
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.font = view->font();
+    opt.fontMetrics = view->fontMetrics();
+    opt.text = text;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.textElideMode = Qt::ElideNone;
+    const QSize s = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), view);
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+    return std::max(s.width(), view->fontMetrics().horizontalAdvance(text) + 2 * margin) + 1;
 }
 
 int RowHeightFor(const QAbstractItemView* view, int least)
 {
     // The text is drawn 2 pixels below the cell's top; a pixel more below it and the grid line.
-    return std::max(least, view->fontMetrics().height() + 2 + 2);
+    int h = std::max(least, view->fontMetrics().height() + 2 + 2);
+    // The record numbers beside the rows, too.
+    if (auto* t = qobject_cast<const QTableView*>(view); t && t->verticalHeader()->isVisibleTo(t))
+        h = std::max(h, HeaderSectionSize(t->verticalHeader(), QStringLiteral("0")).height());
+    return h;
 }
 
 }  // namespace common

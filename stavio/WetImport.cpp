@@ -7,7 +7,6 @@
 #include "platform/Modal.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,10 +42,12 @@ TSelectDaysDialog::TSelectDaysDialog(QWidget* parent) : QDialog(parent, common::
     l->addWidget(lbData, 1);
     l->addWidget(cbOverwrite);
     l->addLayout(row.Layout);
-    // Three columns of whole time stamps at the least.
-    lbData->setMinimumWidth(3 * EntryWidth() + 2 * lbData->frameWidth() +
-                            lbData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbData));
-    lbData->viewport()->installEventFilter(this);
+    // Three columns of whole time stamps, as wide as the dialog's usual size
+    // allows, and exactly three: the list scrolls sideways by columns.
+    const int margins = l->contentsMargins().left() + l->contentsMargins().right();
+    FColumnWidth = std::max(EntryWidth(), (415 - margins - 2 * lbData->frameWidth()) / 3);
+    lbData->setFixedWidth(3 * FColumnWidth + 2 * lbData->frameWidth());
+    lbData->setGridSize(QSize(FColumnWidth, lbData->fontMetrics().height() + 2));
     // A fixed border: the usual size, larger where the font needs it.
     setFixedSize(sizeHint().expandedTo(QSize(415, 331)));
 }
@@ -54,13 +55,6 @@ TSelectDaysDialog::TSelectDaysDialog(QWidget* parent) : QDialog(parent, common::
 int TSelectDaysDialog::EntryWidth() const
 {
     return common::CellWidthFor(lbData, QStringLiteral("00 - 00:00")) + 2 * lbData->spacing();
-}
-
-bool TSelectDaysDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == lbData->viewport() && event->type() == QEvent::Resize)
-        FitColumns();
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TSelectDaysDialog::Execute(const QString& AMonth, const QStringList& AData, TSelArray& ASelData,
@@ -73,7 +67,6 @@ bool TSelectDaysDialog::Execute(const QString& AMonth, const QStringList& AData,
         item->setData(Qt::UserRole, i);
     }
     cbOverwrite->setChecked(false);
-    FitColumns();
     common::PlaceDialog(this, common::CentredPos, false);
     ASelData.clear();
     if (platform::ExecDialog(*this) != QDialog::Accepted)
@@ -83,13 +76,6 @@ bool TSelectDaysDialog::Execute(const QString& AMonth, const QStringList& AData,
             ASelData.push_back(lbData->item(i)->data(Qt::UserRole).toInt());
     Overwrite = cbOverwrite->isChecked();
     return true;
-}
-
-void TSelectDaysDialog::FitColumns()
-{
-    // The list's width in three columns, none narrower than its entries.
-    const int w = (lbData->viewport()->width() - 2) / 3;
-    lbData->setGridSize(QSize(std::max(w, EntryWidth()), lbData->fontMetrics().height() + 2));
 }
 
 }  // namespace stavio

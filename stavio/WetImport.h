@@ -29,12 +29,9 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void FitColumns();
     int EntryWidth() const;  // a whole "dd - hh:nn" entry
+    int FColumnWidth = 0;
 };
 
 }  // namespace stavio
