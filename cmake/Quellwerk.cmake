@@ -140,17 +140,21 @@ endfunction()
 
 # qw_layout_variants(test): a layout test (testsupport/LayoutCheck.h) once more
 # at a device pixel ratio of 2 (<test>_scale2) and with the application font
-# 25 % larger (<test>_font125), in the test's own home.
+# 25 % larger (<test>_font125), each in a home of its own.
 function(qw_layout_variants test)
   if(NOT TARGET ${test})
     return()
   endif()
-  set(home ${PROJECT_BINARY_DIR}/testhome/${test})
-  set(env "${QW_TEST_ENV};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_RUNTIME_DIR=${home}/run")
+  # A home of each variant's own: run side by side, they must not share a settings file.
+  foreach(variant scale2 font125)
+    set(home ${PROJECT_BINARY_DIR}/testhome/${test}_${variant})
+    file(MAKE_DIRECTORY ${home})
+    set(env_${variant} "${QW_TEST_ENV};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_RUNTIME_DIR=${home}/run")
+  endforeach()
   add_test(NAME ${test}_scale2 COMMAND ${test})
-  set_tests_properties(${test}_scale2 PROPERTIES ENVIRONMENT "${env};QT_SCALE_FACTOR=2" TIMEOUT 300)
+  set_tests_properties(${test}_scale2 PROPERTIES ENVIRONMENT "${env_scale2};QT_SCALE_FACTOR=2" TIMEOUT 300)
   add_test(NAME ${test}_font125 COMMAND ${test})
-  set_tests_properties(${test}_font125 PROPERTIES ENVIRONMENT "${env};QW_FONT_SCALE=1.25" TIMEOUT 300)
+  set_tests_properties(${test}_font125 PROPERTIES ENVIRONMENT "${env_font125};QW_FONT_SCALE=1.25" TIMEOUT 300)
 endfunction()
 
 # Writes every library's direct links, and those of the Qt modules, into a file
