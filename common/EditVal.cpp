@@ -3,6 +3,11 @@
 #include "platform/Application.h"
 #include "platform/Modal.h"
 
+#include "common/MsgDialogs.h"
+#include "common/WinUtils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,11 +30,11 @@ void showNeighbour(TFloatEdit* edit, QToolButton* button, double v, const TVarPr
     }
 }
 
-TFloatEdit* neighbourEdit(QWidget* parent, const char* name, int y)
+TFloatEdit* neighbourEdit(QWidget* parent, const char* name)
 {
     auto* e = new TFloatEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(8, y, 124, 21);
+    e->setMinimumWidth(124);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::ClickFocus);
     // Grey: a value to look at, not to type into.
@@ -39,11 +44,11 @@ TFloatEdit* neighbourEdit(QWidget* parent, const char* name, int y)
     return e;
 }
 
-QToolButton* copyButton(QWidget* parent, const char* name, int y, const QString& glyph, const QString& hint)
+QToolButton* copyButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(138, y, 22, 21);
+    b->setMinimumSize(22, 21);
     b->setText(glyph);
     b->setToolTip(hint);
     b->setFocusPolicy(Qt::TabFocus);
@@ -56,32 +61,52 @@ TEditValDialog::TEditValDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Wert bearbeiten"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(168, 126);
 
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setGeometry(8, 4, 152, 17);
 
-    edtLast = neighbourEdit(this, "edtLast", 22);
-    btnCopyLast = copyButton(this, "btnCopyLast", 22, QStringLiteral("\u2193"), QStringLiteral("Vorigen Wert übernehmen"));
+    edtLast = neighbourEdit(this, "edtLast");
+    btnCopyLast = copyButton(this, "btnCopyLast", QStringLiteral("\u2193"), QStringLiteral("Vorigen Wert übernehmen"));
 
     edtVal = new TFloatComboBox(this);
     edtVal->setObjectName(QStringLiteral("edtVal"));
-    edtVal->setGeometry(8, 47, 124, 22);
-    btnCopyBoth = copyButton(this, "btnCopyBoth", 47, QStringLiteral("\u2195"),
+    edtVal->setMinimumWidth(124);
+    btnCopyBoth = copyButton(this, "btnCopyBoth", QStringLiteral("\u2195"),
                              QStringLiteral("Mittelwert aus vorigem und nächstem Wert übernehmen"));
 
-    edtNext = neighbourEdit(this, "edtNext", 73);
-    btnCopyNext = copyButton(this, "btnCopyNext", 73, QStringLiteral("\u2191"), QStringLiteral("Nächsten Wert übernehmen"));
+    edtNext = neighbourEdit(this, "edtNext");
+    btnCopyNext = copyButton(this, "btnCopyNext", QStringLiteral("\u2191"), QStringLiteral("Nächsten Wert übernehmen"));
 
     CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(8, 98, 74, 24);
     CancelBtn->setAutoDefault(false);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(86, 98, 74, 24);
     OKBtn->setDefault(true);
+    for (QPushButton* b : {CancelBtn, OKBtn})
+        b->setMinimumSize(74, 24);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(lblName, 0, 0, 1, 2);
+    grid->addWidget(edtLast, 1, 0);
+    grid->addWidget(btnCopyLast, 1, 1);
+    grid->addWidget(edtVal, 2, 0);
+    grid->addWidget(btnCopyBoth, 2, 1);
+    grid->addWidget(edtNext, 3, 0);
+    grid->addWidget(btnCopyNext, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(OKBtn);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    // The form's 168 x 126 is the least; a larger font makes it larger.
+    setFixedSize(minimumSizeHint().expandedTo(QSize(168, 126)));
+    // Widened for its caption when shown (the name and unit come only then).
+    KeepCaptionReadable(*this, false);
 
     connect(btnCopyLast, &QToolButton::clicked, this, platform::Guarded(this, &TEditValDialog::btnCopyLastClick));
     connect(btnCopyNext, &QToolButton::clicked, this, platform::Guarded(this, &TEditValDialog::btnCopyNextClick));
@@ -95,8 +120,17 @@ TEditValDialog::TEditValDialog(QWidget* parent) : QDialog(parent)
 
 bool TEditValDialog::Execute(const QPoint& Pos, const TVarProp& VarProp, double Last, double Next, double& AVal)
 {
-    move(Pos.x() + 20, Pos.y());
     lblName->setText(VarProp.Name + QStringLiteral(" in ") + VarProp.VUnit);
+    // Its left edge 20 pixels right of the point, its top edge at it; a
+    // point near the screen's edge moves it back onto the work area.
+    if (layout())
+        layout()->activate();
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    FitCaption(*this);
+    int x = Pos.x() + 20;
+    int y = Pos.y();
+    FitToWorkArea(x, y, frameGeometry().height(), frameGeometry().width());
+    move(x, y);
     showNeighbour(edtLast, btnCopyLast, Last, VarProp);
     showNeighbour(edtNext, btnCopyNext, Next, VarProp);
     btnCopyBoth->setEnabled(btnCopyLast->isEnabled() && btnCopyNext->isEnabled());

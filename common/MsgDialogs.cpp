@@ -1,16 +1,22 @@
 #include "common/MsgDialogs.h"
 
+#include "common/FormPlace.h"
 #include "common/WinUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -56,6 +62,34 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// The room a caption needs, inside a layout that sets its window's size.
+class TCaptionStrut : public QSpacerItem {
+public:
+    TCaptionStrut() : QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed) {}
+};
+
+// Makes `layout` at least `width` wide (its margins included) with an item
+// of its own across all its columns.
+void reserveWidth(QLayout& layout, int width)
+{
+    TCaptionStrut* strut = nullptr;
+    for (int i = 0; i < layout.count() && !strut; ++i)
+        strut = dynamic_cast<TCaptionStrut*>(layout.itemAt(i));
+    const QMargins m = layout.contentsMargins();
+    const int inner = std::max(0, width - m.left() - m.right());
+    if (strut && strut->sizeHint().width() == inner)
+        return;
+    if (!strut) {
+        strut = new TCaptionStrut;
+        if (auto* grid = qobject_cast<QGridLayout*>(&layout))
+            grid->addItem(strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        else
+            layout.addItem(strut);
+    }
+    strut->changeSize(inner, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout.invalidate();
+}
+
 // The standard box, placed and widened for its title when it is shown (its
 // final size is only known then).
 class TPositionedBox : public QMessageBox {
@@ -72,10 +106,11 @@ protected:
         QMessageBox::showEvent(e);
         if (e->spontaneous())
             return;
-        if (!FTitle.isEmpty()) {
-            const int need = CaptionWidth(*this, FTitle);
-            if (width() < need)
-                setFixedWidth(need);
+        // The box fixes its own size from its layout whenever that changes:
+        // the caption's width goes into the layout.
+        if (!windowTitle().isEmpty() && layout()) {
+            reserveWidth(*layout(), CaptionWidth(*this, windowTitle()));
+            QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
         }
         place();
     }
@@ -132,6 +167,23 @@ QString ApplicationTitle()
     return title.isValid() ? title.toString() : QGuiApplication::applicationDisplayName();
 }
 
+int TitleBarHeight(const QWidget& window)
+{
+    // The frame the window manager drew, when the window has one: its top is
+    // the title bar and the border, the bottom the border alone.
+    const QMargins frame = FrameMargins(&window);
+    int bar = frame.top() - frame.bottom();
+    if (bar <= 0) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(&window);
+        bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, &window);
+    }
+    // A bar holds at least a line of its font.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return std::max(bar, QFontMetrics(font).height() + 6);
+}
+
 int CaptionWidth(const QWidget& window, const QString& title)
 {
     // Title bars commonly use a bold face, often the platform's title font;
@@ -141,12 +193,21 @@ int CaptionWidth(const QWidget& window, const QString& title)
     QFont bar = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     bar.setBold(true);
     const int text = std::max(QFontMetrics(own).horizontalAdvance(title), QFontMetrics(bar).horizontalAdvance(title));
-    return text + 50;
+    // Beside the title the bar holds the window's icon and up to three
+    // buttons, each about as wide as the bar is high.
+    return text + std::max(50, 4 * TitleBarHeight(window) + 16);
 }
 
 void FitCaption(QWidget& window)
 {
     const int need = CaptionWidth(window, window.windowTitle());
+    // A layout that fixes the window's size would undo any width given here:
+    // the caption's width becomes part of the layout.
+    if (QLayout* l = window.layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+        reserveWidth(*l, need);
+        l->activate();
+        return;
+    }
     if (window.width() >= need)
         return;
     if (window.minimumWidth() == window.maximumWidth())
@@ -164,18 +225,27 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if ((e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange) && o->isWidgetType())
-            FitCaption(*static_cast<QWidget*>(o));
+        if ((e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange) && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            // A window of fixed size takes the size its content has now (a
+            // title set or a font changed since it was made), then its caption's.
+            if (e->type() == QEvent::Show && w->minimumSize() == w->maximumSize() && w->layout()) {
+                w->layout()->activate();
+                w->setFixedSize(w->size().expandedTo(w->sizeHint()));
+            }
+            FitCaption(*w);
+        }
         return false;
     }
 };
 
 }  // namespace
 
-void KeepCaptionReadable(QWidget& window)
+void KeepCaptionReadable(QWidget& window, bool now)
 {
     window.installEventFilter(new TCaptionFitter(&window));
-    FitCaption(window);
+    if (now)
+        FitCaption(window);
 }
 
 Qt::WindowFlags DialogFlags()

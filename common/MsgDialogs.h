@@ -62,15 +62,20 @@ void Error(const QString& message, TDefaultMonitor monitor = TDefaultMonitor::dm
 // the application's display name.
 QString ApplicationTitle();
 
+// The height of a window's title bar: measured from the frame the window
+// manager drew, else the style's, at least a line of the title font.
+int TitleBarHeight(const QWidget& window);
 // The width a window needs so that its caption `title` is readable in its
-// title bar: the caption's text width (bold, as title bars commonly draw it) + 50.
+// title bar: the caption's text width (bold, as title bars commonly draw it)
+// and room for the window's icon and three buttons of the bar's height.
 int CaptionWidth(const QWidget& window, const QString& title);
 // Widens `window` to CaptionWidth of its own caption when it is narrower; a
 // window of fixed size keeps its height.
 void FitCaption(QWidget& window);
 
-// FitCaption now and whenever the window is shown or its caption changes.
-void KeepCaptionReadable(QWidget& window);
+// FitCaption now (unless `now` is false) and whenever the window is shown or
+// its caption changes; a window of fixed size first grows to its content.
+void KeepCaptionReadable(QWidget& window, bool now = true);
 
 // Window flags of message boxes and dialogs: a title and a close button,
 // nothing to minimise or maximise.

@@ -78,7 +78,15 @@ int TSelectDialog::Execute(const QPoint& APos, const QString& ATitle, const QStr
     const double scale = scr ? scr->logicalDotsPerInchX() / 96.0 : 1.0;
     auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
 
-    const int bw = px(ButtonWidth > 0 ? ButtonWidth : 105);
+    // The given width is the least a button gets: wider when a caption needs it.
+    int bw = px(ButtonWidth > 0 ? ButtonWidth : 105);
+    QPushButton probe;
+    probe.setFont(font());
+    for (const QString& caption : AButtons + QStringList{DefaultButton.isEmpty() ? QStringLiteral("Abbrechen")
+                                                                                  : DefaultButton}) {
+        probe.setText(caption);
+        bw = std::max(bw, probe.sizeHint().width());
+    }
     const int L = px(50);
     const int c70 = px(70);
     const int c10 = px(10);
@@ -100,11 +108,16 @@ int TSelectDialog::Execute(const QPoint& APos, const QString& ATitle, const QStr
     lbCaption->setText(shown);
     const int minLabel = c70 + 3 * bw - L - c10;
     const int labelTop = 10;
-    const int labelHeight = static_cast<int>(std::lround(lines * 1.2 * fontHeight));
-    lbCaption->setGeometry(L, labelTop, std::max(tw, minLabel), labelHeight);
+    const int labelWidth = std::max(tw, minLabel);
+    // The label's own font (bold, larger) may need more lines' height than the
+    // dialog's font gives.
+    const int labelHeight = std::max(static_cast<int>(std::lround(lines * 1.2 * fontHeight)),
+                                     lbCaption->heightForWidth(labelWidth));
+    lbCaption->setGeometry(L, labelTop, labelWidth, labelHeight);
     // Wide enough for the caption too, so that the title bar shows all of it.
     const int clientWidth = std::max(tw < minLabel ? c70 + 3 * bw : L + tw + c10, CaptionWidth(*this, ATitle));
-    const int h = static_cast<int>(std::lround(2.4 * fontHeight));
+    probe.setText(QStringLiteral("Ag"));
+    const int h = std::max(static_cast<int>(std::lround(2.4 * fontHeight)), probe.sizeHint().height());
     const int labelBottom = labelTop + labelHeight;
 
     cbOption->setChecked(false);

@@ -67,7 +67,7 @@ QString FreeSpaceHint(const QString& folder)
     const QStorageInfo si(folder);
     if (!si.isValid() || !si.isReady() || si.bytesTotal() <= 0)
         return QString();
-    return SizeText(si.bytesAvailable()) + QStringLiteral(" free of ") + SizeText(si.bytesTotal());
+    return SizeText(si.bytesAvailable()) + QStringLiteral(" frei von ") + SizeText(si.bytesTotal());
 }
 
 QString NetworkFolder()
@@ -158,8 +158,8 @@ QToolButton* rootButton(QWidget* parent, const QString& text, QStyle::StandardPi
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setCheckable(true);
-    b->setFixedWidth(std::max(96, b->fontMetrics().horizontalAdvance(text) + 16));
-    b->setMinimumHeight(60);
+    // At least the usual size; wider and higher when the font asks for it.
+    b->setMinimumSize(std::max(96, b->sizeHint().width()), std::max(60, b->sizeHint().height()));
     b->setProperty("tag", tag);
     return b;
 }

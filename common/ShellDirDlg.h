@@ -30,7 +30,8 @@ class THistoryCombo;
 // "1023 B", "1,50 KiB", "12,3 MiB", "512 MiB", "2,00 GiB" (locale's decimal separator).
 QString SizeText(qint64 bytes);
 // Free bytes available to the user and total bytes of the volume holding the
-// folder: "<free> free of <total>"; empty when the volume cannot be queried.
+// folder: "<free> frei von <total>" ("76,97 GiB frei von 251,97 GiB"); empty
+// when the volume cannot be queried.
 QString FreeSpaceHint(const QString& folder);
 
 // The folder under which network shares appear on this system: the user's

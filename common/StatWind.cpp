@@ -1,5 +1,6 @@
 #include "common/StatWind.h"
 
+#include "common/MsgDialogs.h"
 #include "common/PathFit.h"
 #include "common/WinUtils.h"
 
@@ -18,24 +19,39 @@ constexpr int kClientWidth = 441;
 constexpr int kButtonTop = 76;
 constexpr int kButtonHeight = 25;
 
+// The rows of the window from top to bottom: the form's pixel positions at
+// the usual font, moved down and made higher where a larger font needs it.
+struct TRows {
+    int statusTop, labelHeight, progTop, barTop, buttonTop, buttonHeight, buttonWidth;
+};
+
+TRows rowsFor(const QLabel& label, const QPushButton& button)
+{
+    TRows r{};
+    r.statusTop = 8;
+    r.labelHeight = std::max(17, label.fontMetrics().height() + 2);
+    r.progTop = std::max(29, r.statusTop + r.labelHeight + 4);
+    r.barTop = std::max(52, r.progTop + r.labelHeight + 6);
+    r.buttonTop = std::max(kButtonTop, r.barTop + 16 + 8);
+    r.buttonHeight = std::max(kButtonHeight, button.sizeHint().height());
+    r.buttonWidth = std::max(88, button.sizeHint().width());
+    return r;
+}
+
 }  // namespace
 
 TStatusWindow::TStatusWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("Status"));
-    resize(kClientWidth, kButtonTop + kButtonHeight + 5);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setGeometry(10, 8, 421, 17);
     ProgLabel = new QLabel(this);
     ProgLabel->setObjectName(QStringLiteral("ProgLabel"));
-    ProgLabel->setGeometry(10, 29, 421, 17);
 
     pbStatus = new TNewProgressBar(this);
     pbStatus->setObjectName(QStringLiteral("pbStatus"));
-    pbStatus->setGeometry(10, 52, 421, 16);
     pbStatus->SetBackColor(platform::RgbToColor(palette().color(QPalette::Active, QPalette::Highlight).rgb()));
     pbStatus->SetBarWidth(50);
     pbStatus->SetBorder(0);
@@ -46,7 +62,12 @@ TStatusWindow::TStatusWindow(QWidget* parent)
 
     btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(0, kButtonTop, 88, kButtonHeight);
+    const TRows r = rowsFor(*StatusLabel, *btnCancel);
+    resize(kClientWidth, r.buttonTop + r.buttonHeight + 5);
+    StatusLabel->setGeometry(10, r.statusTop, 421, r.labelHeight);
+    ProgLabel->setGeometry(10, r.progTop, 421, r.labelHeight);
+    pbStatus->setGeometry(10, r.barTop, 421, 16);
+    btnCancel->setGeometry(0, r.buttonTop, r.buttonWidth, r.buttonHeight);
     centreCancelButton();
     connect(btnCancel, &QPushButton::clicked, this, &TStatusWindow::btnCancelClick);
 }
@@ -66,6 +87,10 @@ void TStatusWindow::ShowStatus(const QPoint& APos, const QString& Titel, const Q
     const bool wasVisible = isVisible();
     if (!wasVisible || !Titel.isEmpty())
         setWindowTitle(Titel);
+    // Wide enough for its caption, the bar and the labels following.
+    const int need = CaptionWidth(*this, windowTitle());
+    if (width() < need)
+        resize(need, height());
     ProgLabel->clear();
     StatusLabel->setText(Stat);
     if (!wasVisible) {
@@ -128,7 +153,10 @@ void TStatusWindow::closeEvent(QCloseEvent* e)
 void TStatusWindow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    pbStatus->resize(width() - 20, pbStatus->height());  // anchored left and right
+    // Anchored left and right.
+    pbStatus->resize(width() - 20, pbStatus->height());
+    StatusLabel->resize(width() - 20, StatusLabel->height());
+    ProgLabel->resize(width() - 20, ProgLabel->height());
     centreCancelButton();
 }
 

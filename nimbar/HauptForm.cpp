@@ -148,6 +148,19 @@ void THauptForm::CreateWindows()
     JahrWahlDialog = new TJahrWahlDialog(this);
 }
 
+namespace {
+
+// A year value: at least 70 pixels wide, so that the line does not move with
+// each value, and always as wide as its text.
+class TValueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return QLabel::sizeHint().expandedTo(QSize(70, 0)); }
+    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint().expandedTo(QSize(70, 0)); }
+};
+
+}  // namespace
+
 void THauptForm::FormCreate()
 {
     LoadSettings();
@@ -180,17 +193,15 @@ void THauptForm::FormCreate()
     auto* h = new QHBoxLayout(jw);
     h->setContentsMargins(8, 0, 8, 0);
     h->addWidget(new QLabel(QStringLiteral("Jahreswerte: Temperatur-Mittelwert ="), jw));
-    laTemp = new QLabel(jw);
+    laTemp = new TValueLabel(jw);
     laTemp->setObjectName(QStringLiteral("laTemp"));
     laTemp->setStyleSheet(QStringLiteral("color: rgb(0,128,0);"));
-    laTemp->setMinimumWidth(70);
     h->addWidget(laTemp);
     h->addSpacing(16);
     h->addWidget(new QLabel(QStringLiteral("Summe des Niederschlags ="), jw));
-    laRain = new QLabel(jw);
+    laRain = new TValueLabel(jw);
     laRain->setObjectName(QStringLiteral("laRain"));
     laRain->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
-    laRain->setMinimumWidth(70);
     h->addWidget(laRain);
     h->addStretch(1);
     laVJahr = new QLabel(jw);
@@ -424,10 +435,16 @@ void THauptForm::BuildStatusBar()
     QStatusBar* sb = statusBar();
     sb->setObjectName(QStringLiteral("StatusBar"));
     sb->setSizeGripEnabled(true);
-    const int widths[4] = {45, 250, 60, 200};
+    // The captions' panels grow with their text; the value panels have room
+    // for about 40 and 32 characters of the font and shorten what is longer.
+    const int average = sb->fontMetrics().averageCharWidth();
+    const int widths[4] = {45, std::max(250, 40 * average), 60, std::max(200, 32 * average)};
     for (int i = 0; i < 4; ++i) {
         FStatus[i] = new QLabel(sb);
-        FStatus[i]->setFixedWidth(widths[i]);
+        if (i % 2 == 0)
+            FStatus[i]->setMinimumWidth(widths[i]);
+        else
+            FStatus[i]->setFixedWidth(widths[i]);
         FStatus[i]->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(FStatus[i]);
     }
@@ -579,10 +596,22 @@ void THauptForm::FormClose()
     platform::RunGuarded([this] { SaveSettings(); });
 }
 
+namespace {
+
+// A text shortened in the middle to the room of a status panel: its width
+// without the frame and the indent a framed label keeps.
+QString PanelText(const QLabel& panel, const QString& text)
+{
+    const QFontMetrics fm(panel.font());
+    const int room = panel.contentsRect().width() - fm.horizontalAdvance(QLatin1Char('x'));
+    return fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideMiddle, room);
+}
+
+}  // namespace
+
 void THauptForm::UpdatePathPanel()
 {
-    QFontMetrics fm(FStatus[1]->font());
-    FStatus[1]->setText(fm.elidedText(FDatPath, Qt::ElideMiddle, FStatus[1]->width() - 6));
+    FStatus[1]->setText(PanelText(*FStatus[1], FDatPath));
     FStatus[1]->setToolTip(FDatPath);
 }
 
@@ -590,7 +619,8 @@ void THauptForm::UpdatePrinterPanel()
 {
     const QString orient = FDrucker->Orientation() == QPageLayout::Landscape ? QStringLiteral(" - QuerFormat")
                                                                               : QStringLiteral(" - Hochformat");
-    FStatus[3]->setText(FPrtName + orient);
+    FStatus[3]->setText(PanelText(*FStatus[3], FPrtName + orient));
+    FStatus[3]->setToolTip(FPrtName + orient);
 }
 
 // ---------------------------------------------------------------------------

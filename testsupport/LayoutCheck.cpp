@@ -470,6 +470,10 @@ void walk(const QWidget* w, QStringList& faults)
 
 QStringList LayoutFaults(const QWidget& top)
 {
+    // What the event loop does before the user sees a change: each layout
+    // that changed tells its parent's, one round for each level.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList faults;
     if (!top.isVisible()) {
         faults << QStringLiteral("not shown: %1").arg(describe(&top));
@@ -503,10 +507,56 @@ void ShowForLayout(QWidget& w)
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// Windows that set a font of their own would not see a larger application
+// font: their fonts grow by the same factor when they are polished, and again
+// whenever the code sets a new one.
+class TFontScaler : public QObject {
+public:
+    TFontScaler(double factor, QObject* parent) : QObject(parent), FFactor(factor) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() != QEvent::Polish && e->type() != QEvent::FontChange) || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->testAttribute(Qt::WA_SetFont))
+            return false;
+        const QFont now = w->font();
+        const QVariant scaled = w->property(kScaledFont);
+        if (scaled.isValid() && scaled.value<QFont>() == now)
+            return false;
+        // A font made from the (grown) font around it, as a bold variant of
+        // it, has grown already.
+        const QFont around = w->parentWidget() && !w->isWindow() ? w->parentWidget()->font() : QApplication::font();
+        if (now.pointSizeF() > 0 && qFuzzyCompare(now.pointSizeF(), around.pointSizeF()))
+            return false;
+        if (now.pixelSize() > 0 && now.pixelSize() == around.pixelSize())
+            return false;
+        QFont f = now;
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * FFactor);
+        else if (f.pixelSize() > 0)
+            f.setPixelSize(qRound(f.pixelSize() * FFactor));
+        w->setProperty(kScaledFont, f);
+        w->setFont(f);
+        return false;
+    }
+
+private:
+    static constexpr const char* kScaledFont = "qwLayoutCheckScaledFont";
+    double FFactor;
+};
+
+}  // namespace
+
 double ScaleApplicationFont(double factor)
 {
     if (factor <= 0 || qFuzzyCompare(factor, 1.0))
         return 1.0;
+    qApp->installEventFilter(new TFontScaler(factor, qApp));
     QFont f = QApplication::font();
     if (f.pointSizeF() > 0)
         f.setPointSizeF(f.pointSizeF() * factor);

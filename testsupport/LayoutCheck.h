@@ -46,13 +46,16 @@ namespace testsupport {
 
 // Every fault found in `top` and its children, one line each, naming the
 // control (class, object name, text) and the sizes; empty when all fits.
+// Layout requests still pending are carried out first, as the event loop
+// would before the window is painted.
 QStringList LayoutFaults(const QWidget& top);
 
 // Shows `w` (a top-level widget), waits until it is exposed and delivers
 // the events its showing caused, so its final layout is in place.
 void ShowForLayout(QWidget& w);
 
-// Makes the application font `factor` times larger (point size); returns
+// Makes the application font `factor` times larger (point size), and every
+// font a widget sets for itself as it is polished or sets a new one; returns
 // the factor applied (1 when none).
 double ScaleApplicationFont(double factor);
 // ScaleApplicationFont with QW_FONT_SCALE from the environment.

@@ -1,4 +1,5 @@
 #include "common/EditVal.h"
+#include "common/WinUtils.h"
 #include "platform/Modal.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QwTestMain.h"
@@ -195,21 +196,33 @@ private slots:
     void placement_data()
     {
         QTest::addColumn<QPoint>("pos");
-        QTest::newRow("inside") << QPoint(100, 200);
-        QTest::newRow("near the bottom-right corner") << QPoint(5000, 4000);
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("inside") << QPoint(100, 200) << false;
+        QTest::newRow("near the bottom-right corner") << QPoint(5000, 4000) << true;
     }
     void placement()
     {
         QFETCH(QPoint, pos);
+        QFETCH(bool, fitted);
         TEditValDialog d;
         QPoint at;
+        QSize size;
         TDialogAnswer answer([&](TEditValDialog& dlg) {
             at = dlg.pos();
+            size = dlg.frameGeometry().size();
             return int(QDialog::Rejected);
         });
         double v = 0;
         d.Execute(pos, kDruck, 1, 2, v);
-        QCOMPARE(at, pos + QPoint(20, 0));
+        if (!fitted) {
+            QCOMPARE(at, pos + QPoint(20, 0));
+            return;
+        }
+        // Beyond the screen's edge it comes back onto the work area: 20
+        // pixels from its right edge, 30 from its bottom.
+        const QRect area = WorkAreaAt(pos);
+        QCOMPARE(at, QPoint(area.left() + area.width() - size.width() - 20,
+                            area.top() + area.height() - size.height() - 30));
     }
 };
 

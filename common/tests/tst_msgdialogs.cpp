@@ -448,12 +448,12 @@ private slots:
     {
         QFETCH(bool, fixed);
         QDialog d;
-        d.resize(120, 60);
+        d.resize(200, 60);
         if (fixed)
-            d.setFixedSize(120, 60);
+            d.setFixedSize(200, 60);
         d.setWindowTitle(QStringLiteral("Kurz"));
         KeepCaptionReadable(d);
-        QCOMPARE(d.width(), 120);  // a short caption changes nothing
+        QCOMPARE(d.width(), 200);  // a short caption changes nothing
         const QString lang = QStringLiteral("Ausdrucken – ein Titel, der breiter ist als der Dialog");
         d.setWindowTitle(lang);
         QVERIFY(d.width() >= CaptionWidth(d, lang));

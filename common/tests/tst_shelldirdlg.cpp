@@ -172,7 +172,7 @@ private slots:
     void freeSpaceHint()
     {
         const QString h = FreeSpaceHint(R);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+(,\\d+)? (B|KiB|MiB|GiB) free of \\d+(,\\d+)? (B|KiB|MiB|GiB)$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+(,\\d+)? (B|KiB|MiB|GiB) frei von \\d+(,\\d+)? (B|KiB|MiB|GiB)$"))
                      .match(h)
                      .hasMatch(),
                  qPrintable(h));

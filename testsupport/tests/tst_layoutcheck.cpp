@@ -207,6 +207,22 @@ private slots:
         const double system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
         QVERIFY(system > 0);
         QCOMPARE(QApplication::font().pointSizeF(), system * font);
+        // A font the window sets for itself grows alike, also when set anew.
+        QLabel own(QStringLiteral("Neues Jahr:"));
+        own.setFont(QFont(QStringLiteral("Tahoma"), 8));
+        testsupport::ShowForLayout(own);
+        QCOMPARE(own.font().pointSizeF(), 8 * font);
+        own.setFont(QFont(QStringLiteral("Tahoma"), 12));
+        QCOMPARE(own.font().pointSizeF(), 12 * font);
+        // One made from the font around it has grown with it already.
+        QWidget around;
+        around.setFont(QFont(QStringLiteral("Tahoma"), 8));
+        auto* derived = new QLabel(QStringLiteral("Neues Jahr:"), &around);
+        testsupport::ShowForLayout(around);
+        QFont bold = around.font();
+        bold.setBold(true);
+        derived->setFont(bold);
+        QCOMPARE(derived->font().pointSizeF(), 8 * font);
     }
 };
 
