@@ -1,6 +1,7 @@
 // The main window's printing commands (THauptForm, HauptForm.h): the current
 // month, a whole year, a range of months, and the printer set-up.
 #include "Drucker.h"
+#include "DruckerWahl.h"
 #include "HauptForm.h"
 #include "JahrWahl.h"
 #include "MonateWahl.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace nimbar {
@@ -112,14 +112,20 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
 
 void THauptForm::DrEinstell()
 {
-    QPrinter& printer = FDrucker->Printer();
-    QPrintDialog dlg(&printer, this);
-    dlg.setWindowTitle(QStringLiteral("Druckereinstellung"));
-    if (platform::ExecDialog(dlg) != QDialog::Accepted)
+    TDruckerWahl dlg(this);
+    int index = FDrucker->Index();
+    QPageSize page = FDrucker->Printer().pageLayout().pageSize();
+    if (!dlg.Execute(FDrucker->Names(), index, page))
         return;
-    const int index = printer.outputFormat() == QPrinter::PdfFormat ? FDrucker->Count() - 1
-                                                                    : FDrucker->Names().indexOf(printer.printerName());
     SelectPrinter(index);
+    // The paper chosen for this printer: the half pages follow its size.
+    if (!FDrucker->Printer().pageLayout().pageSize().isEquivalentTo(page)) {
+        FDrucker->Printer().setPageSize(page);
+        FDrucker->SetPortrait();
+        ReadPrinterPage();
+        SetPageHalf(*GrPlot, FGrRand, FPrSize, false);
+        RepaintChart();
+    }
 }
 
 void THauptForm::SelectPrinter(int index)
