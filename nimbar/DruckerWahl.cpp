@@ -72,8 +72,8 @@ TDruckerWahl::TDruckerWahl(QWidget* parent) : QDialog(parent, common::DialogFlag
     v->setSizeConstraint(QLayout::SetFixedSize);
     common::KeepCaptionReadable(*this);
 
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &QDialog::accept));
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &QDialog::reject));
     connect(cbDrucker, &QComboBox::currentIndexChanged, this, platform::Guarded(this, &TDruckerWahl::cbDruckerChange));
 }
 

@@ -558,7 +558,7 @@ void THauptForm::FormShow()
     FStartPending = true;
     if (QWindow* w = windowHandle(); w && !isMinimized())
         w->installEventFilter(this);
-    QTimer::singleShot(isMinimized() ? 0 : 2000, this, &THauptForm::FormShowOnScreen);
+    QTimer::singleShot(isMinimized() ? 0 : 2000, this, platform::Guarded(this, &THauptForm::FormShowOnScreen));
 }
 
 void THauptForm::FormShowOnScreen()
@@ -965,7 +965,7 @@ bool THauptForm::eventFilter(QObject* o, QEvent* e)
 {
     if (FStartPending && o == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
         // Let the window paint itself first.
-        QTimer::singleShot(0, this, &THauptForm::FormShowOnScreen);
+        QTimer::singleShot(0, this, platform::Guarded(this, &THauptForm::FormShowOnScreen));
         return false;
     }
     if (FGrafikBox && o == FGrafikBox->viewport() && e->type() == QEvent::Resize) {

@@ -5,6 +5,7 @@
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/Modal.h"
 
 #include <QDate>
@@ -91,9 +92,9 @@ void TJahrWahlDialog::FormCreate()
     setFixedSize(sizeHint());
     common::KeepCaptionReadable(*this);
 
-    connect(sbAktJahr, &QToolButton::clicked, this, &TJahrWahlDialog::sbAktJahrClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TJahrWahlDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &TJahrWahlDialog::reject);
+    connect(sbAktJahr, &QToolButton::clicked, this, platform::Guarded(this, &TJahrWahlDialog::sbAktJahrClick));
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TJahrWahlDialog::accept));
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &TJahrWahlDialog::reject));
 }
 
 void TJahrWahlDialog::sbAktJahrClick() { seJahr->setValue(QDate::currentDate().year()); }

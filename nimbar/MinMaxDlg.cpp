@@ -195,12 +195,12 @@ TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(OKBtn, &QPushButton::clicked, this, &TMinMaxDialog::OKBtnClick);
-    connect(cbVonMonat, &QComboBox::activated, this, &TMinMaxDialog::cbVonMonatCloseUp);
-    connect(cbBisMonat, &QComboBox::activated, this, &TMinMaxDialog::cbBisMonatCloseUp);
-    connect(seVonJahr, &QSpinBox::valueChanged, this, &TMinMaxDialog::seVonJahrChange);
-    connect(seBisJahr, &QSpinBox::valueChanged, this, &TMinMaxDialog::seBisJahrChange);
-    connect(btnRefresh, &QToolButton::clicked, this, &TMinMaxDialog::btnRefreshClick);
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TMinMaxDialog::OKBtnClick));
+    connect(cbVonMonat, &QComboBox::activated, this, platform::Guarded(this, &TMinMaxDialog::cbVonMonatCloseUp));
+    connect(cbBisMonat, &QComboBox::activated, this, platform::Guarded(this, &TMinMaxDialog::cbBisMonatCloseUp));
+    connect(seVonJahr, &QSpinBox::valueChanged, this, platform::Guarded(this, &TMinMaxDialog::seVonJahrChange));
+    connect(seBisJahr, &QSpinBox::valueChanged, this, platform::Guarded(this, &TMinMaxDialog::seBisJahrChange));
+    connect(btnRefresh, &QToolButton::clicked, this, platform::Guarded(this, &TMinMaxDialog::btnRefreshClick));
 
     // Each result: its "Anzeigen" button and a double-click on its date.
     for (const TResultView& r : ResultViews()) {

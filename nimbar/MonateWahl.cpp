@@ -4,6 +4,7 @@
 #include "common/ButtonRow.h"
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/Modal.h"
 
 #include <QComboBox>
@@ -61,8 +62,8 @@ TMonateWahl::TMonateWahl(QWidget* parent) : QDialog(parent, common::DialogFlags(
     setFixedSize(sizeHint());
     common::KeepCaptionReadable(*this);
 
-    connect(OKBtn, &QPushButton::clicked, this, &TMonateWahl::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &TMonateWahl::reject);
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TMonateWahl::accept));
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &TMonateWahl::reject));
 }
 
 bool TMonateWahl::GetMonate(int Jahr, std::uint16_t& Mon1, std::uint16_t& Mon2)

@@ -5,6 +5,7 @@
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/Modal.h"
 
 #include <QGridLayout>
@@ -59,8 +60,8 @@ TNeueingabe::TNeueingabe(QWidget* parent)
         if (FPruefe && IsLeaveReason(reason))
             EditJahrExit();
     };
-    connect(OKBtn, &QPushButton::clicked, this, &TNeueingabe::NeuExit);
-    connect(CancelBtn, &QPushButton::clicked, this, &TNeueingabe::NeuAbbruch);
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TNeueingabe::NeuExit));
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &TNeueingabe::NeuAbbruch));
 }
 
 bool TNeueingabe::ParseYear(const QString& text, std::uint16_t& jahr)

@@ -1,6 +1,7 @@
 #include "WetHinweis.h"
 
 #include "common/MsgDialogs.h"
+#include "platform/Application.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -46,7 +47,7 @@ TWetHinweis::TWetHinweis(QWidget* parent)
     v->addLayout(h);
     setFixedSize(sizeHint());
 
-    connect(AbbrBtn, &QPushButton::clicked, this, &TWetHinweis::AbbrBtnClick);
+    connect(AbbrBtn, &QPushButton::clicked, this, platform::Guarded(this, &TWetHinweis::AbbrBtnClick));
 }
 
 void TWetHinweis::SetHinweis1(const QString& text)

@@ -8,6 +8,7 @@
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/Modal.h"
 
 #include <QCheckBox>
@@ -308,23 +309,23 @@ void TWetEditor::FormCreate()
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TWetEditor::TagZur);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TWetEditor::Tag5Zur);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TWetEditor::TagVor);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TWetEditor::Tag5Vor);
-    connect(ErsterTag, &QToolButton::clicked, this, &TWetEditor::ErsterTagClick);
-    connect(LetzterTag, &QToolButton::clicked, this, &TWetEditor::LetzterTagClick);
-    connect(MonatZur, &QToolButton::clicked, this, &TWetEditor::MonDec);
-    connect(MonatVor, &QToolButton::clicked, this, &TWetEditor::MonInc);
-    connect(QuartalZur, &QToolButton::clicked, this, &TWetEditor::Monat3Zur);
-    connect(QuartalVor, &QToolButton::clicked, this, &TWetEditor::Monat3Vor);
-    connect(Januar, &QToolButton::clicked, this, &TWetEditor::JanuarClick);
-    connect(Dezember, &QToolButton::clicked, this, &TWetEditor::DezemberClick);
-    connect(MonatWahl, &QComboBox::activated, this, &TWetEditor::NeuerMonat);
-    connect(cbSchnee, &QCheckBox::toggled, this, &TWetEditor::cbSchneeClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TWetEditor::EndeEdit);
-    connect(CancelBtn, &QPushButton::clicked, this, &TWetEditor::AbbruchEdit);
-    connect(TabBtn, &QPushButton::clicked, this, &TWetEditor::ListBtnClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::TagZur));
+    connect(SpeedButton2, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::Tag5Zur));
+    connect(SpeedButton3, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::TagVor));
+    connect(SpeedButton4, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::Tag5Vor));
+    connect(ErsterTag, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::ErsterTagClick));
+    connect(LetzterTag, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::LetzterTagClick));
+    connect(MonatZur, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::MonDec));
+    connect(MonatVor, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::MonInc));
+    connect(QuartalZur, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::Monat3Zur));
+    connect(QuartalVor, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::Monat3Vor));
+    connect(Januar, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::JanuarClick));
+    connect(Dezember, &QToolButton::clicked, this, platform::Guarded(this, &TWetEditor::DezemberClick));
+    connect(MonatWahl, &QComboBox::activated, this, platform::Guarded(this, &TWetEditor::NeuerMonat));
+    connect(cbSchnee, &QCheckBox::toggled, this, platform::Guarded(this, &TWetEditor::cbSchneeClick));
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TWetEditor::EndeEdit));
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &TWetEditor::AbbruchEdit));
+    connect(TabBtn, &QPushButton::clicked, this, platform::Guarded(this, &TWetEditor::ListBtnClick));
 }
 
 bool TWetEditor::StartEdit(std::uint16_t& LTag, std::uint16_t& Monat, std::uint16_t Jahr)

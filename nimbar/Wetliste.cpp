@@ -2,6 +2,7 @@
 
 #include "common/MsgDialogs.h"
 #include "common/Numbers.h"
+#include "platform/Application.h"
 #include "platform/Modal.h"
 
 #include <QAction>
@@ -103,12 +104,12 @@ TListe::TListe(QWidget* parent) : QDialog(parent)
     layout->addWidget(StringGrid, 1);
     layout->addWidget(Panel);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(StringGrid, &QTableWidget::cellClicked, this, &TListe::GridClick);
+    connect(BitBtn1, &QPushButton::clicked, this, platform::Guarded(this, &QDialog::accept));
+    connect(StringGrid, &QTableWidget::cellClicked, this, platform::Guarded(this, &TListe::GridClick));
     // Moving through the table with the keys picks the day as a click does.
     connect(StringGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) { GridClick(row, column); });
-    connect(StringGrid, &QTableWidget::cellDoubleClicked, this, &TListe::EndeClick);
+            platform::Guarded([this](int row, int column, int, int) { GridClick(row, column); }));
+    connect(StringGrid, &QTableWidget::cellDoubleClicked, this, platform::Guarded(this, &TListe::EndeClick));
     // The double-click from the keyboard: F3, the main window's key for editing.
     auto* bearbeiten = new QAction(this);
     bearbeiten->setObjectName(QStringLiteral("itmTagBearbeiten"));
@@ -116,7 +117,7 @@ TListe::TListe(QWidget* parent) : QDialog(parent)
     bearbeiten->setShortcutContext(Qt::WindowShortcut);
     addAction(bearbeiten);
     connect(bearbeiten, &QAction::triggered, this,
-            [this] { EndeClick(StringGrid->currentRow(), StringGrid->currentColumn()); });
+            platform::Guarded([this] { EndeClick(StringGrid->currentRow(), StringGrid->currentColumn()); }));
 }
 
 void TListe::Fill(const wetsub::TDatBufTyp& buffer, int monat, int jahr)
