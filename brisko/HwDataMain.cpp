@@ -484,9 +484,17 @@ bool TfrmHwDataMain::ReadHistoryMonth(const QString& fileName, int month, int ye
 {
     const THistoryResult res = FReader.ReadHistoryMonth(fileName, month, year, MonData, LastData);
     if (!res.Ok) {
+        // The grid keeps the month it shows, and the month and year fields
+        // name it again: the exports take their month from them.
+        if (FShownMonth != 0) {
+            cbxMonth->setCurrentIndex(FShownMonth - 1);
+            speYear->SetValue(FShownYear);
+        }
         common::ErrorAt(common::CentredPos, res.Caption, res.Message);
         return false;
     }
+    FShownMonth = month;
+    FShownYear = year;
     // A month without records shows its count of none: the count of the month
     // shown before would stand beside an empty grid.
     lblCount->setText(res.SetCount ? res.CountText : QStringLiteral("0 Sätze"));

@@ -159,6 +159,7 @@ private:
     QString FStoredFile;  // the settings' file while FRunFile is open
     int FStoredMonth = 1, FStoredYear = 2000;  // and its month
     QString FStatusText;
+    int FShownMonth = 0, FShownYear = 0;  // the month in the grid; 0: none yet
     void ShowStatus(const QString& text);
     void FitStatus();
 };

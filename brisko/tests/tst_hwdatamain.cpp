@@ -387,6 +387,32 @@ private slots:
         QVERIFY(QFile::remove(handed));
     }
 
+    void failedLoadKeepsTheMonthNamed()
+    {
+        // The file is gone when the next month is asked for: the message,
+        // and the grid and the month fields stay on the month shown.
+        platform::TMessageRecorder rec;
+        TDialogs dialogs;  // the open dialog that follows: cancelled
+        const QString file = path(QStringLiteral("verschwindet.dat"));
+        QVERIFY(WriteBytes(file, testsupport::FileBytes(FHistory)));
+        writeIni(QStringLiteral("Month=3\r\nYear=2024\r\n"), file);
+        TfrmHwDataMain w;
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.FirstLoadDone(); }, 5000));
+        QCOMPARE(w.Model->rowCount(), 480);
+        QVERIFY(QFile::remove(file));
+        w.udnMonthClick(true);
+        QCOMPARE(boxTexts(rec), QStringList{QStringLiteral("Datei: %1\r\nnicht gefunden!").arg(file)});
+        QCOMPARE(w.cbxMonth->currentText(), QStringLiteral("März"));
+        QCOMPARE(w.SelectedYear(), 2024);
+        QCOMPARE(w.Model->rowCount(), 480);
+        QCOMPARE(w.lblCount->text(), QStringLiteral("480 Sätze"));
+        rec.clear();
+        w.udnYearClick(true);
+        QCOMPARE(rec.boxes().size(), std::size_t(1));
+        QCOMPARE(w.SelectedYear(), 2024);
+    }
+
     void runFileOpensItsNewestMonth()
     {
         // The stored month (January 2027) is not in the handed file, whose
