@@ -6,9 +6,10 @@
 // preview holds, every year of the range read, the file read again and
 // applied, as the window does after loading; a second measurement includes
 // loading the lines from the file, as the command line does. Writing the year
-// files is the year file's own benchmark. Loading the preview
-// (the file read and shown, as the window does) is compared with
-// QPlainTextEdit::setPlainText of the same text.
+// files is the year file's own benchmark. Loading the preview up to its first
+// paint (the file read and shown, as the window does) is compared with
+// QPlainTextEdit::setPlainText of the same text, and the analysis with a date
+// form, missing marks and units with the analysis by the general rules.
 #include "tabulo/CsvImport.h"
 #include "tabulo/PreviewEdit.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -125,11 +127,17 @@ void BM_LoadAnalyseAndImport(benchmark::State& state)
         AnalyseAndImport(tabulo::LoadText(File().Name, tabulo::MaxBatchBytes, tabulo::MaxBatchLines));
 }
 
+// The preview up to its first paint: the lines loaded from the file, handed
+// over and the view painted, against a text control given the same text and
+// painted.
 void BM_PreviewLoad(benchmark::State& state)
 {
     tabulo::TPreviewEdit e;
+    e.resize(600, 400);
+    e.show();
     for (auto _ : state) {
-        e.SetText(tabulo::LoadText(File().Name));
+        e.SetText(tabulo::LoadText(File().Name, tabulo::MaxBatchBytes, tabulo::MaxBatchLines));
+        e.viewport()->repaint();
         benchmark::DoNotOptimize(e.LineCount());
     }
 }
@@ -137,9 +145,37 @@ void BM_PreviewLoad(benchmark::State& state)
 void BM_SetPlainText(benchmark::State& state)
 {
     QPlainTextEdit e;
+    e.resize(600, 400);
+    e.show();
     for (auto _ : state) {
         e.setPlainText(File().Text);
+        e.viewport()->repaint();
         benchmark::DoNotOptimize(e.blockCount());
+    }
+}
+
+// The analysis with a date form, missing marks and units set, against the
+// analysis with the general rules: the same lines.
+void BM_AnalyseDefaults(benchmark::State& state)
+{
+    const tabulo::TTextLines lines = tabulo::LoadText(File().Name);
+    const tabulo::TCsvLayout layout = GermanLayout();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tabulo::AnalyseLines(lines, layout, Now).DMax);
+}
+
+void BM_AnalyseForms(benchmark::State& state)
+{
+    const tabulo::TTextLines lines = tabulo::LoadText(File().Name);
+    tabulo::TCsvLayout layout = GermanLayout();
+    layout.Ext.Date.Form = tabulo::dfDmyDot;
+    layout.Ext.Missing = {QStringLiteral("-999"), QStringLiteral("NA"), QString()};
+    tabulo::ParseUnits(QStringLiteral("F,in,inHg"), layout.Ext.Units);
+    for (auto _ : state) {
+        const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
+        if (!a.Ok)
+            std::abort();
+        benchmark::DoNotOptimize(a.DMax);
     }
 }
 
@@ -148,6 +184,8 @@ BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAnalyseAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseForms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -160,6 +198,7 @@ int main(int argc, char** argv)
     File();
     bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"},
                           {"BM_LoadAnalyseAndImport", "BM_GetlineStrtod"},
-                          {"BM_PreviewLoad", "BM_SetPlainText"}});
+                          {"BM_PreviewLoad", "BM_SetPlainText"},
+                          {"BM_AnalyseForms", "BM_AnalyseDefaults"}});
     return 0;
 }

@@ -310,7 +310,7 @@ void TCCForm::BuildControls()
         udDateCol = new common::TNumUpDown(gbFormat);
         udDateCol->setObjectName(QStringLiteral("udDateCol"));
         udDateCol->SetAssociate(reDateCol);
-        udDateCol->setFixedWidth(16);
+        udDateCol->setFixedSize(16, reDateCol->sizeHint().height());
         cbxDateName = new QComboBox(gbFormat);
         cbxDateName->setObjectName(QStringLiteral("cbxDateName"));
         cbxDateName->setToolTip(QStringLiteral("Spalte des Datums nach dem Namen in der Kopfzeile"));
@@ -852,8 +852,9 @@ void TCCForm::LoadCsvFile(const QString& fileName)
     edDateFrom->clear();
     edDateTo->clear();
     bbConvert->setEnabled(false);
-    const TTextLines lines = LoadText(fileName);
-    mePreview->SetText(lines);
+    // The preview draws only the lines in view: it takes what the command line takes.
+    mePreview->SetText(LoadText(fileName, MaxBatchBytes, MaxBatchLines));
+    const TTextLines& lines = mePreview->TextLines();
     laCsvName->setText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));
     laCsvName->setToolTip(fileName);
     laStatus->clear();
@@ -950,7 +951,7 @@ void TCCForm::ImportData()
     TCsvImport imp(FDatPath, layout, FAnalysis);
     imp.ReadYears();
     // The file itself, not the preview: what was typed there is never imported.
-    const qint64 applied = imp.ApplyFile(FLastFile, Now());
+    const qint64 applied = imp.ApplyFile(FLastFile, Now(), MaxBatchBytes);
     if (!common::ConfirmAt(at, CCFormCaption, SaveQuestion()))
         return;
     imp.Save([&](const QString& question) { return common::ConfirmAt(at, CCFormCaption, question); });

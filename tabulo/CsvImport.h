@@ -157,12 +157,11 @@ QString YearsQuestion(const TAnalysis& a);
 // file of two lines with line ends has two. Throws platform::EInOutError when
 // the file cannot be read, is no regular file or is larger than maxBytes
 // (TooLargeText) or has more than maxLines lines (TooManyLinesText).
-// The window's limits: a preview of 16 MB (some 400,000 lines of daily
-// values) or 500,000 lines (short ones) loads in about a second; larger
-// files would freeze it for long, and every line of the preview costs memory.
+// Limits of a file read for a quick look; the window and the command line
+// both take the larger ones below.
 inline constexpr qint64 MaxPreviewBytes = qint64(16) << 20;
 inline constexpr qint64 MaxPreviewLines = 500000;
-// Without a window the lines are only kept for the analysis (two bytes per
+// The lines are kept for the analysis and the preview (two bytes per
 // character, eight per line); 4,000,000 lines hold every day of the years
 // 1 to 9999.
 inline constexpr qint64 MaxBatchBytes = qint64(256) << 20;

@@ -1,9 +1,12 @@
 #include "tabulo/PreviewEdit.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTextBlock>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace tabulo {
 
@@ -19,48 +22,45 @@ private:
     TPreviewEdit* FEdit;
 };
 
-TPreviewEdit::TPreviewEdit(QWidget* parent) : QPlainTextEdit(parent), FGutter(new TLineGutter(this))
+namespace {
+
+constexpr int TextMargin = 4;  // left of the text, as a text control keeps it
+
+}  // namespace
+
+TPreviewEdit::TPreviewEdit(QWidget* parent) : QAbstractScrollArea(parent), FGutter(new TLineGutter(this))
 {
-    setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSize(8);
     setFont(f);
-    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
-    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& r, int dy) { UpdateGutter(r, dy); });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { UpdateGutterWidth(); });
-    // Any change but SetText's own: the kept lines are no longer the text.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
-        if (!FSetting)
-            FLinesValid = false;
-    });
-    UpdateGutterWidth();
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    Relayout();
 }
 
 void TPreviewEdit::SetLines(const QStringList& lines) { SetText(TTextLines::FromList(lines)); }
 
-void TPreviewEdit::SetText(const TTextLines& lines)
+void TPreviewEdit::SetText(const TTextLines& lines) { SetText(TTextLines(lines)); }
+
+void TPreviewEdit::SetText(TTextLines&& lines)
 {
-    FSetting = true;
-    setPlainText(lines.Text());
-    FSetting = false;
-    FLines = lines;
-    FLinesValid = true;
+    FLines = std::move(lines);
+    // The widest line, by characters: the font is monospace. One pass over
+    // the line starts, no text is measured.
+    FLongest = 0;
+    for (qsizetype i = 0; i < FLines.size(); ++i)
+        FLongest = std::max(FLongest, FLines[i].size());
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    Relayout();
+    viewport()->update();
+    FGutter->update();
 }
 
-const TTextLines& TPreviewEdit::TextLines() const
-{
-    static const TTextLines None;
-    if (document()->isEmpty())
-        return None;
-    if (!FLinesValid) {
-        FLines = TTextLines::FromList(toPlainText().split(QLatin1Char('\n')));
-        FLinesValid = true;
-    }
-    return FLines;
-}
+void TPreviewEdit::clear() { SetText(TTextLines()); }
 
-qsizetype TPreviewEdit::LineCount() const { return document()->isEmpty() ? 0 : blockCount(); }
+int TPreviewEdit::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
 int TPreviewEdit::GutterWidth() const
 {
@@ -71,7 +71,18 @@ int TPreviewEdit::GutterWidth() const
     return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
-void TPreviewEdit::UpdateGutterWidth()
+qsizetype TPreviewEdit::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+int TPreviewEdit::VisibleLineCount() const { return std::max(1, viewport()->height() / LineHeight()); }
+
+QSize TPreviewEdit::sizeHint() const
+{
+    // Room for some lines; the window gives the preview whatever is left.
+    const int frame = 2 * frameWidth();
+    return QSize(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 60 + frame, LineHeight() * 8 + frame);
+}
+
+void TPreviewEdit::Relayout()
 {
     const int w = GutterWidth();
     if (viewportMargins().left() != w)
@@ -79,20 +90,78 @@ void TPreviewEdit::UpdateGutterWidth()
     const QRect cr = contentsRect();
     FGutter->setGeometry(QRect(cr.left(), cr.top(), w, cr.height()));
     FGutter->setVisible(w > 0);
-}
-
-void TPreviewEdit::UpdateGutter(const QRect& rect, int dy)
-{
-    if (dy)
-        FGutter->scroll(0, dy);
-    else
-        FGutter->update(0, rect.y(), FGutter->width(), rect.height());
+    // Vertical: one step a line; the last page ends with the last line.
+    QScrollBar* v = verticalScrollBar();
+    const int page = VisibleLineCount();
+    v->setRange(0, int(std::clamp<qsizetype>(LineCount() - page, 0, std::numeric_limits<int>::max())));
+    v->setPageStep(page);
+    v->setSingleStep(1);
+    // Horizontal in pixels.
+    QScrollBar* h = horizontalScrollBar();
+    const qint64 textWidth = qint64(fontMetrics().horizontalAdvance(QLatin1Char('0'))) * FLongest + 2 * TextMargin;
+    h->setRange(0, int(std::clamp<qint64>(textWidth - viewport()->width(), 0, std::numeric_limits<int>::max())));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(fontMetrics().horizontalAdvance(QLatin1Char('0')));
 }
 
 void TPreviewEdit::resizeEvent(QResizeEvent* e)
 {
-    QPlainTextEdit::resizeEvent(e);
-    UpdateGutterWidth();
+    QAbstractScrollArea::resizeEvent(e);
+    Relayout();
+}
+
+void TPreviewEdit::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    FGutter->update();
+}
+
+void TPreviewEdit::keyPressEvent(QKeyEvent* e)
+{
+    QScrollBar* v = verticalScrollBar();
+    if (e->key() == Qt::Key_Home && (e->modifiers() & Qt::ControlModifier))
+        v->setValue(v->minimum());
+    else if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier))
+        v->setValue(v->maximum());
+    else
+        QAbstractScrollArea::keyPressEvent(e);
+}
+
+void TPreviewEdit::paintEvent(QPaintEvent* e)
+{
+    QPainter p(viewport());
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::Text));
+    const int lh = LineHeight();
+    const int ascent = fontMetrics().ascent();
+    const qsizetype first = FirstVisibleLine() + e->rect().top() / lh;
+    const qsizetype last = std::min(LineCount() - 1, FirstVisibleLine() + e->rect().bottom() / lh);
+    const int x = TextMargin - horizontalScrollBar()->value();
+    const int cw = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const qsizetype skip = std::max(0, horizontalScrollBar()->value() / cw - 1);
+    const qsizetype span = viewport()->width() / cw + 3;
+    for (qsizetype i = first; i <= last; ++i) {
+        const int y = int(i - FirstVisibleLine()) * lh;
+        const QStringView line = FLines[i];
+        if (!line.contains(QLatin1Char('\t'))) {
+            // Only the part in view: a line may be very long.
+            if (skip < line.size())
+                p.drawText(x + int(skip) * cw, y + ascent, line.sliced(skip, std::min(span, line.size() - skip)).toString());
+            continue;
+        }
+        QString text = line.toString();
+        // Tabs to the next multiple of eight, as an editor shows them.
+        if (text.contains(QLatin1Char('\t'))) {
+            QString expanded;
+            for (QChar c : text)
+                if (c == u'\t')
+                    expanded += QString(8 - expanded.size() % 8, QLatin1Char(' '));
+                else
+                    expanded += c;
+            text = expanded;
+        }
+        p.drawText(x, y + ascent, text);
+    }
 }
 
 void TPreviewEdit::PaintGutter(QPaintEvent* e)
@@ -101,17 +170,12 @@ void TPreviewEdit::PaintGutter(QPaintEvent* e)
     p.fillRect(e->rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::PlaceholderText));
     p.setFont(font());
-    QTextBlock block = firstVisibleBlock();
-    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + qRound(blockBoundingRect(block).height());
+    const int lh = LineHeight();
     const int w = FGutter->width() - 3;
-    while (block.isValid() && top <= e->rect().bottom()) {
-        if (block.isVisible() && bottom >= e->rect().top())
-            p.drawText(0, top, w, fontMetrics().height(), Qt::AlignRight, QString::number(block.blockNumber() + 1));
-        block = block.next();
-        top = bottom;
-        bottom = top + qRound(blockBoundingRect(block).height());
-    }
+    const qsizetype first = FirstVisibleLine() + e->rect().top() / lh;
+    const qsizetype last = std::min(LineCount() - 1, FirstVisibleLine() + e->rect().bottom() / lh);
+    for (qsizetype i = first; i <= last; ++i)
+        p.drawText(0, int(i - FirstVisibleLine()) * lh, w, lh, Qt::AlignRight, QString::number(i + 1));
 }
 
 }  // namespace tabulo

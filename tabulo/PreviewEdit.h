@@ -1,14 +1,17 @@
 #pragma once
-// The read-only preview of the input file: a plain text view in a monospace
-// font with a gutter of line numbers, as wide as the largest number needs.
+// The read-only preview of the input file: its lines in a monospace font with
+// a gutter of line numbers, as wide as the largest number needs. It keeps the
+// lines as they were loaded and draws only those in view, so that a file of
+// millions of lines shows at once (a text control would lay out every line
+// first).
 #include "tabulo/CsvImport.h"
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QStringList>
 
 namespace tabulo {
 
-class TPreviewEdit : public QPlainTextEdit {
+class TPreviewEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TPreviewEdit(QWidget* parent = nullptr);
@@ -16,29 +19,36 @@ public:
     // Replaces the text by these lines.
     void SetLines(const QStringList& lines);
     void SetText(const TTextLines& lines);
-    // The lines the view holds now (none when it is empty): those it was
-    // given, kept beside the document (its own text would turn a no-break
-    // space into a space), until the text is changed otherwise.
-    const TTextLines& TextLines() const;
-    QStringList Lines() const { return TextLines().ToList(); }
-    qsizetype LineCount() const;
+    void SetText(TTextLines&& lines);
+    void clear();
+    // The lines on show (none when it is empty).
+    const TTextLines& TextLines() const { return FLines; }
+    QStringList Lines() const { return FLines.ToList(); }
+    qsizetype LineCount() const { return FLines.size(); }
+    bool isReadOnly() const { return true; }
     // Width of the number column; 0 without lines.
     int GutterWidth() const;
     QWidget* Gutter() const { return FGutter; }
+    // The first line in view (0-based) and how many fit.
+    qsizetype FirstVisibleLine() const;
+    int VisibleLineCount() const;
+    QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     friend class TLineGutter;
     void PaintGutter(QPaintEvent* e);
-    void UpdateGutterWidth();
-    void UpdateGutter(const QRect& rect, int dy);
+    void Relayout();
+    int LineHeight() const;
 
     QWidget* FGutter;
-    mutable TTextLines FLines;
-    mutable bool FLinesValid = true;
-    bool FSetting = false;
+    TTextLines FLines;
+    qsizetype FLongest = 0;  // characters of the longest line
 };
 
 }  // namespace tabulo

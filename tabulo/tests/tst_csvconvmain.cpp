@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -288,6 +289,84 @@ private slots:
         QCOMPARE(e.GutterWidth() - w10, 2 * e.fontMetrics().horizontalAdvance(QLatin1Char('9')));
         QCOMPARE(e.LineCount(), qsizetype(1000));
         QVERIFY(e.font().fixedPitch() || QFontInfo(e.font()).fixedPitch());
+    }
+
+    // Each column field has its stepper right beside it, usable: a click
+    // steps the column and the analysis follows.
+    void steppersBesideColumns()
+    {
+        auto f = newForm();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QList<QPair<common::TRangeEdit*, common::TNumUpDown*>> pairs{{f->reLine, f->udLine}, {f->reDateCol, f->udDateCol}};
+        for (int q = 0; q < QuantityCount; ++q)
+            pairs.append({f->reCol[q], f->udCol[q]});
+        for (const auto& [edit, ud] : pairs) {
+            QVERIFY2(ud->isVisible() && ud->width() >= 12, qPrintable(ud->objectName()));
+            const QRect e = edit->geometry(), u = ud->geometry();
+            QVERIFY2(u.left() >= e.right() && u.left() <= e.right() + 6, qPrintable(ud->objectName()));
+            QVERIFY2(u.top() == e.top() && u.height() == e.height(), qPrintable(ud->objectName()));
+            QCOMPARE(ud->Associate(), edit);
+        }
+        platform::TMessageRecorder rec;
+        f->LoadCsvFile(FCsv);
+        setField(f->reLine, 2);
+        QCOMPARE(f->edCol[qnMinT]->text(), QStringLiteral("-1,5"));
+        QTest::mouseClick(f->udCol[qnMinT], Qt::LeftButton, {}, f->udCol[qnMinT]->UpRect().center());
+        QCOMPARE(f->reCol[qnMinT]->text(), QStringLiteral("3"));
+        QCOMPARE(f->edCol[qnMinT]->text(), QStringLiteral("0,5"));
+    }
+
+    // A long file: the view scrolls line by line to its last line and as far
+    // right as its longest line, and draws the lines in view (the first ones,
+    // then the last ones) as a text control would.
+    void previewOfManyLines()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 200000; ++i)
+            lines << QStringLiteral("%1.01.2024;1;2;3").arg(i);
+        lines[123] = QString(300, QLatin1Char('x'));
+        TPreviewEdit e;
+        e.resize(300, 200);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.SetLines(lines);
+        QCOMPARE(e.LineCount(), qsizetype(200000));
+        QCOMPARE(e.Lines(), lines);
+        const int page = e.VisibleLineCount();
+        QVERIFY(page >= 5);
+        QCOMPARE(e.verticalScrollBar()->maximum(), 200000 - page);
+        const int cw = e.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        QCOMPARE(e.horizontalScrollBar()->maximum(), 300 * cw + 8 - e.viewport()->width());
+        QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(e.FirstVisibleLine(), qsizetype(200000 - page));
+        QTest::keyClick(&e, Qt::Key_PageUp);
+        QCOMPARE(e.FirstVisibleLine(), qsizetype(200000 - 2 * page));
+        QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(e.FirstVisibleLine(), qsizetype(0));
+        // Text is drawn in every line band in view, and nothing once cleared.
+        auto inkPerLine = [&e] {
+            const QImage img = e.viewport()->grab().toImage();
+            const QRgb base = e.viewport()->palette().color(QPalette::Base).rgb();
+            const int lh = e.fontMetrics().lineSpacing();
+            QList<int> ink;
+            for (int l = 0; (l + 1) * lh <= img.height() / img.devicePixelRatio(); ++l) {
+                int n = 0;
+                for (int y = l * lh; y < (l + 1) * lh; ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        n += img.pixel(x, int(y * img.devicePixelRatio())) != base;
+                ink << n;
+            }
+            return ink;
+        };
+        const QList<int> ink = inkPerLine();
+        QCOMPARE(ink.size(), page);
+        QVERIFY2(std::all_of(ink.begin(), ink.end(), [](int n) { return n > 0; }), "a line without text");
+        e.clear();
+        const QList<int> none = inkPerLine();
+        QVERIFY(std::all_of(none.begin(), none.end(), [](int n) { return n == 0; }));
+        QCOMPARE(e.LineCount(), qsizetype(0));
+        QCOMPARE(e.GutterWidth(), 0);
+        QCOMPARE(e.verticalScrollBar()->maximum(), 0);
     }
 
     void import_data()
@@ -577,9 +656,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("2 GB") << "huge" << "ist zu groß (2.048 MB, höchstens 16 MB)";
+        QTest::newRow("2 GB") << "huge" << "ist zu groß (2.048 MB, höchstens 256 MB)";
         QTest::newRow("a line of 2 MB") << "longline" << "Die Zeile 1 der Datei";
-        QTest::newRow("600,000 empty lines") << "lines" << "hat mehr als 500.000 Zeilen; so viele werden nicht gelesen.";
+        QTest::newRow("4,000,100 empty lines") << "lines" << "hat mehr als 4.000.000 Zeilen; so viele werden nicht gelesen.";
         QTest::newRow("binary garbage") << "garbage" << "Ungültiges Datum in Zeile 2";  // the first data line: 2
     }
 
@@ -601,7 +680,7 @@ private slots:
             } else if (kind == "longline") {
                 QVERIFY(out.write(QByteArray(2 << 20, 'x')) == 2 << 20);
             } else if (kind == "lines") {
-                QVERIFY(out.write(QByteArray(600000, '\n')) == 600000);
+                QVERIFY(out.write(QByteArray(4000100, '\n')) == 4000100);
             } else {
                 QByteArray junk(65536, '\0');
                 quint32 seed = 4711;
