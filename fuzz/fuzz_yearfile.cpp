@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes to the year-file reader, all in memory. Besides not
 // crashing, every input must satisfy these properties:
-// - lines in the writer's layout take a quicker way through the reader: the
-//   same bytes with a blank in front of every line that is no header (which
-//   changes nothing by the rules, but leaves no line in the layout), read
-//   from a device in odd-sized pieces, give the same year (past the months'
-//   ends too) and the same messages as the bytes read in place, with a small
-//   line limit that cuts long lines (one more for the blank);
+// - the same bytes with a blank in front of every line that is no header
+//   (which changes nothing by the rules), read from a device in odd-sized
+//   pieces, give the same year (past the months' ends too) and the same
+//   messages as the bytes read in place, with a small line limit that cuts
+//   long lines (one more for the blank);
 // - a read shows at most four messages, the first ones for one month each;
 // - whatever was read, written and read again, writes the same text (the
 //   writer's form is a fixed point of the reader) and shows no message.
@@ -168,17 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList placeMessages = read(*inPlace, [&](TDatBufTyp& b) { return ReadYearText(bytes, Year, b, Limit); });
 
     // The same bytes with a blank in front of every line that is no header,
-    // from a device in pieces of 1..64 bytes: no line is in the writer's
-    // layout any more, so the rules alone read them, and the lines are cut
-    // wherever the pieces end. One read for both properties, for speed.
+    // from a device in pieces of 1..64 bytes. One read for both properties,
+    // for speed.
     const QByteArray shifted = blankInFront(chars, size);
     const qint64 piece = size ? 1 + data[0] % 64 : 1;
     const QStringList otherMessages = read(*other, [&](TDatBufTyp& b) {
         TPieceDevice dev(shifted.constData(), shifted.size(), piece);
         return ReadYearDevice(dev, Year, b, Limit + 1);
     });
-    check(sameYear(*other, *inPlace), "quick lines in place and the rules in pieces agree");
-    check(otherMessages == placeMessages, "quick lines in place and the rules in pieces show the same messages");
+    check(sameYear(*other, *inPlace), "in place and shifted in pieces agree");
+    check(otherMessages == placeMessages, "in place and shifted in pieces show the same messages");
 
     // Written and read again: the days that hold anything, each month under
     // its header (the days left out are missing, which the writer's form of a

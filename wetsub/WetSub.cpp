@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -229,152 +230,34 @@ struct TLine {
     bool truncated = false;  // longer than the limit: only its first bytes
 };
 
-// Splits bytes into lines. The bytes lie in one window: all of them for text
-// in memory (read in place), or a buffer that a device refills. Either way a
-// line is handed out whole when it fits the limit and by its first `limit`
-// bytes otherwise, wherever it starts: before deciding, the window always
-// holds limit + 2 bytes of the line (its bytes and a CR LF) or its end.
+// Splits text in memory into lines. A line ends with LF (a CR before it is
+// dropped) or at the end of the text; a line longer than the limit is handed
+// out by its first `limit` bytes.
 class TLineSource {
 public:
-    // Bytes in memory.
     TLineSource(const char* data, qsizetype size, qsizetype limit)
-        : FLimit(clampLimit(limit)), FBuf(data), FEnd(size), FEof(true)
+        : FP(data), FEnd(data + size), FLimit(std::max<qsizetype>(limit, 64))  // fields and a whole comment fit
     {
     }
-    // A device, read in chunks. A file smaller than the window is read into
-    // a buffer of its size (a year file is about 16 KB).
-    TLineSource(QIODevice& dev, qsizetype limit)
-        : FDev(&dev), FLimit(clampLimit(limit)), FFull(FLimit + 2 + 16384),
-          FSize(dev.isSequential() ? FFull : std::clamp<qsizetype>(dev.size() - dev.pos() + 1, 4096, FFull)),
-          FOwn(new char[size_t(FSize)]), FBuf(FOwn.get())
+    bool Next(TLine& line)
     {
-    }
-    // The next line. Its first `known` bytes, which the window holds (see
-    // Ahead), were found to hold no line end.
-    bool Next(TLine& line, qsizetype known = 0);
-    // The bytes from the next line on that the window holds now; none inside
-    // the rest of an over-long line.
-    const char* Ahead(qsizetype& n) const
-    {
-        n = FSkip ? 0 : FEnd - FBegin;
-        return FBuf + FBegin;
-    }
-    bool Failed() const { return FFailed; }
-
-private:
-    // Fields and a whole comment must fit into a line.
-    static qsizetype clampLimit(qsizetype limit) { return std::max<qsizetype>(limit, 64); }
-    bool fill();
-
-    QIODevice* const FDev = nullptr;
-    const qsizetype FLimit;
-    const qsizetype FFull = 0;  // the window: the limit's reach and a chunk
-    qsizetype FSize = 0;
-    std::unique_ptr<char[]> FOwn;
-    const char* FBuf;
-    qsizetype FBegin = 0;
-    qsizetype FEnd = 0;
-    bool FEof = false;
-    bool FFailed = false;
-    bool FSkip = false;  // inside the rest of an over-long line
-};
-
-// Moves the bytes not yet handed out to the front and reads more behind them.
-bool TLineSource::fill()
-{
-    if (FEof || !FDev)
-        return false;
-    if (FBegin > 0) {
-        std::memmove(FOwn.get(), FOwn.get() + FBegin, size_t(FEnd - FBegin));
-        FEnd -= FBegin;
-        FBegin = 0;
-    }
-    if (FEnd == FSize) {
-        // The file grew after its size was taken: the whole window.
-        std::unique_ptr<char[]> bigger(new char[size_t(FFull)]);
-        std::memcpy(bigger.get(), FOwn.get(), size_t(FEnd));
-        FOwn = std::move(bigger);
-        FBuf = FOwn.get();
-        FSize = FFull;
-    }
-    char* buf = FOwn.get();
-    const qint64 r = FDev->read(buf + FEnd, FSize - FEnd);
-    if (r < 0) {
-        FFailed = true;
-        FEof = true;
-        return false;
-    }
-    if (r == 0)
-        FEof = true;
-    FEnd += r;
-    return true;
-}
-
-inline bool TLineSource::Next(TLine& line, qsizetype known)
-{
-    if (known > 0) {
-        // Right after the bytes known the line most often ends (most lines
-        // have no comment): no search then.
-        const char* b = FBuf + FBegin;
-        const qsizetype avail = FEnd - FBegin;
-        const qsizetype end = known + 1 < avail && b[known] == '\r' ? known + 1 : known;
-        if (end < avail && b[end] == '\n') {
-            line = {b, known, false};
-            FBegin += end + 1;
-            return true;
-        }
-    }
-    for (;;) {
-        const char* b = FBuf + FBegin;
-        const qsizetype avail = FEnd - FBegin;
-        if (FSkip) {
-            if (const auto* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(avail)))) {
-                FBegin += lf - b + 1;
-                FSkip = false;
-                continue;
-            }
-            FBegin = FEnd;
-            if (!fill() && FEof)
-                return false;
-            continue;
-        }
-        // A line end within the limit's reach ends the line.
-        const qsizetype look = std::min(avail, FLimit + 2);
-        if (const auto* lf = static_cast<const char*>(std::memchr(b + known, '\n', size_t(look - known)))) {
-            qsizetype n = lf - b;
-            FBegin += n + 1;
-            if (n > 0 && b[n - 1] == '\r')
-                --n;
-            if (n <= FLimit) {
-                line = {b, n, false};
-                return true;
-            }
-            line = {b, FLimit, true};  // limit + 1 bytes and LF
-            return true;
-        }
-        if (avail < FLimit + 2 && !FEof) {
-            if (!fill() && FFailed)
-                return false;
-            continue;
-        }
-        if (avail == 0)
+        if (FP == FEnd)
             return false;
-        if (avail >= FLimit + 2) {
-            // No line end within reach: longer than the limit.
-            line = {b, FLimit, true};
-            FBegin += FLimit;
-            FSkip = true;
-            return true;
-        }
-        // The last line, without a line end: a whole line.
-        qsizetype n = avail;
-        FBegin = FEnd;
-        if (b[n - 1] == '\r')
+        const auto* lf = static_cast<const char*>(std::memchr(FP, '\n', size_t(FEnd - FP)));
+        const char* end = lf ? lf : FEnd;
+        qsizetype n = end - FP;
+        if (n > 0 && FP[n - 1] == '\r')
             --n;
-        line = {b, std::min(n, FLimit), n > FLimit};
+        line = {FP, std::min(n, FLimit), n > FLimit};
+        FP = lf ? lf + 1 : FEnd;
         return true;
     }
-}
+
+private:
+    const char* FP;
+    const char* const FEnd;
+    const qsizetype FLimit;
+};
 
 // Field parsing consumes the rest of the line [p, e) from the left. Only
 // blanks are trimmed.
@@ -554,248 +437,6 @@ double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
     return v;
 }
 
-// The quick way for lines in the writer's own layout, which is derived from
-// DayValues: day number in DayWidth characters, then for each value a comma,
-// the snow mark where it has one and the value right-aligned in its width,
-// then a comma and the comment. Such a line reads as the rules above read it
-// (the same digits give the same double: mantissa over a power of ten); any
-// other line, a wider value too, goes by the rules.
-struct TLayout {
-    int Start[std::size(DayValues)];  // first character of each value
-    int Snow;                         // the snow mark
-    int Comment;                      // first character of the comment
-};
-constexpr TLayout makeLayout()
-{
-    TLayout l{};
-    int pos = DayWidth;
-    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
-        ++pos;  // the comma
-        if (DayValues[i].Snow)
-            l.Snow = pos++;
-        l.Start[i] = pos;
-        pos += DayValues[i].Width;
-    }
-    l.Comment = pos + 1;
-    return l;
-}
-constexpr TLayout Layout = makeLayout();
-
-// The numbers of such a line, the day first, then the values: an integer part
-// right-aligned in its places (blanks, an optional minus, digits; the last
-// place a digit), then the point and the decimals.
-struct TQuickNumber {
-    int Start;  // first place of the integer part
-    int IntWidth;
-    int Decimals;
-};
-constexpr int QuickNumbers = 1 + int(std::size(DayValues));
-constexpr std::array<TQuickNumber, QuickNumbers> makeQuickNumbers()
-{
-    std::array<TQuickNumber, QuickNumbers> n{};
-    n[0] = {0, DayWidth, 0};
-    for (std::size_t i = 0; i < std::size(DayValues); ++i) {
-        const TValueRule& f = DayValues[i];
-        n[i + 1] = {Layout.Start[i], f.Width - (f.Decimals > 0 ? f.Decimals + 1 : 0), f.Decimals};
-    }
-    return n;
-}
-constexpr std::array<TQuickNumber, QuickNumbers> Numbers = makeQuickNumbers();
-
-// The check of that layout, eight bytes at a time in plain 64-bit words. Each
-// byte x is compared through z = x ^ Expect: where a digit must stand, z is
-// the digit's value and must stay below 10; where a character is fixed (the
-// commas, the points), z must be 0; in the places of an integer before its
-// last digit, z = x ^ ' ' must stay below 0x20 (x in 0x20..0x3F, which holds
-// the blank, the minus and the digits; their order is checked by pairs,
-// below). Adding Limit to z's low seven bits sets the high bit exactly when z
-// is out of its range.
-constexpr int QuickBytes = 32;  // before the comment's comma
-static_assert(Layout.Comment == QuickBytes + 1, "the quick check covers all fields");
-constexpr int QuickWords = QuickBytes / 8;
-using TWords = std::array<std::uint64_t, QuickWords>;
-
-struct TQuickMasks {
-    TWords Expect{};
-    TWords Limit{};
-    TWords Checked{};  // high bit of the bytes checked here: all but the snow mark
-};
-constexpr TQuickMasks makeQuickMasks()
-{
-    TQuickMasks m;
-    int seen[QuickBytes] = {};
-    const auto set = [&](TWords& w, int pos, std::uint64_t byte) { w[pos / 8] |= byte << (pos % 8 * 8); };
-    const auto place = [&](int pos, char expect, std::uint64_t limit, bool checked) {
-        ++seen[pos];
-        set(m.Expect, pos, static_cast<unsigned char>(expect));
-        set(m.Limit, pos, limit);
-        if (checked)
-            set(m.Checked, pos, 0x80);
-    };
-    for (const TQuickNumber& n : Numbers) {
-        for (int p = n.Start; p < n.Start + n.IntWidth - 1; ++p)
-            place(p, ' ', 0x60, true);
-        place(n.Start + n.IntWidth - 1, '0', 0x76, true);
-        if (n.Decimals > 0) {
-            place(n.Start + n.IntWidth, '.', 0x7F, true);
-            for (int k = 1; k <= n.Decimals; ++k)
-                place(n.Start + n.IntWidth + k, '0', 0x76, true);
-        }
-    }
-    for (std::size_t i = 0; i < std::size(DayValues); ++i)
-        place(Layout.Start[i] - 1 - (DayValues[i].Snow ? 1 : 0), ',', 0x7F, true);
-    ++seen[Layout.Snow];  // checked on its own
-    for (int s : seen)
-        if (s != 1)
-            throw "every byte of the quick layout has exactly one rule";
-    return m;
-}
-constexpr TQuickMasks Quick = makeQuickMasks();
-
-// The places of an integer before its last digit hold blanks, then perhaps a
-// minus, then digits: after a blank may follow a blank, a minus or a digit,
-// after a minus or a digit only a digit. An integer is read by pairs of
-// neighbouring places from its first on (the last pair of an odd number of
-// such places takes the last digit along), through this table. Its index is
-// a pair's bytes a | b << 8, each in 0x20..0x3F (the check above makes sure)
-// and so its own low six bits; it tells whether they may stand so (PairOk),
-// whether one is a minus (PairMinus), whether a holds no digit and b no blank
-// (for the rule across two pairs), and their value as digits, blanks and a
-// minus counting 0.
-enum : std::uint16_t { PairOk = 1, PairMinus = 2, PairNoDigitFirst = 4, PairNoBlankSecond = 8 };
-constexpr int PairValueShift = 8;
-constexpr unsigned PairKeyMask = 0x3F3F;
-constexpr std::array<std::uint16_t, PairKeyMask + 1> makePairs()
-{
-    std::array<std::uint16_t, PairKeyMask + 1> t{};
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto value = [&](char c) { return digit(c) ? c - '0' : 0; };
-    for (unsigned ka = 0x20; ka <= 0x3F; ++ka)
-        for (unsigned kb = 0x20; kb <= 0x3F; ++kb) {
-            const char a = char(ka), b = char(kb);
-            const bool ok = a == ' ' ? b == ' ' || b == '-' || digit(b) : (a == '-' || digit(a)) && digit(b);
-            t[ka | kb << 8] = std::uint16_t((ok ? PairOk : 0) | (a == '-' || b == '-' ? PairMinus : 0)
-                                            | (digit(a) ? 0 : PairNoDigitFirst) | (b == ' ' ? 0 : PairNoBlankSecond)
-                                            | (value(a) * 10 + value(b)) << PairValueShift);
-        }
-    return t;
-}
-constexpr std::array<std::uint16_t, PairKeyMask + 1> Pairs = makePairs();
-
-constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
-
-inline std::uint64_t loadWord(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t r = 0;
-        for (int i = 0; i < 8; ++i)
-            r |= ((w >> (i * 8)) & 0xFF) << ((7 - i) * 8);
-        w = r;
-    }
-    return w;
-}
-
-// True when the digits and fixed characters at l are in the layout.
-inline bool quickCheck(const char* l)
-{
-    std::uint64_t bad = 0;
-    for (int k = 0; k < QuickWords; ++k) {
-        const std::uint64_t z = loadWord(l + 8 * k) ^ Quick.Expect[k];
-        bad |= (((z & Low7) + Quick.Limit[k]) | z) & Quick.Checked[k];
-    }
-    return bad == 0;
-}
-
-// Number J of the line at l, its places checked by pairs (digits and points
-// already are). Adds PairMinus to sign for a negative one, and 1 to bad for
-// places out of order.
-template <int J>
-inline unsigned quickNumber(const unsigned char* l, unsigned& sign, unsigned& bad)
-{
-    constexpr TQuickNumber n = Numbers[J];
-    constexpr int pairs = n.IntWidth / 2;  // (IntWidth - 1 + 1) / 2: the places before the last digit, by two
-    unsigned v = 0, minus = 0, before = 0;
-    for (int i = 0; i < pairs; ++i) {
-        const unsigned t = Pairs[(l[n.Start + 2 * i] | unsigned(l[n.Start + 2 * i + 1]) << 8) & PairKeyMask];
-        bad |= ~t & PairOk;
-        if (i > 0)  // a minus or a digit, then no digit
-            bad |= unsigned((before & PairNoBlankSecond) && (t & PairNoDigitFirst));
-        minus |= t;
-        before = t;
-        v = v * 100 + (t >> PairValueShift);
-    }
-    for (int p = n.Start + 2 * pairs; p < n.Start + n.IntWidth; ++p)
-        v = v * 10 + unsigned(l[p] - '0');
-    for (int k = 1; k <= n.Decimals; ++k)
-        v = v * 10 + unsigned(l[n.Start + n.IntWidth + k] - '0');
-    sign = minus & PairMinus;
-    return v;
-}
-
-// A day line's fields as the quick way reads them.
-struct TQuickDay {
-    unsigned Day;  // out of 1..31: the line is ignored, as the rules ignore it
-    bool Schnee;
-    double Values[std::size(DayValues)];
-};
-
-// Value I: number I + 1 over its power of ten, the sign by its bit (negative
-// and positive values alternate unpredictably).
-template <std::size_t... I>
-inline unsigned quickValues(const unsigned char* l, double* values, std::index_sequence<I...>)
-{
-    unsigned bad = 0;
-    const auto value = [&](auto j) {
-        constexpr int J = decltype(j)::value;
-        unsigned sign = 0;
-        const double x = double(quickNumber<J>(l, sign, bad)) / Pow10[Numbers[J].Decimals];
-        static_assert(PairMinus == 2);
-        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) | std::uint64_t(sign) << 62);
-    };
-    ((values[I] = value(std::integral_constant<int, int(I) + 1>())), ...);
-    return bad;
-}
-constexpr auto AllValues = std::make_index_sequence<std::size(DayValues)>();
-
-// True when the Layout.Comment bytes at l are a day line's fields in the
-// written layout (then they hold no line end); d gets them.
-inline bool quickFields(const char* l, TQuickDay& d)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(l);
-    const char snow = l[Layout.Snow];
-    unsigned sign = 0, bad = 0;
-    d.Day = quickNumber<0>(u, sign, bad);
-    if (sign)
-        d.Day = 0;
-    d.Schnee = snow == 'S';
-    bad |= quickValues(u, d.Values, AllValues);
-    return !bad & (l[QuickBytes] == ',') & ((snow == ' ') | (snow == 'S')) & quickCheck(l);
-}
-
-// Stores a day field by field: a whole record built aside and copied over
-// costs more than reading the line.
-template <std::size_t... I>
-inline void storeDay(TDatRecTyp& cell, const double* values, bool schnee, std::index_sequence<I...>)
-{
-    ((cell.*DayValues[I].Member = values[I]), ...);
-    cell.Schnee = schnee;
-}
-
-// The line whose fields d holds; the rest of it is the comment.
-inline void storeQuickDay(const TQuickDay& d, const TLine& line, TDatRecTyp* month)
-{
-    if (d.Day < 1 || d.Day > 31)
-        return;
-    TDatRecTyp& cell = month[d.Day - 1];
-    const qsizetype komm = line.n - Layout.Comment;
-    storeDay(cell, d.Values, d.Schnee, AllValues);
-    // Most days have no comment, and the cleared year gave them an empty one.
-    if (komm > 0 || !cell.Komm.IsEmpty())
-        cell.Komm.SetBytes(line.p + Layout.Comment, komm);
-}
-
 // A day line by the rules.
 void readDayLine(const TLine& line, TDatRecTyp* month, bool& err)
 {
@@ -818,8 +459,11 @@ void readDayLine(const TLine& line, TDatRecTyp* month, bool& err)
         err = true;
         return;
     }
-    storeDay(month[day - 1], values, schnee, AllValues);
-    month[day - 1].Komm.SetBytes(p, e - p);
+    TDatRecTyp& cell = month[day - 1];
+    for (std::size_t i = 0; i < std::size(DayValues); ++i)
+        cell.*DayValues[i].Member = values[i];
+    cell.Schnee = schnee;
+    cell.Komm.SetBytes(p, e - p);
     err = err || lineErr;
 }
 
@@ -866,38 +510,21 @@ private:
     QStringList FRest;
 };
 
-bool readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
+void readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
 {
     TLine line;
     bool header = false;
     while (!header && src.Next(line))
         header = isHeader(line);
-    if (src.Failed())
-        return false;
     ClearYear(year, buf);
     TFaultReport report(year);
-    bool ok = true;
     while (header) {
         bool err = false;
         const char* p = line.p + 1;
         const int month = readIntField(p, line.p + line.n, err);
         const bool known = month >= 1 && month <= 12;
         header = false;
-        for (;;) {
-            // A line in the written layout is read the quick way, before its
-            // end is looked for: its fields hold no line end, and mostly it
-            // ends right after them. (The last bytes of the text, too few
-            // for the fields, go by the rules.)
-            qsizetype ahead = 0;
-            const char* next = src.Ahead(ahead);
-            TQuickDay quick;
-            const bool isQuick = known && ahead > QuickBytes && quickFields(next, quick);
-            if (!src.Next(line, isQuick ? Layout.Comment : 0))
-                break;
-            if (isQuick) {
-                storeQuickDay(quick, line, &buf(month, 1));
-                continue;
-            }
+        while (src.Next(line)) {
             if (isHeader(line)) {
                 header = true;
                 break;
@@ -905,15 +532,10 @@ bool readYear(TLineSource& src, std::uint16_t year, TDatBufTyp& buf)
             if (known && line.n > 0)
                 readDayLine(line, &buf(month, 1), err);
         }
-        if (src.Failed()) {
-            ok = false;
-            break;
-        }
         if (err && month != 0)
             report.Month(month);
     }
     report.Finish();
-    return ok;
 }
 
 // ---------------------------------------------------------------- saving
@@ -1046,65 +668,36 @@ QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
 
 bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
 {
-    TLineSource src(dev, lineLimit);
-    return readYear(src, year, buf);
+    QByteArray text;
+    char chunk[16384];
+    for (;;) {
+        const qint64 n = dev.read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        text.append(chunk, qsizetype(n));
+    }
+    return ReadYearText(text, year, buf, lineLimit);
 }
 
 bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
 {
     TLineSource src(text.data(), text.size(), lineLimit);
-    return readYear(src, year, buf);
+    readYear(src, year, buf);
+    return true;
 }
-
-namespace {
-
-// A year file is read whole, then in place. A file larger than this (no year
-// file comes near it) is read through the window instead, so that whatever
-// lies under a year file's name costs no more memory than that.
-constexpr qsizetype WholeReadLimit = qsizetype(1) << 20;
-
-}  // namespace
 
 bool TYearFileReader::Read(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
 {
     // Names of Qt resources (":/...") never gave a file with a handle.
     if (fileName.startsWith(QLatin1Char(':')))
         return false;
-    // Opened without blocking (a pipe without a writer would block the open),
-    // and kept only when it is a regular file.
-    struct stat st;
-    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
-    if (!fd.valid())
+    // A folder, device or pipe under the name is no year file (a pipe is refused without blocking).
+    if (platform::ReadWholeFile(fileName, FBytes, std::numeric_limits<qint64>::max()).Outcome !=
+        platform::TWholeRead::Read)
         return false;
-    if (st.st_size < WholeReadLimit) {
-        // Room for a byte more than the file holds: a read that returns less
-        // has met the file's end, so a file of unchanged size takes one read.
-        // One that grew meanwhile gets more room.
-        qsizetype room = std::max<qsizetype>(qsizetype(st.st_size) + 1, 4096);
-        qsizetype got = 0;
-        for (;;) {
-            if (FRoom < room) {
-                std::unique_ptr<char[]> more(new char[size_t(room)]);
-                if (got > 0)
-                    std::memcpy(more.get(), FBytes.get(), size_t(got));
-                FBytes = std::move(more);
-                FRoom = room;
-            }
-            const qsizetype n = platform::ReadOnce(fd.get(), FBytes.get() + got, room - got);
-            if (n < 0)
-                return false;
-            got += n;
-            if (got < room)
-                return ReadYearText(QByteArrayView(FBytes.get(), got), year, buf);
-            if (room > WholeReadLimit)
-                break;  // grew past the limit: through the window from its start
-            room = std::min(room * 2, WholeReadLimit + 1);
-        }
-    }
-    QFile f;
-    if (!f.open(fd.get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) || !f.seek(0))
-        return false;
-    return ReadYearDevice(f, year, buf);
+    return ReadYearText(FBytes, year, buf);
 }
 
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)

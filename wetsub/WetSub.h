@@ -83,20 +83,20 @@ QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 // folder, device or pipe under the name is no year file either; a pipe is
 // refused without blocking).
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
-// Reads year files as ReadYearFile does, one after the other, through a buffer
-// that it keeps: a scan over many years allocates it once.
+// Reads year files as ReadYearFile does, one after the other: the file's
+// bytes (platform::ReadWholeFile) go to ReadYearText.
 class TYearFileReader {
 public:
     bool Read(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
 
 private:
-    std::unique_ptr<char[]> FBytes;
-    qsizetype FRoom = 0;
+    QByteArray FBytes;
 };
-// The same from an open device (a file, bytes in memory).
-bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
-// The same from bytes in memory, read in place. Always true.
+// The same from the bytes of a year file in memory, read in place. Always true.
 bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
+// The same from what an open device holds from its position on (read whole
+// first); false when reading it fails.
+bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
 // A value field that is not finite or whose magnitude reaches this bound is
 // faulty: no sane observation looks like that. The writer writes such a value
 // (as every value that is not finite) as its field's missing value, so
