@@ -9,7 +9,6 @@
 // "bench_hwdata --peak" instead reports the peak memory of one extraction
 // from a freshly written file, and of stepping through neighbouring months.
 #include "brisko/HwData.h"
-#include "platform/PosixFile.h"
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
@@ -104,40 +103,6 @@ void BM_ExtractOtherMonth(benchmark::State& state)
     state.counters["bytes_read"] = double(reader.LastBytesRead());
 }
 BENCHMARK(BM_ExtractOtherMonth)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// What another month costs at least in the state BM_ExtractOtherMonth leaves
-// the machine in (the whole file just passed through the caches): its 44,640
-// records looked at where the system keeps the file, without a copy, and
-// converted into an array of the month's size. Neither finding them nor
-// ordering them is done.
-void BM_OtherMonthFloor(benchmark::State& state)
-{
-    const THistoryFile& f = file();
-    std::vector<char> buf(1 << 20);
-    constexpr std::size_t n = 44640, size = brisko::HwRecordSize;
-    brisko::TDataArray out(n);
-    int k = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::ReadPlain(f.Name, buf);
-        state.ResumeTiming();
-        const platform::TFileHandle fd(::open(f.Name.c_str(), O_RDONLY | O_CLOEXEC));
-        const std::size_t first = ((k++ & 1) ? 5 : 15) * n;
-        // Only the month's pages are touched; the ones before it stay unmapped.
-        const bool mapped =
-            platform::ScanMapped(fd.get(), qint64((first + n) * size), [&](const std::uint8_t* file, std::size_t) {
-                const std::uint8_t* const bytes = file + first * size;
-                for (std::size_t i = 0; i < n; ++i)
-                    out[i] = brisko::ConvertHistoryRecord(brisko::DecodeHwRecord(bytes + i * size));
-            });
-        if (!mapped) {
-            state.SkipWithError("cannot map the file");
-            break;
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(BM_OtherMonthFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The step to the month after or before, as with the window's up-down
 // buttons: the reader made both ready after the first extraction (not timed,
@@ -240,7 +205,6 @@ int main(int argc, char** argv)
         {"BM_ReadScanStamps", "BM_ReadPlain"},
         {"BM_ExtractNextMonth", "BM_ReadPlain"},
         {"BM_ExtractOtherMonth", "BM_ReadPlain"},
-        {"BM_OtherMonthFloor", "BM_ReadPlain"},
         {"BM_ExtractBackAndForth", "BM_ReadPlain"},
         {"BM_ExtractSameMonth", "BM_ReadPlain"},
     });

@@ -59,7 +59,7 @@ using bench::WriteFile;
 struct TFolder {
     QTemporaryDir Dir;
     QString Path;
-    stavio::TStationMonth Month;  // as loaded, in the file's form
+    stavio::TStationMonth Month;  // as loaded
     stavio::TDataArray List;      // the same records as a list, for the walks over lists
     TFolder()
     {
@@ -69,7 +69,7 @@ struct TFolder {
         stavio::LoadMonth(Month, Path, 3, 2024);
         stavio::TStationMonth other;
         stavio::LoadMonth(other, Path, 3, 2024);
-        List = other.MonData.Records();
+        List = other.MonData;
     }
 };
 
@@ -98,8 +98,8 @@ BENCHMARK(BM_FreadBothMonths)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_ExportMonth(benchmark::State& state)
 {
     TFolder& f = folder();
-    if (f.Month.MonCount != 31 * 1440 || !f.Month.MonData.InFileForm()) {
-        state.SkipWithError("month not loaded in the file's form");
+    if (f.Month.MonCount != 31 * 1440) {
+        state.SkipWithError("month not loaded");
         return;
     }
     stavio::TExportSettings s;

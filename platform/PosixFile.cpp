@@ -8,12 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <fcntl.h>
-#include <mutex>
 #include <dirent.h>
-#include <sys/mman.h>
 #include <ctime>
 #include <unistd.h>
 
@@ -133,75 +129,6 @@ qsizetype ReadFullAt(int fd, void* buffer, qsizetype n, qint64 offset)
                     [fd, offset](char* p, size_t want, qsizetype got) { return ::pread(fd, p, want, off_t(offset + got)); });
 }
 
-namespace {
-
-// Where a fault on a mapped file's lost bytes returns to: set only while
-// ScanMapped's look runs on this thread.
-thread_local sigjmp_buf* tMappedLook = nullptr;
-struct sigaction gFormerBusAction {};
-
-void onBusFault(int sig, siginfo_t* info, void* context)
-{
-    if (sigjmp_buf* const back = tMappedLook) {
-        tMappedLook = nullptr;
-        siglongjmp(*back, 1);
-    }
-    // Not a mapped look's fault: whatever handled it before.
-    const struct sigaction& former = gFormerBusAction;
-    if ((former.sa_flags & SA_SIGINFO) && former.sa_sigaction) {
-        former.sa_sigaction(sig, info, context);
-        return;
-    }
-    if (!(former.sa_flags & SA_SIGINFO) && former.sa_handler != SIG_DFL && former.sa_handler != SIG_IGN) {
-        former.sa_handler(sig);
-        return;
-    }
-    ::signal(SIGBUS, SIG_DFL);
-    ::raise(SIGBUS);
-}
-
-void installBusHandler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction sa {};
-        sa.sa_sigaction = onBusFault;
-        sa.sa_flags = SA_SIGINFO;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGBUS, &sa, &gFormerBusAction);
-    });
-}
-
-}  // namespace
-
-bool ScanMapped(int fd, qint64 size, const std::function<void(const std::uint8_t*, std::size_t)>& look)
-{
-    if (fd < 0 || size <= 0 || quint64(size) > quint64(SIZE_MAX))
-        return false;
-    void* const map = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED)
-        return false;
-    installBusHandler();
-    sigjmp_buf back;
-    sigjmp_buf* const outer = tMappedLook;
-    volatile bool whole = false;
-    // Nothing with a destructor lives between here and the fault's way back.
-    if (sigsetjmp(back, 1) == 0) {
-        tMappedLook = &back;
-        try {
-            look(static_cast<const std::uint8_t*>(map), std::size_t(size));
-        } catch (...) {
-            tMappedLook = outer;
-            ::munmap(map, std::size_t(size));
-            throw;
-        }
-        whole = true;
-    }
-    tMappedLook = outer;
-    ::munmap(map, std::size_t(size));
-    return whole;
-}
-
 qsizetype ReadOnce(int fd, void* buffer, qsizetype n)
 {
     for (;;) {
@@ -232,6 +159,37 @@ bool ReadToEnd(int fd, QByteArray& out, qint64 sizeHint)
     }
     out.truncate(got);
     return true;
+}
+
+TWholeRead ReadWholeFile(const QString& fileName, QByteArray& out, qint64 maxSize)
+{
+    TWholeRead r;
+    out.clear();
+    const TFileHandle fd(OpenRegularForRead(fileName, r.Stat));
+    if (!fd.valid()) {
+        r.Error = errno;
+        r.Outcome = r.Error == 0                            ? TWholeRead::NotRegular
+                    : r.Error == ENOENT || r.Error == ENOTDIR ? TWholeRead::Missing
+                                                              : TWholeRead::Failed;
+        return r;
+    }
+    if (qint64(r.Stat.st_size) > maxSize) {
+        r.Outcome = TWholeRead::TooLarge;
+        return r;
+    }
+    if (!ReadToEnd(fd.get(), out, r.Stat.st_size)) {
+        r.Error = errno;
+        return r;
+    }
+    // A file that grew past the limit while it was read.
+    if (out.size() > maxSize) {
+        out.clear();
+        r.Stat.st_size = maxSize + 1;
+        r.Outcome = TWholeRead::TooLarge;
+        return r;
+    }
+    r.Outcome = TWholeRead::Read;
+    return r;
 }
 
 bool WriteFull(int fd, const void* data, qsizetype n)

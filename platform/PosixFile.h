@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include <sys/stat.h>
 
@@ -59,14 +58,24 @@ int OpenRegularForRead(const QString& fileName, struct stat& st);
 // folder, otherwise NotRegularFileText.
 QString NotRegularReason(const struct stat& st);
 
-// Shows the first `size` bytes of the regular file fd to look(bytes, size)
-// through a read-only mapping, without copying them. A file that another
-// program shortens meanwhile would fault on the bytes it lost: such a fault
-// ends the look, and ScanMapped returns false, as it does when the file
-// cannot be mapped (or size is 0); the caller then reads the file instead.
-// A cut-short look does not return: while it reads the mapped bytes, it must
-// hold nothing that needs undoing (a lock, an object with a destructor).
-bool ScanMapped(int fd, qint64 size, const std::function<void(const std::uint8_t* bytes, std::size_t size)>& look);
+// What ReadWholeFile found.
+struct TWholeRead {
+    enum TOutcome {
+        Read,        // the bytes are in `out`
+        Missing,     // no such file (or folder on the way): ENOENT, ENOTDIR
+        NotRegular,  // a folder, device or pipe; Stat tells what it is
+        TooLarge,    // larger than the limit; Stat holds its size; nothing was read
+        Failed,      // opening or reading failed; Error is the errno
+    };
+    TOutcome Outcome = Failed;
+    int Error = 0;
+    struct stat Stat {};
+};
+// Reads the whole regular file fileName into `out`, opened as
+// OpenRegularForRead opens it. A file larger than maxSize is refused before
+// anything of it is read, so that no name costs more memory than the reader
+// allows for.
+TWholeRead ReadWholeFile(const QString& fileName, QByteArray& out, qint64 maxSize);
 
 // Reads until n bytes are there or the file ends; the count read, -1 with
 // errno on a failure. ReadFullAt reads at an offset and leaves the file's

@@ -7,6 +7,7 @@
 #include "platform/IoError.h"
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
+#include "stavio/WsMessages.h"
 #include "stavio/WsSettings.h"
 #include "wetsub/WetSub.h"
 
@@ -139,7 +140,7 @@ int RunCommandLine(const QStringList& arguments)
         m.RCal = s.RCal;
         const TLoadResult load = LoadMonth(m, s.DatPath, month, year);
         if (!load.Ok) {
-            Say(load.Message);
+            Say(LoadMessage(load));
             return platform::exFailed;
         }
         if (doExport) {
@@ -149,11 +150,11 @@ int RunCommandLine(const QStringList& arguments)
             es.POfs = s.POfs;
             es.SplitTime = s.SplitTime;
             const TExportResult r = ExportMonth(m.MonData, m.MonCount, month, year, es);
-            for (const QString& e : r.Errors)
+            for (const QString& e : ExportErrors(r))
                 Say(e);
             switch (r.Status) {
             case TExportStatus::Written:
-                Say(r.Info);
+                Say(ExportInfo(r));
                 return platform::exOk;
             case TExportStatus::NoData:
                 return platform::exNothing;
@@ -174,7 +175,7 @@ int RunCommandLine(const QStringList& arguments)
         });
         if (!saved.Saved) {
             if (!asked)
-                Say(saved.Message);
+                Say(SaveMessage(saved));
             return platform::exFailed;
         }
         Say(QStringLiteral("Daten für ") + MonthName(month) + QLatin1Char(' ') + QString::number(year) +

@@ -16,6 +16,7 @@
 #include "stavio/WetImport.h"
 #include "stavio/WsFolder.h"
 #include "stavio/WsKal.h"
+#include "stavio/WsMessages.h"
 #include "stavio/Wsausw.h"
 
 #include <QAction>
@@ -65,9 +66,9 @@ QVariant TMonthModel::data(const QModelIndex& index, int role) const
     if (r >= FMonth.MonData.size())
         return QVariant();
     if (index.column() == 0)
-        return StampText(FMonth.MonData.DateTime(r));
+        return StampText(FMonth.MonData[r].DateTime);
     const TDataIndex m = FColumns[std::size_t(index.column() - 1)];
-    return ValueText(m, FMonth.MonData.Val(r, m));
+    return ValueText(m, FMonth.MonData[r].Val(m));
 }
 
 QVariant TMonthModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -559,10 +560,10 @@ bool TfrmWsDataMain::DoLoadMonth(int month, int year)
     const TLoadResult r = LoadMonth(Month, DatPath, month, year);
     if (r.Ok) {
         FNavigationLoads = true;
-        if (r.SetFormat)
-            edtFormat->setText(r.FormatText);
-        if (r.SetCount)
-            lblCount->setText(r.CountText);
+        if (r.HeaderRead) {
+            edtFormat->setText(FormatText(r.Format));
+            lblCount->setText(CountText(r.Count));
+        }
         return true;
     }
     // The month named above has no records the window can show: the table
@@ -576,12 +577,11 @@ bool TfrmWsDataMain::DoLoadMonth(int month, int year)
     FitColumns();
     edtFormat->clear();
     ShowCount();
-    if (!r.Message.isEmpty())
-        common::ErrorAt(common::CentredPos, r.Caption.isEmpty() ? Caption : r.Caption, r.Message);
+    common::ErrorAt(common::CentredPos, Caption, LoadMessage(r));
     return false;
 }
 
-void TfrmWsDataMain::ShowCount() { lblCount->setText(QString::number(Month.MonCount) + QStringLiteral(" Datensätze")); }
+void TfrmWsDataMain::ShowCount() { lblCount->setText(CountText(Month.MonCount)); }
 
 // ---- the table
 
@@ -698,7 +698,7 @@ void TfrmWsDataMain::sgrDataClick()
 {
     if (!FSettingCurrent && Month.MonCount > 0 && Row() <= Month.MonCount) {
         wetsub::TDateTimeParts p;
-        if (wetsub::DecodeDateTime(Month.MonData.DateTime(std::size_t(Row())), p))
+        if (wetsub::DecodeDateTime(Month.MonData[std::size_t(Row())].DateTime, p))
             speDay->SetValue(p.Day);
     }
     sgrData->viewport()->update();
@@ -714,7 +714,7 @@ void TfrmWsDataMain::speDayExit()
     int i = 1;
     while (i < Month.MonCount) {
         wetsub::TDateTimeParts p;
-        wetsub::DecodeDateTime(Month.MonData.DateTime(std::size_t(i)), p);
+        wetsub::DecodeDateTime(Month.MonData[std::size_t(i)].DateTime, p);
         if (p.Day >= day)
             break;
         ++i;
@@ -835,8 +835,8 @@ void TfrmWsDataMain::btnSaveClick()
     const TSaveResult r = SaveMonth(Month, [this](const QString& q) { return Confirm(q); });
     if (r.Saved)  // an old-format month is in format 4 now
         edtFormat->setText(FormatText(Month.DataFmt));
-    if (!r.Saved && !r.Message.isEmpty())
-        common::ErrorAt(common::CentredPos, r.Caption.isEmpty() ? Caption : r.Caption, r.Message);
+    if (!r.Saved && !SaveMessage(r).isEmpty())
+        common::ErrorAt(common::CentredPos, Caption, SaveMessage(r));
 }
 
 void TfrmWsDataMain::closeEvent(QCloseEvent* e)
@@ -873,9 +873,9 @@ void TfrmWsDataMain::itmEditDataClick()
     top = std::max(top, 1);
     bottom = std::min(bottom, Month.MonCount);
     const TDataIndex m = ColumnMeasurement(col);
-    const double last = Month.MonData.Val(std::size_t(top) - 1, m);
-    const double next = bottom < Month.MonCount ? Month.MonData.Val(std::size_t(bottom) + 1, m) : DeletedValue;
-    double v = Month.MonData.Val(std::size_t(top), m);
+    const double last = Month.MonData[std::size_t(top) - 1].Val(m);
+    const double next = bottom < Month.MonCount ? Month.MonData[std::size_t(bottom) + 1].Val(m) : DeletedValue;
+    double v = Month.MonData[std::size_t(top)].Val(m);
     if (!EditValDialog->Execute(common::MousePos(), VarProps[m], last, next, v))
         return;
     for (int r = top; r <= bottom; ++r)
@@ -981,15 +981,15 @@ void TfrmWsDataMain::btnExportClick()
     // list may name another one, whose days these records are not.
     int month = ShownMonth(), year = ShownYear();
     wetsub::TDateTimeParts p;
-    if (Month.MonCount > 0 && wetsub::DecodeDateTime(Month.MonData.DateTime(1), p)) {
+    if (Month.MonCount > 0 && wetsub::DecodeDateTime(Month.MonData[1].DateTime, p)) {
         month = p.Month;
         year = p.Year;
     }
     const TExportResult r = ExportMonth(Month.MonData, Month.MonCount, month, year, s);
-    for (const QString& e : r.Errors)
+    for (const QString& e : ExportErrors(r))
         ErrorBox(e);
     if (r.Status == TExportStatus::Written)
-        InfoBox(r.Info);
+        InfoBox(ExportInfo(r));
 }
 
 }  // namespace stavio

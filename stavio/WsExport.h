@@ -6,8 +6,8 @@
 #include "stavio/WsData.h"
 #include "wetsub/WetSub.h"
 
+#include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 
 #include <cstddef>
 
@@ -35,10 +35,13 @@ enum class TPreviousStatus {
     NotConverted,  // not format 4: the list is empty
     NotFound,      // no such file
     CannotOpen,
+    TooLarge,      // larger than any month file (MaxMonthFileSize): not read
 };
 // The previous month's records that belong to day 1 of (month, year): those
 // after the first record of the previous month's last day whose time of day
-// is later than the boundary, in file order.
+// is later than the boundary, in file order. `bytes` is the previous month's
+// file; ReadPreviousList reads it by name (platform::ReadWholeFile).
+TPreviousStatus PreviousList(QByteArrayView bytes, int month, int year, int splitSeconds, TDataArray& list);
 TPreviousStatus ReadPreviousList(const QString& fileName, int month, int year, int splitSeconds, TDataArray& list);
 
 // The walk over prev[0..prevCount) followed by mon[1..monCount], day by day:
@@ -59,20 +62,20 @@ struct TExportSettings {
 
 enum class TExportStatus {
     Written,      // the year file was written
-    NoData,       // no usable record: "Keine Daten gefunden!", nothing written
-    NoPrevious,   // the previous month's file could not be opened, nothing written
+    NoData,       // no usable record, nothing written
+    NoPrevious,   // the previous month's file could not be read, nothing written
 };
 
+// What the export did; the window and the command line make the texts
+// (WsMessages: ExportErrors, ExportInfo).
 struct TExportResult {
     TExportStatus Status = TExportStatus::NoData;
-    QStringList Errors;  // error boxes, in the order they are shown
-    QString Info;        // the information box after writing
+    int Month = 0, Year = 0;      // the month exported
     QString YearFile;
-    int Days = 0;        // days written
+    QString PreviousFile;         // the previous month's station file
+    TPreviousStatus Previous = TPreviousStatus::Ok;  // what it gave (when looked at)
+    int Days = 0;                 // days written
 };
-
-inline const QString NoDataText = QStringLiteral("Keine Daten gefunden!");
-inline const QString NotConvertedText = QStringLiteral("Vormonat noch nicht konvertiert!");
 
 // The whole export of month/year held in monData[1..monCount]: reads the year
 // file (a missing one starts as a year of missing days), walks the records
@@ -80,7 +83,5 @@ inline const QString NotConvertedText = QStringLiteral("Vormonat noch nicht konv
 // cannot be read throws platform::EInOutError and is left alone (its other
 // months would be lost), as does every failed write.
 TExportResult ExportMonth(const TDataArray& monData, int monCount, int month, int year, const TExportSettings& s);
-// The same for the window's month as loaded, without making its list of records.
-TExportResult ExportMonth(const TMonthData& monData, int monCount, int month, int year, const TExportSettings& s);
 
 }  // namespace stavio

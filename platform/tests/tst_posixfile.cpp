@@ -77,9 +77,10 @@ private slots:
     void atomicWriteFailureKeepsOldFile();
     void copyOutcomes_data();
     void copyOutcomes();
-    void scanMappedShortenedMeanwhile();
     void firstWriteRemovesStaleTemporaries_data();
     void firstWriteRemovesStaleTemporaries();
+    void readWholeFile_data();
+    void readWholeFile();
 };
 
 void TstPosixFile::openRegular_data()
@@ -336,43 +337,37 @@ void TstPosixFile::firstWriteRemovesStaleTemporaries()
         QVERIFY2(QFileInfo::exists(dir.filePath(n)), qPrintable(n));
 }
 
-void TstPosixFile::scanMappedShortenedMeanwhile()
+void TstPosixFile::readWholeFile_data()
 {
-    // The whole file is shown as it is; a file shortened by another program
-    // while it is looked at ends the look with false instead of the fault
-    // that the lost bytes would otherwise bring; looking again works.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("file") << "file" << qint64(100) << int(TWholeRead::Read) << QByteArray("Inhalt");
+    QTest::newRow("file of the limit's size") << "file" << qint64(6) << int(TWholeRead::Read) << QByteArray("Inhalt");
+    QTest::newRow("a byte over the limit") << "file" << qint64(5) << int(TWholeRead::TooLarge) << QByteArray();
+    QTest::newRow("link to a file") << "link>file" << qint64(100) << int(TWholeRead::Read) << QByteArray("Inhalt");
+    QTest::newRow("missing") << "missing" << qint64(100) << int(TWholeRead::Missing) << QByteArray();
+    QTest::newRow("folder") << "folder" << qint64(100) << int(TWholeRead::NotRegular) << QByteArray();
+    QTest::newRow("pipe without writer") << "fifo" << qint64(100) << int(TWholeRead::NotRegular) << QByteArray();
+}
+
+void TstPosixFile::readWholeFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, limit);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("monat.dat"));
-    QByteArray bytes(64 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(i * 7);
-    QVERIFY(writeText(name, bytes));
-    const auto scan = [&](bool shorten, qint64& sum) {
-        TFileHandle fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
-        return ScanMapped(fd.get(), bytes.size(), [&](const std::uint8_t* p, std::size_t n) {
-            if (shorten)
-                QFile::resize(name, 10);  // as another program would
-            for (std::size_t i = 0; i < n; i += 512)
-                sum += p[i];
-        });
-    };
-    qint64 want = 0;
-    for (int i = 0; i < bytes.size(); i += 512)
-        want += std::uint8_t(bytes[i]);
-    qint64 sum = 0;
-    QVERIFY(scan(false, sum));
-    QCOMPARE(sum, want);
-    sum = 0;
-    QVERIFY(!scan(true, sum));
-    QCOMPARE(QFileInfo(name).size(), qint64(10));
-    QVERIFY(writeText(name, bytes));
-    sum = 0;
-    QVERIFY(scan(false, sum));
-    QCOMPARE(sum, want);
-    // Nothing to map.
-    TFileHandle none(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC));
-    QVERIFY(!ScanMapped(none.get(), 0, [](const std::uint8_t*, std::size_t) {}));
-    QVERIFY(!ScanMapped(-1, 100, [](const std::uint8_t*, std::size_t) {}));
+    const QString name = makeEntry(dir, kind);
+    QByteArray out("vorher");
+    const TWholeRead r = ReadWholeFile(name, out, limit);
+    QCOMPARE(int(r.Outcome), outcome);
+    QCOMPARE(out, bytes);
+    if (r.Outcome == TWholeRead::TooLarge)
+        QCOMPARE(qint64(r.Stat.st_size), qint64(6));
+    if (r.Outcome == TWholeRead::NotRegular)
+        QCOMPARE(int(r.Stat.st_mode & S_IFMT), kind == QLatin1String("folder") ? int(S_IFDIR) : int(S_IFIFO));
 }
 
 QW_TEST_MAIN(TstPosixFile)

@@ -1,10 +1,12 @@
 // Station month files: both formats, the carry-over record, the rain
 // counter, the clean-up on loading, and saving with a backup copy.
 #include "stavio/WsData.h"
+#include "stavio/WsMessages.h"
 #include "testsupport/QwTestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,7 +174,6 @@ private slots:
     void stationFileName();
     void detectFormat_data();
     void detectFormat();
-    void varProps_data();
     void varProps();
     void valAndNamedFieldsAgree();
     void convertRecord4();
@@ -193,8 +194,8 @@ private slots:
     void cleanUpAfterInvalidStamps_data();
     void cleanUpAfterInvalidStamps();
     void loadedStampsAsSingleStamps();
-    void fileFormGivesTheRecords_data();
-    void fileFormGivesTheRecords();
+    void loadedRecordsAsConverted_data();
+    void loadedRecordsAsConverted();
     void largeMonth_data();
     void largeMonth();
     void loadedMonthNotReread();
@@ -269,41 +270,50 @@ void TestWsData::detectFormat()
     QCOMPARE(int(DetectFormat(h)), format);
 }
 
-void TestWsData::varProps_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<int>("digits");
-    QTest::addColumn<int>("decimal");
-    QTest::addColumn<double>("min");
-    QTest::addColumn<double>("max");
-    QTest::addColumn<double>("delta");
-    QTest::newRow("diTempI") << int(diTempI) << "Temp. I" << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
-    QTest::newRow("diTemp1") << int(diTemp1) << "Temp. 1" << "°C" << 5 << 1 << -40.0 << 60.0 << 7.0;
-    QTest::newRow("diTemp2") << int(diTemp2) << "Temp. 2" << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
-    QTest::newRow("diTemp15") << int(diTemp15) << "Temp. 15" << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
-    QTest::newRow("diHumI") << int(diHumI) << "Feuchte I" << "%" << 3 << 0 << 0.0 << 100.0 << 20.0;
-    QTest::newRow("diHum1") << int(diHum1) << "Feuchte 1" << "%" << 3 << 0 << 0.0 << 100.0 << 30.0;
-    QTest::newRow("diHum2") << int(diHum2) << "Feuchte 2" << "%" << 3 << 0 << 0.0 << 100.0 << 20.0;
-    QTest::newRow("diHum15") << int(diHum15) << "Feuchte 15" << "%" << 3 << 0 << 0.0 << 100.0 << 20.0;
-    QTest::newRow("diPrs") << int(diPrs) << "Luftdruck" << "hPa" << 5 << 0 << 850.0 << 1150.0 << 20.0;
-    QTest::newRow("diRain") << int(diRain) << "Regen" << "l/m²" << 5 << 2 << 0.0 << 100.0 << 30.0;
-    QTest::newRow("diSpeed") << int(diSpeed) << "Wind" << "km/h" << 5 << 1 << 0.0 << 99.0 << 40.0;
-    QTest::newRow("diDir") << int(diDir) << "Richtung" << "°" << 5 << 0 << 0.0 << 360.0 << 360.0;
-}
-
 void TestWsData::varProps()
 {
-    QFETCH(int, index);
-    const common::TVarProp& p = VarProps[TDataIndex(index)];
-    QTEST(p.Name, "name");
-    QTEST(p.VUnit, "unit");
-    QTEST(p.Digits, "digits");
-    QTEST(p.Decimal, "decimal");
-    QTEST(p.Min, "min");
-    QTEST(p.Max, "max");
-    QTEST(p.Delta, "delta");
+    // One property check over the whole table: the sensors of a kind share
+    // their unit, display and range, sensor 1 alone has wider jump
+    // thresholds, every name is its own and heads the column by its number.
+    QSet<QString> names;
+    for (int i = diTempI; i <= diDir; ++i) {
+        const common::TVarProp& p = VarProps[TDataIndex(i)];
+        QVERIFY2(!p.Name.isEmpty() && !names.contains(p.Name), qPrintable(p.Name));
+        names << p.Name;
+        QVERIFY(p.Min < p.Max && p.Delta > 0 && p.Delta <= p.Max - p.Min);
+        QVERIFY(p.Decimal >= 0 && p.Digits > p.Decimal);
+        if (i <= diHum15) {
+            const bool temp = i <= diTemp15;
+            const int sensor = i - (temp ? diTempI : diHumI);
+            const QString kind = temp ? QStringLiteral("Temp. ") : QStringLiteral("Feuchte ");
+            QCOMPARE(p.Name, kind + (sensor == 0 ? QStringLiteral("I") : QString::number(sensor)));
+            const common::TVarProp& first = VarProps[temp ? diTempI : diHumI];
+            QCOMPARE(p.VUnit, first.VUnit);
+            QCOMPARE(p.Digits, first.Digits);
+            QCOMPARE(p.Decimal, first.Decimal);
+            QCOMPARE(p.Min, first.Min);
+            QCOMPARE(p.Max, first.Max);
+            if (sensor == 1)
+                QVERIFY(p.Delta > first.Delta);
+            else
+                QCOMPARE(p.Delta, first.Delta);
+        }
+    }
+    QCOMPARE(names.size(), MeasurementCount);
+    // The kinds themselves.
+    const auto row = [](TDataIndex i) {
+        const common::TVarProp& p = VarProps[i];
+        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+            .arg(p.Name, p.VUnit).arg(p.Digits).arg(p.Decimal).arg(p.Min).arg(p.Max).arg(p.Delta);
+    };
+    QCOMPARE(row(diTempI), QStringLiteral("Temp. I °C 5 1 -40 60 5"));
+    QCOMPARE(row(diTemp1), QStringLiteral("Temp. 1 °C 5 1 -40 60 7"));
+    QCOMPARE(row(diHumI), QStringLiteral("Feuchte I % 3 0 0 100 20"));
+    QCOMPARE(row(diHum1), QStringLiteral("Feuchte 1 % 3 0 0 100 30"));
+    QCOMPARE(row(diPrs), QStringLiteral("Luftdruck hPa 5 0 850 1150 20"));
+    QCOMPARE(row(diRain), QStringLiteral("Regen l/m² 5 2 0 100 30"));
+    QCOMPARE(row(diSpeed), QStringLiteral("Wind km/h 5 1 0 99 40"));
+    QCOMPARE(row(diDir), QStringLiteral("Richtung ° 5 0 0 360 360"));
 }
 
 void TestWsData::valAndNamedFieldsAgree()
@@ -500,7 +510,7 @@ void TestWsData::rainCounter()
     m.RCal = rcal;
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
-    QCOMPARE(res.FormatText, QStringLiteral(" WS (alt)"));
+    QCOMPARE(FormatText(res.Format), QStringLiteral(" WS (alt)"));
     QVERIFY2(sameRains(rains(m), expected), qPrintable(text(rains(m))));
     QCOMPARE(m.MonData[0].Rain(), 0.0);
 }
@@ -600,7 +610,7 @@ void TestWsData::carryOverFormat4()
     TStationMonth m;
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
-    QCOMPARE(res.FormatText, QStringLiteral(" WS 4"));
+    QCOMPARE(FormatText(res.Format), QStringLiteral(" WS 4"));
     QCOMPARE(m.MonData[0].TempI(), carried ? 2.5 : 9.5);
     QCOMPARE(m.MonData[0].DateTime, carried ? at(2023, 2, 28, 23, 55) : at(2023, 3, 1));
     QCOMPARE(m.MonData[1].Rain(), 0.25);  // format 4 holds millimetres
@@ -621,7 +631,7 @@ void TestWsData::cleanUp()
     TStationMonth m;
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
-    QCOMPARE(res.CountText, QStringLiteral("6 Datensätze"));  // as read, before the clean-up
+    QCOMPARE(CountText(res.Count), QStringLiteral("6 Datensätze"));  // as read, before the clean-up
     QCOMPARE(m.MonCount, 3);
     QCOMPARE(m.MonData[1].TempI(), 0.0);
     QCOMPARE(m.MonData[2].TempI(), 2.0);
@@ -666,7 +676,7 @@ void TestWsData::cleanUpAfterInvalidStamps()
     TStationMonth m;
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
-    QCOMPARE(res.CountText, QString::number(recs.size()) + QStringLiteral(" Datensätze"));
+    QCOMPARE(CountText(res.Count), QString::number(recs.size()) + QStringLiteral(" Datensätze"));
     QCOMPARE(m.MonCount, int(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         QCOMPARE(m.MonData[i + 1].TempI(), double(kept[i]));
@@ -675,7 +685,7 @@ void TestWsData::cleanUpAfterInvalidStamps()
     }
 }
 
-void TestWsData::fileFormGivesTheRecords_data()
+void TestWsData::loadedRecordsAsConverted_data()
 {
     QTest::addColumn<bool>("old");
     QTest::addColumn<bool>("previous");
@@ -685,11 +695,11 @@ void TestWsData::fileFormGivesTheRecords_data()
                 << old << previous;
 }
 
-void TestWsData::fileFormGivesTheRecords()
+void TestWsData::loadedRecordsAsConverted()
 {
-    // A loaded month answers single values and records from the file's
-    // bytes; the list made from them later holds the same, for every
-    // record, the carry-over one and those moved down by the clean-up.
+    // Every loaded record is its file record's conversion (the rain of the
+    // old format aside), the carry-over one and those moved down by the
+    // clean-up too.
     QFETCH(bool, old);
     QFETCH(bool, previous);
     std::vector<TRec> recs;
@@ -719,20 +729,22 @@ void TestWsData::fileFormGivesTheRecords()
     TStationMonth m;
     QVERIFY(load(m).Ok);
     QCOMPARE(m.MonCount, 38);
-    QVERIFY(m.MonData.InFileForm());
-    std::vector<TDataRecord> single;
-    for (std::size_t i = 0; i < m.MonData.size(); ++i) {
-        single.push_back(m.MonData.Record(i));
-        QCOMPARE(m.MonData.DateTime(i), single.back().DateTime);
-        for (int k = diTempI; k <= diDir; ++k)
-            QCOMPARE(m.MonData.Val(i, TDataIndex(k)), single.back().Val(TDataIndex(k)));
+    const TDataArray& list = m.MonData;
+    const QByteArray bytes = readFile(name()), prev = readFile(name(2));
+    const std::size_t recSize = old ? OldRecordSize : Record4Size;
+    const auto converted = [&](const QByteArray& file, int k) {
+        const auto* rec = reinterpret_cast<const std::uint8_t*>(file.constData()) + HeaderSize + std::size_t(k) * recSize;
+        return old ? ConvertOldRecord(rec) : ConvertRecord4(rec);
+    };
+    int k = 0;  // the file record of loaded record i
+    for (int i = 0; i <= m.MonCount; ++i) {
+        if (i > 1)
+            k += k + 1 == 7 || k + 1 == 20 ? 2 : 1;  // past the records the clean-up dropped
+        TDataRecord want = i == 0 && previous ? converted(prev, 0) : converted(bytes, k);
+        if (old)
+            want.Rain() = list[std::size_t(i)].Rain();  // the counter as rain: rainCounter
+        QVERIFY2(list[std::size_t(i)] == want, qPrintable(QString::number(i)));
     }
-    QVERIFY(m.MonData.InFileForm());  // reading single values keeps the form
-    const TDataArray& list = m.MonData.Records();
-    QVERIFY(!m.MonData.InFileForm());
-    QCOMPARE(list.size(), single.size());
-    for (std::size_t i = 0; i <= std::size_t(m.MonCount); ++i)
-        QVERIFY2(list[i] == single[i], qPrintable(QString::number(i)));
     QCOMPARE(list[0].Temp(3), previous ? 6.3 : -12.3 + 3);
     QCOMPARE(list[8].TempI(), -12.3 + 0.7 * 8);  // after the first dropped record
 }
@@ -768,7 +780,7 @@ void TestWsData::largeMonth()
     TStationMonth m;
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
-    QCOMPARE(res.CountText, QStringLiteral("30000 Datensätze"));
+    QCOMPARE(CountText(res.Count), QStringLiteral("30000 Datensätze"));
     QCOMPARE(m.MonCount, n - 3);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData()) + HeaderSize;
     int i = -1;  // file record of month record k
@@ -780,7 +792,7 @@ void TestWsData::largeMonth()
         TDataRecord want = old ? ConvertOldRecord(rec) : ConvertRecord4(rec);
         if (old)
             want.Rain() = k == 1 ? 0 : 0.36;  // a dropped record's step goes with it
-        const TDataRecord got = m.MonData.Record(std::size_t(k));
+        const TDataRecord got = m.MonData[std::size_t(k)];
         if (!(got == want))
             QFAIL(qPrintable(QStringLiteral("record %1: %2 %3").arg(k).arg(got.Rain()).arg(want.Rain())));
     }
@@ -829,7 +841,7 @@ void TestWsData::loadedMonthNotReread()
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
     QVERIFY(res.AlreadyLoaded);
-    QVERIFY(!res.SetCount && !res.SetFormat);
+    QVERIFY(!res.HeaderRead);
     QCOMPARE(m.MonData, before);
     QCOMPARE(m.MonCount, 2);
     // Another month and back reads it again.
@@ -848,7 +860,7 @@ void TestWsData::headerOnlyFile()
     const TLoadResult res = load(m);
     QVERIFY(res.Ok);
     QCOMPARE(m.MonCount, 0);
-    QCOMPARE(res.CountText, QStringLiteral("0 Datensätze"));
+    QCOMPARE(CountText(res.Count), QStringLiteral("0 Datensätze"));
     QVERIFY(m.DataLoaded);
     writeFile(name(4), oldFile({}));
     QVERIFY(load(m, 4).Ok);
@@ -861,11 +873,11 @@ void TestWsData::trailingPartialRecordIgnored()
     b += record4(TRec()).left(71);
     writeFile(name(), b);
     TStationMonth m;
-    QCOMPARE(load(m).CountText, QStringLiteral("2 Datensätze"));
+    QCOMPARE(CountText(load(m).Count), QStringLiteral("2 Datensätze"));
     QByteArray o = oldFile(std::vector<TRec>(3));
     o.chop(1);
     writeFile(name(4), o);
-    QCOMPARE(load(m, 4).CountText, QStringLiteral("2 Datensätze"));
+    QCOMPARE(CountText(load(m, 4).Count), QStringLiteral("2 Datensätze"));
 }
 
 void TestWsData::loadMessages_data()
@@ -906,19 +918,19 @@ void TestWsData::loadMessages()
     const TLoadResult res = load(m);
     QVERIFY(!res.Ok);
     QCOMPARE(int(res.Status), status);
-    QCOMPARE(res.Message, text.contains("%1") ? text.arg(name()) : text);
-    QCOMPARE(res.Caption, QStringLiteral("Wetterdaten prüfen"));
+    QCOMPARE(LoadMessage(res), text.contains("%1") ? text.arg(name()) : text);
+    QCOMPARE(StationCaption, QStringLiteral("Wetterdaten prüfen"));
     QCOMPARE(m.MonData, before);
     QCOMPARE(m.MonCount, 3);
     if (status == int(TLoadStatus::UnknownFormat)) {
-        QVERIFY(res.SetFormat);
-        QCOMPARE(res.FormatText, QString());
-        QCOMPARE(res.CountText, QStringLiteral("3 Datensätze"));
+        QVERIFY(res.HeaderRead);
+        QCOMPARE(FormatText(res.Format), QString());
+        QCOMPARE(CountText(res.Count), QStringLiteral("3 Datensätze"));
         QVERIFY(!m.DataLoaded);
         QCOMPARE(m.DataName, name());
         QCOMPARE(int(m.DataFmt), int(dfUnknown));
     } else {
-        QVERIFY(!res.SetFormat && !res.SetCount);
+        QVERIFY(!res.HeaderRead);
         QVERIFY(m.DataLoaded);
         QCOMPARE(m.DataName, name(2));
     }
@@ -945,7 +957,7 @@ void TestWsData::unreadableFile()
     TStationMonth m;
     const TLoadResult res = load(m);
     QCOMPARE(int(res.Status), int(TLoadStatus::CannotOpen));
-    QCOMPARE(res.Message, "Datei: " + name() + "\r\nkann nicht geöffnet werden!");
+    QCOMPARE(LoadMessage(res), "Datei: " + name() + "\r\nkann nicht geöffnet werden!");
 }
 
 void TestWsData::saveOldMonthTwice()
@@ -961,7 +973,7 @@ void TestWsData::saveOldMonthTwice()
 
     TSaveResult res = SaveMonth(m, nullptr);
     QVERIFY(res.Saved);
-    QCOMPARE(res.Message, QString());
+    QCOMPARE(SaveMessage(res), QString());
     QVERIFY(!m.Changed);
     QCOMPARE(int(m.DataFmt), int(dfWS4));
     QCOMPARE(readFile(name(3, 2023, "alt")), original);
@@ -1042,9 +1054,9 @@ void TestWsData::failedWriteLosesNothing()
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!res.Saved);
-    QVERIFY2(res.Message.startsWith("E/A-Fehler beim Schreiben von \"" + QDir::toNativeSeparators(name()) + "\": "),
-             qPrintable(res.Message));
-    QCOMPARE(res.Caption, QStringLiteral("Wetterdaten prüfen"));
+    QVERIFY2(SaveMessage(res).startsWith("E/A-Fehler beim Schreiben von \"" + QDir::toNativeSeparators(name()) + "\": "),
+             qPrintable(SaveMessage(res)));
+    QCOMPARE(StationCaption, QStringLiteral("Wetterdaten prüfen"));
     QVERIFY(m.Changed);
     QCOMPARE(int(m.DataFmt), int(dfWS0));
     QCOMPARE(readFile(name()), original);

@@ -7,6 +7,7 @@
 #include "stavio/WsData.h"
 #include "stavio/WsDemo.h"
 #include "stavio/WsExport.h"
+#include "stavio/WsMessages.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
@@ -84,13 +85,13 @@ private slots:
         s.DatPath = path;
         s.ExpPath = path;
         TExportResult r = ExportMonth(mar.MonData, mar.MonCount, 3, 2024, s);
-        QCOMPARE(r.Errors, QStringList{QStringLiteral("Vormonat noch nicht konvertiert!")});
+        QCOMPARE(ExportErrors(r), QStringList{QStringLiteral("Vormonat noch nicht konvertiert!")});
 
         // Saving February converts it; then March exports without the message.
         QVERIFY(SaveMonth(feb, {}).Saved);
         QVERIFY(QFile::exists(path + QStringLiteral("WS_02_24.alt")));
         r = ExportMonth(mar.MonData, mar.MonCount, 3, 2024, s);
-        QVERIFY(r.Errors.isEmpty());
+        QVERIFY(ExportErrors(r).isEmpty());
         QCOMPARE(r.Days, 31);
         wetsub::TDatBufTyp y;
         QVERIFY(wetsub::ReadYearFile(r.YearFile, 2024, y));

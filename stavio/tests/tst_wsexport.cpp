@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 #include "platform/IoError.h"
 #include "stavio/WsExport.h"
+#include "stavio/WsMessages.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
 
@@ -121,10 +122,10 @@ void TestWsExport::thirtyDayMonth()
     const int monCount = int(mon.size()) - 1;
     const TExportResult r = ExportMonth(mon, monCount, 6, 2024, c.Settings());
     QCOMPARE(r.Status, TExportStatus::Written);
-    QVERIFY(r.Errors.isEmpty());
+    QVERIFY(ExportErrors(r).isEmpty());
     QCOMPARE(r.Days, 30);
     QCOMPARE(r.YearFile, c.Path() + QStringLiteral("W2024.WDT"));
-    QCOMPARE(r.Info, QStringLiteral("Daten für Juni 2024 wurden nach\r\n") + r.YearFile + QStringLiteral(" gespeichert!"));
+    QCOMPARE(ExportInfo(r), QStringLiteral("Daten für Juni 2024 wurden nach\r\n") + r.YearFile + QStringLiteral(" gespeichert!"));
     const wetsub::TDatBufTyp y = c.Year(2024);
     // Day 1: 31 May after 07:05 (the first record past 07:00 opens the list)
     // up to 1 June 06:55: 202 records of May at -5 and 84 of June at 1.
@@ -147,7 +148,8 @@ void TestWsExport::loadedMonthAsItsList_data()
 
 void TestWsExport::loadedMonthAsItsList()
 {
-    // A month as loaded exports the year file its list of records exports.
+    // A month as loaded exports the year file that the file's records,
+    // converted one by one, export.
     QFETCH(bool, old);
     TCase c;
     c.WritePrevious(2024, 5, Records(2024, 5, 1, 0, 31, 1435, 5, [](TDataRecord& r, int day, int hour, int) {
@@ -162,15 +164,20 @@ void TestWsExport::loadedMonthAsItsList()
     WriteFile(c.Path() + QStringLiteral("WS_06_24.dat"), old ? OldFile(june) : File4(june));
     TStationMonth m;
     QVERIFY(LoadMonth(m, c.Path(), 6, 2024).Ok);
-    QVERIFY(m.MonData.InFileForm());
     QCOMPARE(ExportMonth(m.MonData, m.MonCount, 6, 2024, c.Settings(120)).Status, TExportStatus::Written);
-    QVERIFY(m.MonData.InFileForm());
-    const QByteArray fromFileForm = ReadFile(c.Path() + QStringLiteral("W2024.WDT"));
+    const QByteArray fromLoaded = ReadFile(c.Path() + QStringLiteral("W2024.WDT"));
     QFile::remove(c.Path() + QStringLiteral("W2024.WDT"));
-    const TDataArray list = m.MonData.Records();
+    const QByteArray file = ReadFile(c.Path() + QStringLiteral("WS_06_24.dat"));
+    const std::size_t recSize = old ? OldRecordSize : Record4Size;
+    TDataArray list(1);
+    for (std::size_t at = HeaderSize; at + recSize <= std::size_t(file.size()); at += recSize) {
+        const auto* rec = reinterpret_cast<const std::uint8_t*>(file.constData()) + at;
+        list.push_back(old ? ConvertOldRecord(rec) : ConvertRecord4(rec));
+    }
+    QCOMPARE(list.size(), m.MonData.size());
     QCOMPARE(ExportMonth(list, m.MonCount, 6, 2024, c.Settings(120)).Status, TExportStatus::Written);
-    QCOMPARE(ReadFile(c.Path() + QStringLiteral("W2024.WDT")), fromFileForm);
-    QVERIFY(fromFileForm.size() > 1000);
+    QCOMPARE(ReadFile(c.Path() + QStringLiteral("W2024.WDT")), fromLoaded);
+    QVERIFY(fromLoaded.size() > 1000);
 }
 
 void TestWsExport::dayBoundaryFollowsSplitTime_data()
@@ -339,7 +346,7 @@ void TestWsExport::noData()
         QCOMPARE(r.Status, TExportStatus::Written);
     } else {
         QCOMPARE(r.Status, TExportStatus::NoData);
-        QCOMPARE(r.Errors, QStringList{QStringLiteral("Keine Daten gefunden!")});
+        QCOMPARE(ExportErrors(r), QStringList{QStringLiteral("Keine Daten gefunden!")});
         QVERIFY(!QFile::exists(r.YearFile));
     }
     // An empty month has nothing either.
@@ -354,7 +361,7 @@ void TestWsExport::previousNotConverted()
     const TDataArray mon = June();
     const TExportResult r = ExportMonth(mon, int(mon.size()) - 1, 6, 2024, c.Settings());
     QCOMPARE(r.Status, TExportStatus::Written);
-    QCOMPARE(r.Errors, QStringList{QStringLiteral("Vormonat noch nicht konvertiert!")});
+    QCOMPARE(ExportErrors(r), QStringList{QStringLiteral("Vormonat noch nicht konvertiert!")});
     // Day 1 only of June's records before 07:00.
     CompareDay(c.Year(2024)(6, 1), 1, 1, 1, 0.84, 1000);
 }
@@ -365,7 +372,7 @@ void TestWsExport::previousMissing()
     const TDataArray mon = June();
     const TExportResult r = ExportMonth(mon, int(mon.size()) - 1, 6, 2024, c.Settings());
     QCOMPARE(r.Status, TExportStatus::NoPrevious);
-    QCOMPARE(r.Errors, QStringList{QStringLiteral("Datei: ") + c.Path() + QStringLiteral("WS_05_24.dat\r\nnicht gefunden!")});
+    QCOMPARE(ExportErrors(r), QStringList{QStringLiteral("Datei: ") + c.Path() + QStringLiteral("WS_05_24.dat\r\nnicht gefunden!")});
     QVERIFY(!QFile::exists(r.YearFile));
 }
 
@@ -390,7 +397,7 @@ void TestWsExport::januaryUsesDecember()
         WithCarryOver(Records(2024, 1, 1, 0, 3, 1435, 5, DayTemp), Plain(At(2023, 12, 31, 23, 55)));
     const TExportResult r = ExportMonth(mon, int(mon.size()) - 1, 1, 2024, c.Settings());
     QCOMPARE(r.Status, TExportStatus::Written);
-    QCOMPARE(r.Info.left(30), QStringLiteral("Daten für Januar 2024 wurden n"));
+    QCOMPARE(ExportInfo(r).left(30), QStringLiteral("Daten für Januar 2024 wurden n"));
     CompareDay(c.Year(2024)(1, 1), -3, (202 * -3.0 + 84) / 286, 1, 2.86, 1000);
 }
 
