@@ -1,6 +1,7 @@
 #include "DruckBatch.h"
 
 #include "Drucker.h"
+#include "KlimaBatch.h"
 #include "MonatsDruck.h"
 #include "NimbarSettings.h"
 #include "YearData.h"
@@ -41,12 +42,14 @@ void Describe(QCommandLineParser& p)
 {
     p.setApplicationDescription(QStringLiteral(
         "Wetterdaten anzeigen und bearbeiten: druckt Monatsgrafiken eines Jahres ohne Fenster in eine PDF-Datei,\n"
-        "zwei Monate je Blatt wie die Befehle des Menüs \"Drucken\" (ungerade Monate oben, gerade unten).\n"
+        "zwei Monate je Blatt wie die Befehle des Menüs \"Drucken\" (ungerade Monate oben, gerade unten);\n"
+        "schreibt die Klimatabelle eines Jahres als PDF- oder CSV-Datei (--climate-table) und die Tage des\n"
+        "Archivs als CSV-Datei (--export-csv). Ausgabedateien entstehen ganz oder gar nicht.\n"
         "Ohne Option öffnet sich das Fenster; ein Ordner als Argument ist der Datenordner für diesen Lauf.\n\n"
         "Die Einstellungsdatei (Nimbar.ini) wird gelesen, aber nie geschrieben; --data hat Vorrang vor\n"
         "ihrem Datenordner.\n\n"
-        "Rückgabewert: 0 erfolgreich, 1 keine Werte in den Monaten, 2 Aufruf fehlerhaft, Jahresdatei nicht\n"
-        "lesbar oder PDF-Datei nicht schreibbar. Meldungen erscheinen auf der Standardfehlerausgabe."));
+        "Rückgabewert: 0 erfolgreich, 1 keine Werte in den Monaten (Klimatabelle: keine Normalwerte im\n"
+        "gewählten Zeitraum), 2 Aufruf fehlerhaft, Jahresdatei nicht lesbar oder Ausgabedatei nicht schreibbar. Meldungen erscheinen auf der Standardfehlerausgabe."));
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Zeigt diese Hilfe an.")});
     p.addOption({OptPdf, QStringLiteral("Schreibt den Ausdruck in die PDF-Datei DATEI."), QStringLiteral("DATEI")});
     p.addOption({OptYear, QStringLiteral("Das Jahr, dessen Monate gedruckt werden (Jahresdatei W<Jahr>.WDT)."),
@@ -56,6 +59,7 @@ void Describe(QCommandLineParser& p)
                  QStringLiteral("MONATE")});
     p.addOption({OptData, QStringLiteral("Ordner der Jahresdateien (statt \"DatenPfad\" der Einstellungen)."),
                  QStringLiteral("ORDNER")});
+    DescribeKlimaOptions(p);
 }
 
 bool ParseYear(const QString& text, int& year)
@@ -124,7 +128,7 @@ QString WriteError(const QString& file, const QString& reason)
 
 bool IsCommandLine(const QStringList& arguments)
 {
-    return platform::NamesBatchOption(arguments, {OptPdf, OptYear, OptMonths, OptData});
+    return platform::NamesBatchOption(arguments, QStringList{OptPdf, OptYear, OptMonths, OptData} + KlimaOptionNames());
 }
 
 QString CommandLineSettingsFile()
@@ -141,6 +145,13 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
     if (!p.positionalArguments().isEmpty()) {
         Say(QStringLiteral("Überzähliges Argument: %1").arg(p.positionalArguments().constFirst()));
         return exUsage;
+    }
+    if (NamesKlimaCommand(p)) {
+        if (p.isSet(OptPdf) || p.isSet(OptYear) || p.isSet(OptMonths)) {
+            Say(QStringLiteral("--print-pdf, --year und --months gehören nicht zu --climate-table oder --export-csv."));
+            return exUsage;
+        }
+        return RunKlimaCommand(p, settingsFile);
     }
     if (!p.isSet(OptPdf) || p.value(OptPdf).isEmpty()) {
         Say(QStringLiteral("Keine Ausgabedatei angegeben: --print-pdf DATEI."));

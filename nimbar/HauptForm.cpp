@@ -11,6 +11,8 @@
 #include "Neueingabe.h"
 #include "NimbarApp.h"
 #include "NimbarSettings.h"
+#include "ArchivExportDlg.h"
+#include "KlimaForm.h"
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
@@ -146,6 +148,8 @@ void THauptForm::CreateWindows()
     MinMaxDialog->HauptAnsicht = [this] { return TMinMaxHostView{FDatPath, Monat, Jahr}; };
     MinMaxDialog->MinMaxClosed = [this] { MinMaxClosed(); };
     JahrWahlDialog = new TJahrWahlDialog(this);
+    KlimaForm = new TKlimaForm(this);
+    KlimaForm->Drucken = [this](const TKlimaErgebnis& e) { KlimaDrucken(e); };
 }
 
 namespace {
@@ -266,6 +270,8 @@ void THauptForm::BuildMenu()
     itmSave = add(daten, QStringLiteral("itmSave"), QStringLiteral("&Speichern"), Qt::Key_F2, &THauptForm::itmSaveClick);
     daten->addSeparator();
     add(daten, QStringLiteral("itmPfad"), QStringLiteral("&Datenverzeichnis ..."), QKeySequence(), &THauptForm::PfadSetzen);
+    add(daten, QStringLiteral("itmCsvExport"), QStringLiteral("Als &CSV-Datei exportieren ..."), QKeySequence(),
+        &THauptForm::CsvExportieren);
     daten->addSeparator();
     add(daten, QStringLiteral("itmEnde"), QStringLiteral("&Ende"), QKeySequence(), &THauptForm::EndeClick);
 
@@ -281,6 +287,7 @@ void THauptForm::BuildMenu()
     itmMinMax = add(mnuAnsicht, QStringLiteral("itmMinMax"), QStringLiteral("&Minima und Maxima ..."), QKeySequence(),
                     &THauptForm::itmMinMaxClick);
     itmMinMax->setCheckable(true);
+    add(mnuAnsicht, QStringLiteral("itmKlima"), QStringLiteral("&Klimatabelle ..."), Qt::Key_F11, &THauptForm::KlimaAnzeigen);
     // Month and year steps from the keyboard. They belong to this window only
     // (the minima and maxima window has fields of its own), and a text field
     // keeps these keys for itself (eventFilter).
@@ -418,9 +425,12 @@ void THauptForm::BuildTools()
     paGlobal->setObjectName(QStringLiteral("paGlobal"));
     auto* hg = new QHBoxLayout(paGlobal);
     hg->setContentsMargins(0, 0, 0, 0);
+    KlimaView = MakeTool(paGlobal, QStringLiteral("KlimaView"), TToolIcon::tiKlima, QStringLiteral("Klimatabelle des Jahres"));
     MinMaxView = MakeTool(paGlobal, QStringLiteral("MinMaxView"), TToolIcon::tiMinMax, QStringLiteral("Minima und Maxima anzeigen"));
     MinMaxView->setCheckable(true);
     EndeBtn = MakeTool(paGlobal, QStringLiteral("EndeBtn"), TToolIcon::tiEnde, QStringLiteral("Programm beenden"));
+    hg->addWidget(KlimaView);
+    connect(KlimaView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::KlimaAnzeigen));
     hg->addWidget(MinMaxView);
     hg->addWidget(EndeBtn);
     connect(MinMaxView, &QToolButton::clicked, this, platform::Guarded(this, &THauptForm::MinMaxViewClick));
@@ -1134,6 +1144,10 @@ void THauptForm::ListeAnzeigen()
     if (edit)
         DataEdit();
 }
+
+void THauptForm::KlimaAnzeigen() { KlimaForm->ShowYear(FDatPath, Jahr, FIniName); }
+
+void THauptForm::CsvExportieren() { ArchivCsvExportieren(this, FDatPath, Jahr); }
 
 void THauptForm::PfadSetzen()
 {

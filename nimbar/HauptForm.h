@@ -36,6 +36,8 @@ class TListe;
 class TMonateWahl;
 class TWetHinweis;
 class TMinMaxDialog;
+class TKlimaForm;
+struct TKlimaErgebnis;
 class TJahrWahlDialog;
 class THauptForm;
 class TDruckerListe;
@@ -89,6 +91,10 @@ public:
     void DataEdit();
     void ListeAnzeigen();
     void PfadSetzen();
+    // The climate table of the shown year, its printout, the archive as CSV.
+    void KlimaAnzeigen();
+    void KlimaDrucken(const TKlimaErgebnis& e);
+    void CsvExportieren();
     void InfoMessage();
     void EndeClick();
     void Anpassen1Click();
@@ -184,6 +190,7 @@ private:
     TWetHinweis* WetHinweis = nullptr;
     common::TShellDirDialog* ShellDirDialog = nullptr;
     TMinMaxDialog* MinMaxDialog = nullptr;
+    TKlimaForm* KlimaForm = nullptr;
     TJahrWahlDialog* JahrWahlDialog = nullptr;
     TYearWatcher* FYearWatcher = nullptr;
     bool FReloadPending = false;
@@ -219,7 +226,7 @@ private:
     QToolButton *DatNeu = nullptr, *DatBearb = nullptr, *DatView = nullptr, *DatDruck = nullptr;
     QToolButton *Januar = nullptr, *QuartalZur = nullptr, *MonatZur = nullptr, *MonatVor = nullptr,
                 *QuartalVor = nullptr, *Dezember = nullptr, *JahrZur = nullptr, *JahrVor = nullptr,
-                *AktMonat = nullptr, *VJahrZur = nullptr, *VJahrVor = nullptr, *MinMaxView = nullptr,
+                *AktMonat = nullptr, *VJahrZur = nullptr, *VJahrVor = nullptr, *MinMaxView = nullptr, *KlimaView = nullptr,
                 *EndeBtn = nullptr;
     QComboBox* MonatWahl = nullptr;
     common::THistoryCombo* JahrWahl = nullptr;

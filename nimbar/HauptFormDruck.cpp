@@ -4,6 +4,7 @@
 #include "DruckerWahl.h"
 #include "HauptForm.h"
 #include "JahrWahl.h"
+#include "KlimaGrafik.h"
 #include "MonateWahl.h"
 #include "MonatsDruck.h"
 #include "MonthChart.h"
@@ -108,6 +109,22 @@ void THauptForm::MonateDrucken(TJahresDaten& ADaten, int AJahr, int Monat1, int 
                                        return !WetHinweis->Abbruch;
                                    });
     EndPrintJob(painter, done);
+}
+
+void THauptForm::KlimaDrucken(const TKlimaErgebnis& e)
+{
+    // One landscape page; the charts' jobs go on in portrait.
+    QPrinter& printer = FDrucker->Printer();
+    UseKlimaPage(printer);
+    struct TPortrait {
+        TDruckerListe* d;
+        ~TPortrait() { d->SetPortrait(); }
+    } portrait{FDrucker.get()};
+    QPainter painter;
+    if (!BeginPrintJob(QStringLiteral("Klima %1").arg(e.Jahr.Jahr), painter))
+        return;
+    DruckeKlimaSeite(*PrPlot, printer, e);
+    EndPrintJob(painter, true);
 }
 
 void THauptForm::DrEinstell()

@@ -168,6 +168,20 @@ void Draw(QPainter& p, TToolIcon which)
         p.drawPolygon(QPolygonF({QPointF(12, 13), QPointF(21, 13), QPointF(21, 8), QPointF(30, 16), QPointF(21, 24),
                                  QPointF(21, 19), QPointF(12, 19)}));
         break;
+    case TToolIcon::tiKlima:
+        // Twelve months: precipitation bars under a temperature curve.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 128, 128));
+        for (int i = 0; i < 6; ++i) {
+            const double h = 4 + (i * 5 % 7);
+            p.drawRect(QRectF(3 + i * 4.5, 28 - h, 3, h));
+        }
+        p.setPen(QPen(kRed, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(3, 18), QPointF(9, 12), QPointF(15, 6), QPointF(21, 7), QPointF(29, 16)}));
+        p.setPen(QPen(kGrey, 2));
+        p.drawLine(QPointF(2, 29), QPointF(30, 29));
+        break;
     }
 }
 
@@ -191,6 +205,7 @@ QString ThemeIconName(TToolIcon which)
     case TToolIcon::tiHeute: return QStringLiteral("go-jump-today");
     case TToolIcon::tiEnde: return QStringLiteral("application-exit");
     case TToolIcon::tiMinMax: break;
+    case TToolIcon::tiKlima: break;
     }
     return QString();
 }

@@ -22,6 +22,7 @@ enum class TToolIcon {
     tiHeute,           // today: a calendar sheet
     tiMinMax,          // minima and maxima: a low and a high mark
     tiEnde,            // leave the program: a door with an arrow
+    tiKlima,           // climate table: bars under a curve
 };
 
 // The theme's icon of that name (freedesktop naming), else the drawn one.

@@ -17,7 +17,12 @@ namespace {
 
 // Thresholds are compared in tenths, the year file's resolution, so that a
 // value typed as 25.0 is a summer day however it was computed.
-inline long Zehntel(double v) { return std::lround(v * 10.0); }
+// Rounded half away from zero; a year file's values are far below the range of long.
+inline long Zehntel(double v)
+{
+    const double s = v * 10.0;
+    return long(s < 0 ? s - 0.5 : s + 0.5);
+}
 
 inline void Zaehle(TKlimaMonat& k, TKlimaGroesse g, bool da, double v, int& lauf)
 {

@@ -56,6 +56,9 @@ struct THauptFormProbe {
     TWetHinweis* WetHinweis() const { return F.WetHinweis; }
     common::TShellDirDialog* ShellDirDialog() const { return F.ShellDirDialog; }
     TMinMaxDialog* MinMaxDialog() const { return F.MinMaxDialog; }
+    TKlimaForm* KlimaForm() const { return F.KlimaForm; }
+    QToolButton* KlimaButton() const { return F.KlimaView; }
+    const QString& IniName() const { return F.FIniName; }
 };
 
 inline THauptFormProbe Probe(THauptForm& f) { return {f}; }

@@ -190,7 +190,8 @@ private slots:
                                          QStringLiteral("QuartalVor"), QStringLiteral("Dezember"), QStringLiteral("JahrZur"),
                                          QStringLiteral("JahrWahl"), QStringLiteral("JahrVor"), QStringLiteral("AktMonat"),
                                          QStringLiteral("cbCompare"), QStringLiteral("VJahrZur"), QStringLiteral("VJahrWahl"),
-                                         QStringLiteral("VJahrVor"), QStringLiteral("MinMaxView"), QStringLiteral("EndeBtn"),
+                                         QStringLiteral("VJahrVor"), QStringLiteral("KlimaView"), QStringLiteral("MinMaxView"),
+                                         QStringLiteral("EndeBtn"),
                                          QStringLiteral("GrafikBox")}));
             const QString fault = readingOrderFault(f.get(), chain);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
