@@ -81,11 +81,12 @@ inline QString GermanCsvText(const QString& header, QDate first, int lines)
 
 inline constexpr int HistoryRecordCount = 1000000;
 
-// One-minute records from 1 January 2023 on (about 23 months), in time order
+// One-minute records from 1 January 2023 on (about 23 months of
+// HistoryRecordCount, or `count` records), in time order
 // except that every 5000th record changed place with one 300 records later,
 // as when the station's clock was set back. Written in pieces so that the
 // writer itself needs little memory.
-inline bool WriteHistory(const std::string& name)
+inline bool WriteHistory(const std::string& name, int count = HistoryRecordCount)
 {
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
@@ -93,9 +94,9 @@ inline bool WriteHistory(const std::string& name)
     const double start = wetsub::EncodeDate(2023, 1, 1);
     std::vector<brisko::THwDataRecord> recs;
     recs.reserve(20000);
-    for (int base = 0; base < HistoryRecordCount; base += 20000) {
+    for (int base = 0; base < count; base += 20000) {
         recs.clear();
-        for (int i = base; i < std::min(base + 20000, HistoryRecordCount); ++i) {
+        for (int i = base; i < std::min(base + 20000, count); ++i) {
             brisko::THwDataRecord r;
             r.DT = start + i / 1440.0;
             const double day = std::fmod(i / 1440.0, 1.0);
@@ -126,11 +127,11 @@ struct THistoryFile {
     QTemporaryDir Dir;
     std::string Name;
     QString QName;
-    THistoryFile()
+    explicit THistoryFile(int count = HistoryRecordCount)
     {
         Name = (Dir.path() + QStringLiteral("/history.dat")).toStdString();
         QName = QString::fromStdString(Name);
-        if (!WriteHistory(Name))
+        if (!WriteHistory(Name, count))
             std::fprintf(stderr, "cannot write %s\n", Name.c_str());
     }
 };

@@ -1,8 +1,9 @@
 #pragma once
-// Benchmarks report the suite's operations as ratios to a reference measured in
-// the same run. This reporter keeps each benchmark's best CPU time over its
-// repetitions (other load on the machine stretches wall time) and prints the
-// ratios asked for after the console table.
+// Benchmarks report the suite's operations as ratios of wall time to a
+// reference measured in the same run. This reporter keeps each benchmark's
+// median wall time over its repetitions (taken from the "median" aggregate
+// when only aggregates are reported, --benchmark_report_aggregates_only) and
+// prints the ratios asked for after the console table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,26 +19,42 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const std::string name = r.run_name.function_name;
-                const double t = r.GetAdjustedCPUTime();
-                if (!FTimes.count(name) || t < FTimes[name])
-                    FTimes[name] = t;
-            }
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration)
+                FTimes[name].push_back(r.GetAdjustedRealTime());
+            else if (r.aggregate_name == "median")
+                FMedians[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // Prints "a / b = ratio" when both ran.
     void PrintRatio(const std::string& a, const std::string& b) const
     {
-        const auto ia = FTimes.find(a), ib = FTimes.find(b);
-        if (ia != FTimes.end() && ib != FTimes.end() && ib->second > 0)
-            std::printf("%s / %s = %.3f\n", a.c_str(), b.c_str(), ia->second / ib->second);
+        const double ta = Median(a), tb = Median(b);
+        if (ta > 0 && tb > 0)
+            std::printf("%s / %s = %.3f\n", a.c_str(), b.c_str(), ta / tb);
     }
 
 private:
-    std::map<std::string, double> FTimes;
+    // 0 when the benchmark did not run.
+    double Median(const std::string& name) const
+    {
+        if (const auto it = FTimes.find(name); it != FTimes.end() && !it->second.empty()) {
+            std::vector<double> t = it->second;
+            std::sort(t.begin(), t.end());
+            const std::size_t n = t.size();
+            return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+        }
+        const auto it = FMedians.find(name);
+        return it == FMedians.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, std::vector<double>> FTimes;
+    std::map<std::string, double> FMedians;
 };
 
 // Runs every benchmark and prints the given ratios.

@@ -1,6 +1,7 @@
 #include "brisko/HwBatch.h"
 
 #include "brisko/HwExport.h"
+#include "brisko/HwMessages.h"
 #include "brisko/HwSettings.h"
 #include "platform/BatchMode.h"
 #include "platform/Folders.h"
@@ -98,7 +99,7 @@ bool ReadMonth(THistoryReader& reader, const QString& datFile, int month, int ye
 {
     const THistoryResult res = reader.ReadHistoryMonth(datFile, month, year, mon, last);
     if (!res.Ok)
-        Say(res.Message);
+        Say(HistoryFailureText(datFile, res));
     return res.Ok;
 }
 
@@ -191,7 +192,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
                 [&](int m) { Say(QStringLiteral("Monat: ") + MonthText(m, year)); },
                 [&](const THistoryResult& r) {
                     if (!failed)
-                        Say(r.Message);
+                        Say(HistoryFailureText(s.DatFile, r));
                     failed = true;
                 });
             if (count == 0) {

@@ -6,15 +6,17 @@
 #include "common/VarProp.h"
 #include "wetsub/BinRecords.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace brisko {
 
@@ -107,101 +109,126 @@ inline TDataRecord ConvertHistoryRecord(const THwDataRecord& r)
 
 // A time stamp the extraction takes: 1 January 1980 .. 31 December 2107,
 // the span of the suite's station files. Others (NaN, zero, garbage of a
-// file that is no history file) belong to no month.
-bool PlausibleStamp(double dt);
+// file that is no history file) belong to no month and are left out.
+inline bool PlausibleStamp(double dt)
+{
+    return dt >= double(wetsub::DayNumber(1980, 1, 1)) && dt < double(wetsub::DayNumber(2108, 1, 1));
+}
 
 enum class THistoryStatus {
     Ok,
-    NotFound,       // no such file (a folder is no file either)
-    CannotOpen,     // not readable, or no regular file (a pipe, a device)
-    NoHistoryData,  // records whose time stamps are mostly no dates: not a history file
-    ReadError,      // the system failed while reading
+    NotFound,    // no such file (a folder is no file either)
+    CannotOpen,  // not readable, or no regular file (a pipe, a device)
+    ReadError,   // the system failed while reading; Error tells why
 };
 
+// What a month's extraction found. The texts (the error box, the count label)
+// are made from it by HwMessages.
 struct THistoryResult {
     bool Ok = false;  // the month is in MonData/LastData (possibly empty)
     THistoryStatus Status = THistoryStatus::Ok;
-    QString Message;  // the error box's text when not Ok
-    QString Caption;  // its caption
-    // A month with records sets the count label to CountText ("1488 Sätze");
-    // otherwise the label keeps its text.
-    bool SetCount = false;
-    QString CountText;
-    int Count = 0;
-    bool FileRead = false;  // false when the answer came without reading the file
+    int Error = 0;  // errno of a read failure
+    int Count = 0;  // the month's records; 0: MonData and LastData are empty
 };
 
-inline const QString HistoryCaption = QStringLiteral("Wetterdaten importieren");
-
-// A month's records as the file holds them, in time order and laid out like
-// MonData and LastData (element 0 the record before the month, or the
-// all-zero record), without converting them: what the year export needs.
-// Valid until the reader is called again.
-struct THwMonthView {
-    const THwDataRecord* First = nullptr;  // elements 1..Count
-    std::size_t Count = 0;
-    const THwDataRecord* Zero = nullptr;  // element 0; null for a month without records
-    std::size_t size() const { return Zero ? Count + 1 : 0; }
-    const THwDataRecord& operator[](std::size_t i) const { return i == 0 ? *Zero : First[i - 1]; }
-};
-
-// Reads months of one history file. MonData: element 0 the latest record
-// before the month (or a copy of element 1), then the month's records in time
-// order; LastData: an all-zero element 0, then the records of the 24 hours
-// before the month. Both empty when the month has no records; both unchanged
-// when the result is not Ok.
-//
-// The file is read in one pass through a 1 MiB buffer that keeps only the
-// month, the day before it and the latest earlier record, so memory follows
-// the month and not the file. The pass also notes where each day's records
-// lie in the file; while the file keeps its identity, size and times, the same
-// month again is answered without reading the file and another month reads
-// only its own records; going back to the month before reads nothing either.
-// Kept are the records of the last month read and of the one before. After a
-// month is read, a worker thread makes the month after and the month before
-// ready, converted, in the background (one kept already is not made again),
-// so that a step to a neighbour only hands over arrays; a file changed since
-// is read again instead. Every call first waits for the worker (when it makes
-// the month asked for) or stops it.
-// A file that is being appended to is read up to its last whole record at the
-// time of reading.
-class THistoryReader {
+// Collects one month from the records of a history file handed over in file
+// order, in pieces of whole records (the file need not be in memory at once),
+// and makes MonData and LastData of them: element 0 of MonData the latest
+// record before the month (or a copy of element 1), then the month's records
+// in time order (records of equal time in file order); LastData an all-zero
+// element 0, then the records of the 24 hours before the month. Both empty
+// when the month has no records. Records without a plausible time stamp are
+// left out.
+class THistoryMonthCollector {
 public:
-    THistoryReader();
-    ~THistoryReader();
-    THistoryReader(const THistoryReader&) = delete;
-    THistoryReader& operator=(const THistoryReader&) = delete;
-
-    THistoryResult ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
-                                    TDataArray& lastData);
-    // Every month of `year` in turn, as ReadHistoryMonth would read it (the
-    // same results and messages), handed to `each` as the records of the file
-    // rather than converted ones. The file is passed over once.
-    using TMonthSink = std::function<void(int month, const THistoryResult& res, const THwMonthView& monData,
-                                          const THwMonthView& lastData)>;
-    void ReadHistoryYear(const QString& fileName, int year, const TMonthSink& each);
-
-    // Forgets the remembered file.
-    void ClearCache();
-    // For tests and benchmarks: returns when the months being prepared are ready.
-    void WaitForPrepared();
-
-    // For tests: the byte budget of the day directory (default 1 MiB), and how
-    // many bytes the last call read from the file.
-    void SetDirectoryLimit(std::size_t bytes);
-    std::uint64_t LastBytesRead() const;
+    THistoryMonthCollector() = default;
+    THistoryMonthCollector(int month, int year) { Start(month, year); }
+    // Begins the month anew, keeping the room of the records collected
+    // before. expected: how many records of the window are coming, when known.
+    void Start(int month, int year, std::size_t expected = 0);
+    // Whole records; bytes beyond the last whole one are ignored.
+    void Add(QByteArrayView records);
+    // The month's record count.
+    int Finish(TDataArray& monData, TDataArray& lastData);
 
 private:
-    struct TImpl;
-    std::unique_ptr<TImpl> D;
-    // The month's records into its window's kept records, then finish(kept,
-    // window, record before or null, whether kept is in order already,
-    // result) makes the month of them. keepPrev: the last month read stays
-    // kept as the one before.
-    // take(result): answers from a prepared month when it can.
-    template <class Take, class Finish>
-    THistoryResult Extract(const QString& fileName, int month, int year, bool keepPrev, Take&& take,
-                           Finish&& finish);
+    bool FValid = false;
+    double FP = 0, FS = 0, FE = 0;      // LastData from P, the month from S, up to E
+    std::vector<THwDataRecord> FKept;  // [P, E), in file order
+    bool FInOrder = true;
+    THwDataRecord FBefore;  // the latest record before P (of equal ones the last)
+    bool FHaveBefore = false;
+    // The kept records' stamps and places, put in order instead of the
+    // records themselves (16 bytes a record moved instead of 56).
+    struct TPlace {
+        double DT;
+        std::size_t Index;
+    };
+    std::vector<TPlace> FOrder;
+};
+
+// The month of a whole history file's bytes.
+THistoryResult ExtractHistoryMonth(QByteArrayView fileBytes, int month, int year, TDataArray& monData,
+                                   TDataArray& lastData);
+
+// Where each day's records lie in a history file: runs of consecutive records
+// stamped on the same day (records without a date inside a run belong to it).
+// With it another month of an unchanged file is made of its own records only.
+class THistoryDirectory {
+public:
+    // Records [first, first + count) of the file.
+    struct TRange {
+        std::uint64_t First = 0;
+        std::uint64_t Count = 0;
+    };
+    // The next records of the file, whole ones, in file order from record
+    // `firstIndex` on.
+    void Add(QByteArrayView records, std::uint64_t firstIndex);
+    // False when the file is so scattered that the directory would grow with
+    // it: it is then given up.
+    bool Usable() const { return FUsable; }
+    // The ranges, in file order, that hold every record of the month and of
+    // the day before it and the latest record before those: handed to a
+    // collector in this order they give the month as the whole file does.
+    std::vector<TRange> MonthRanges(int month, int year) const;
+
+private:
+    struct TRun {
+        std::int64_t Day = 0;
+        std::uint64_t First = 0, Count = 0;
+        double MaxDT = 0;  // the run's latest stamp and the last record that has it
+        std::uint64_t MaxIndex = 0;
+    };
+    std::vector<TRun> FRuns;
+    bool FUsable = true;
+};
+
+// Reads months of one history file by name. A file is read in pieces of a few
+// MiB, so memory follows the month and not the file. While the file keeps its
+// device, inode, size and times, the reader keeps its directory of days and
+// reads only the records of the month asked for. A file that is being
+// appended to is read up to its last whole record at the time of opening.
+class THistoryReader {
+public:
+    // Fills monData and lastData for the month; both unchanged when the
+    // result is not Ok.
+    THistoryResult ReadHistoryMonth(const QString& fileName, int month, int year, TDataArray& monData,
+                                    TDataArray& lastData);
+
+private:
+    struct TKey {
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+        off_t Size = 0;
+        std::int64_t MTime = 0, CTime = 0;
+        bool operator==(const TKey&) const = default;
+    };
+    QString FFileName;
+    TKey FKey;
+    THistoryDirectory FDirectory;
+    bool FHaveDirectory = false;
+    QByteArray FBuffer;
+    THistoryMonthCollector FCollector;  // its room is used again month after month
 };
 
 }  // namespace brisko

@@ -1,6 +1,7 @@
 #include "brisko/HwDataMain.h"
 
 #include "brisko/HwExport.h"
+#include "brisko/HwMessages.h"
 #include "brisko/HwMonths.h"
 #include "brisko/HwSettings.h"
 #include "common/ControlSizes.h"
@@ -490,14 +491,14 @@ bool TfrmHwDataMain::ReadHistoryMonth(const QString& fileName, int month, int ye
             cbxMonth->setCurrentIndex(FShownMonth - 1);
             speYear->SetValue(FShownYear);
         }
-        common::ErrorAt(common::CentredPos, res.Caption, res.Message);
+        common::ErrorAt(common::CentredPos, HistoryCaption, HistoryFailureText(fileName, res));
         return false;
     }
     FShownMonth = month;
     FShownYear = year;
     // A month without records shows its count of none: the count of the month
     // shown before would stand beside an empty grid.
-    lblCount->setText(res.SetCount ? res.CountText : QStringLiteral("0 Sätze"));
+    lblCount->setText(RecordCountText(res.Count));
     return true;
 }
 
@@ -833,7 +834,9 @@ void TfrmHwDataMain::btnExpYearClick()
                 status->SetInfo(QStringLiteral("Monat: ") + cbxMonth->itemText(month - 1) + QLatin1Char(' ') + yearText);
                 QApplication::processEvents();
             },
-            [](const THistoryResult& res) { common::ErrorAt(common::CentredPos, res.Caption, res.Message); });
+            [this](const THistoryResult& res) {
+                common::ErrorAt(common::CentredPos, HistoryCaption, HistoryFailureText(DatFile, res));
+            });
     }
     if (count > 0)
         common::InformAt(at, HistoryCaption,

@@ -1,6 +1,7 @@
 #include "brisko/HwExport.h"
 
-#include "platform/IoError.h"
+#include "brisko/HwMessages.h"
+
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
 
@@ -8,11 +9,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace brisko {
 
@@ -28,70 +26,46 @@ namespace {
 // The time of day of a record, a fraction of a day.
 double TimeOfDay(double dt) { return dt - std::floor(dt); }
 
-// The fields the export takes, of a converted record and of one as the file
-// holds it (the same values: converting widens them exactly).
-double TimeOf(const TDataRecord& r) { return r.DateTime; }
-double TempOf(const TDataRecord& r) { return r.TempA; }
-double PrsOf(const TDataRecord& r) { return r.Prs; }
-double RainOf(const TDataRecord& r) { return r.Rain; }
-double TimeOf(const THwDataRecord& r) { return r.DT; }
-float TempOf(const THwDataRecord& r) { return r.TOut; }
-float PrsOf(const THwDataRecord& r) { return r.PrsRel; }
-float RainOf(const THwDataRecord& r) { return r.RAbs; }
-
-// Record i >= 1 of a month (element 0 is never wanted there).
-const TDataRecord& RecordOf(const TDataArray& a, std::size_t i) { return a[i]; }
-const THwDataRecord& RecordOf(const THwMonthView& v, std::size_t i) { return v.First[i - 1]; }
-
 // The first record r (1-based) at or after `start` o'clock that follows a
 // record before it: the rest of the first, partial day is skipped, then the
 // early hours of the next. n + 1 when there is none.
-template <class Seq>
-std::size_t FirstDayStart(const Seq& monData, double start)
+std::size_t FirstDayStart(const TDataArray& monData, double start)
 {
     const std::size_t n = monData.size() - 1;
     std::size_t r = 1;
-    while (r <= n && TimeOfDay(TimeOf(RecordOf(monData, r))) > start)
+    while (r <= n && TimeOfDay(monData[r].DateTime) > start)
         ++r;
-    while (r <= n && TimeOfDay(TimeOf(RecordOf(monData, r))) < start)
+    while (r <= n && TimeOfDay(monData[r].DateTime) < start)
         ++r;
     return r;
 }
 
-// The range test of one quantity, its bounds looked up once: a year export
-// tests millions of values.
-struct TRange {
-    explicit TRange(TDataIndex q) : P(VarProps[q]) {}
-    // The value in single precision when it is valid.
-    bool Take(double v, double& out) const
-    {
-        if (!common::InRange(P, v))
-            return false;
-        out = double(float(v));
-        return true;
-    }
-    // A value of the file is single already: the same test, shorter. (An
-    // infinite value fails the bounds as it fails InRange; NaN fails both.)
-    bool Take(float v, double& out) const
-    {
-        if (!(P.Min <= double(v) && double(v) <= P.Max))
-            return false;
-        out = double(v);
-        return true;
-    }
-    common::TVarProp P;
-};
+// Whether the month has a complete temperature day start.
+bool EnoughRecords(const TDataArray& monData)
+{
+    return monData.size() >= 2 && FirstDayStart(monData, TempDayStart) <= monData.size() - 1;
+}
 
-// AggregateMonth over converted records or over those of the file.
-template <class Seq>
-bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, bool noRain, wetsub::TDatBufTyp& buf)
+// The value in single precision when it is valid for quantity p.
+bool Take(const common::TVarProp& p, double v, double& out)
+{
+    if (!common::InRange(p, v))
+        return false;
+    out = double(float(v));
+    return true;
+}
+
+}  // namespace
+
+bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,
+                    wetsub::TDatBufTyp& buf)
 {
     if (monData.size() < 2 || month < 1 || month > 12)
         return false;
     const std::size_t n = monData.size() - 1;
     const int days = wetsub::DaysOfMonth(month, year);
     const double first = wetsub::EncodeDate(year, month, 1);
-    const TRange tempRange(diTempO), prsRange(diPrs), rainRange(diRain);
+    const common::TVarProp &temp = VarProps[diTempO], &prs = VarProps[diPrs], &rain = VarProps[diRain];
 
     // Temperature and pressure, 00:50 to 00:50.
     bool tempRan = false;
@@ -101,18 +75,18 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
         const double w = first + TempDayStart;
         for (int d = 1; d <= days; ++d) {
             wetsub::TDatRecTyp& day = buf(month, d);
-            double tmin = 99, sum = 0, tmax = -99, prs = 0;
+            double tmin = 99, sum = 0, tmax = -99, druck = 0;
             int j = 0, k = 0;
-            while (r <= n && TimeOf(RecordOf(monData, r)) < w + d) {
+            while (r <= n && monData[r].DateTime < w + d) {
                 double v;
-                if (tempRange.Take(TempOf(RecordOf(monData, r)), v)) {
+                if (Take(temp, monData[r].TempA, v)) {
                     tmin = std::min(tmin, v);
                     tmax = std::max(tmax, v);
                     sum += v;
                     ++j;
                 }
-                if (prsRange.Take(PrsOf(RecordOf(monData, r)), v)) {
-                    prs += v;
+                if (Take(prs, monData[r].Prs, v)) {
+                    druck += v;
                     ++k;
                 }
                 ++r;
@@ -124,7 +98,7 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
             } else {
                 day.TMin = day.T = day.TMax = wetsub::MissingTemp;
             }
-            day.Druck = k > 0 ? prs / k : wetsub::MissingDruck;
+            day.Druck = k > 0 ? druck / k : wetsub::MissingDruck;
             if (r > n)
                 break;
         }
@@ -135,8 +109,8 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
     if (!noRain && FirstDayStart(monData, RainDayStart) <= n) {
         // One sequence: lastData[0..m], then monData[1..n] at m + 1 .. m + n.
         const std::size_t m = lastData.size() > 1 ? lastData.size() - 1 : 0;
-        const auto seqAt = [&](std::size_t i) -> decltype(monData[0]) {
-            return i <= m && m > 0 ? lastData[i] : RecordOf(monData, i - m);
+        const auto seqAt = [&](std::size_t i) -> const TDataRecord& {
+            return i <= m && m > 0 ? lastData[i] : monData[i - m];
         };
         const std::size_t end = m + n + 1;
         std::size_t pos = 1;  // without records of the day before: monData[1]
@@ -144,18 +118,18 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
             // The newest record of the day before at or before 06:50; element
             // 0 (all zero, 00:00) ends the search.
             pos = m;
-            while (pos > 0 && TimeOfDay(TimeOf(lastData[pos])) > RainDayStart)
+            while (pos > 0 && TimeOfDay(lastData[pos].DateTime) > RainDayStart)
                 --pos;
         }
         const double w = first - 1 + RainDayStart;
         for (int d = 1; d <= days; ++d) {
             double regen = 0;
             for (; pos < end; ++pos) {
-                const auto& x = seqAt(pos);
-                if (!(TimeOf(x) < w + d))
+                const TDataRecord& x = seqAt(pos);
+                if (!(x.DateTime < w + d))
                     break;
                 double v;
-                if (rainRange.Take(RainOf(x), v))
+                if (Take(rain, x.Rain, v))
                     regen += v;
             }
             buf(month, d).Regen = regen;
@@ -166,18 +140,10 @@ bool Aggregate(const Seq& monData, const Seq& lastData, int month, int year, boo
     return tempRan;
 }
 
-}  // namespace
-
-bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,
-                    wetsub::TDatBufTyp& buf)
-{
-    return Aggregate(monData, lastData, month, year, noRain, buf);
-}
-
 bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray& monData,
                  const TDataArray& lastData, bool noRain)
 {
-    if (monData.size() < 2 || FirstDayStart(monData, TempDayStart) > monData.size() - 1)
+    if (!EnoughRecords(monData))
         return false;  // nothing to write: leave the year file alone
     return wetsub::UpdateYearFile(
         yearFile, std::uint16_t(year),
@@ -198,27 +164,26 @@ int ExportYear(THistoryReader& reader, const QString& datFile, const QString& ye
     wetsub::TDatBufTyp buf;
     bool haveYear = false;
     int count = 0;
-    // The months as the file holds them: nothing is converted that the
-    // aggregation does not look at.
-    reader.ReadHistoryYear(datFile, year, [&](int month, const THistoryResult& res, const THwMonthView& mon,
-                                              const THwMonthView& last) {
+    TDataArray mon, last;
+    for (int month = 1; month <= 12; ++month) {
+        const THistoryResult res = reader.ReadHistoryMonth(datFile, month, year, mon, last);
         if (!res.Ok) {
             if (readFailed)
                 readFailed(res);
-            return;
+            continue;
         }
-        if (mon.size() < 2 || FirstDayStart(mon, TempDayStart) > mon.size() - 1)
-            return;  // too few records: the month is not exported
+        if (!EnoughRecords(mon))
+            continue;  // too few records: the month is not exported
         if (!haveYear) {
             wetsub::ReadYearForUpdate(yearFile, std::uint16_t(year), buf);
             haveYear = true;
         }
-        if (Aggregate(mon, last, month, year, noRain, buf)) {
+        if (AggregateMonth(mon, last, month, year, noRain, buf)) {
             ++count;
             if (exported)
                 exported(month);
         }
-    });
+    }
     if (count > 0)
         wetsub::SaveYearFile(yearFile, std::uint16_t(year), buf, wetsub::TBackup::None, {});
     return count;
@@ -267,12 +232,6 @@ QByteArray StationFileBytes(const TDataArray& monData)
     for (std::size_t i = 1; i <= n; ++i, p += StationRecordSize)
         MakeStationRecord(monData[i], p);
     return out;
-}
-
-QString StationNoBackupQuestion()
-{
-    return QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
-                          "Sollen die Daten trotzdem gespeichert werden?");
 }
 
 bool SaveStationFile(const QString& fileName, const TDataArray& monData,

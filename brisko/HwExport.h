@@ -41,13 +41,13 @@ bool ExportMonth(const QString& yearFile, int month, int year, const TDataArray&
                  const TDataArray& lastData, bool noRain);
 
 // The year export: reads every month of `year` from the history file with
-// `reader`'s year extraction (the file is passed over once, the months are
-// taken as the file holds them, unconverted), aggregates each month with enough records into the year as
-// ExportMonth does, and writes the year file once at the end, when at least
-// one month was exported. After each exported month `exported(month)` is
-// called; a month whose history read fails calls `readFailed` with the
-// reader's result and is skipped. Returns the number of months exported.
-// Read and write failures of the year file throw as in ExportMonth.
+// `reader` (after the first month only each month's own records are read),
+// aggregates each month with enough records into the year as ExportMonth
+// does, and writes the year file once at the end, when at least one month was
+// exported. After each exported month `exported(month)` is called; a month
+// whose history read fails calls `readFailed` with the reader's result and is
+// skipped. Returns the number of months exported. Read and write failures of
+// the year file throw as in ExportMonth.
 int ExportYear(THistoryReader& reader, const QString& datFile, const QString& yearFile, int year, bool noRain,
                const std::function<void(int month)>& exported,
                const std::function<void(const THistoryResult&)>& readFailed);
@@ -70,11 +70,9 @@ void MakeStationRecord(const TDataRecord& rec, std::uint8_t* bytes);
 // 1..n of monData (element 0, the record before the month, is not written).
 QByteArray StationFileBytes(const TDataArray& monData);
 
-// The question when the backup copy cannot be made.
-QString StationNoBackupQuestion();
-
 // Writes the station file: first the old file (if any) is copied to its
-// backup; when that copy fails, askWithoutBackup(StationNoBackupQuestion())
+// backup; when that copy fails, askWithoutBackup(StationNoBackupQuestion()
+// of HwMessages)
 // decides whether to save all the same (false: nothing is written, result
 // false). The file itself is written atomically; a failure throws
 // platform::EInOutError and leaves the old file whole.

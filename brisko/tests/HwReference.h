@@ -1,7 +1,8 @@
 #pragma once
-// The month extraction done the plain way, as a yardstick for the reader's
-// quick one: every plausible record sorted (stably), then the month's
-// boundaries found by scanning. Used by the tests and the fuzz target alike.
+// The month extraction done the plainest way, as a yardstick for the reader:
+// every record of the file in memory, the plausible ones sorted (stably), then
+// the month's boundaries found by scanning. Used by the tests and the fuzz
+// target alike.
 #include "brisko/HwData.h"
 #include "wetsub/BinRecords.h"
 

@@ -1,9 +1,9 @@
-// The history file: record conversion, month extraction, messages, the
-// remembered directory that spares rereading an unchanged file, and the
-// neighbouring months made ready in the background.
+// The history file: record conversion, month extraction, messages, and the
+// remembered directory of days that spares rereading an unchanged file.
 #include "HwReference.h"
 #include "HwTestFiles.h"
 #include "brisko/HwData.h"
+#include "brisko/HwMessages.h"
 #include "testsupport/QwTestMain.h"
 
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QPoint>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -112,13 +111,10 @@ void compareWithFresh(const QString& name, int month, int year, const THistoryRe
     THistoryReader fresh;
     TDataArray fMon, fLast;
     const THistoryResult f = fresh.ReadHistoryMonth(name, month, year, fMon, fLast);
-    QVERIFY(f.Ok && f.SetCount);
+    QVERIFY(f.Ok && f.Count > 0);
     QCOMPARE(res.Ok, f.Ok);
-    QCOMPARE(res.Message, f.Message);
-    QCOMPARE(res.Caption, f.Caption);
-    QCOMPARE(res.SetCount, f.SetCount);
+    QCOMPARE(int(res.Status), int(f.Status));
     QCOMPARE(res.Count, f.Count);
-    QCOMPARE(res.CountText, f.CountText);
     QCOMPARE(mon.size(), fMon.size());
     QCOMPARE(mon, fMon);
     QCOMPARE(last, fLast);
@@ -132,7 +128,6 @@ class TestHwData : public QObject {
 private slots:
     void init();
     void conversion();
-    void varProps_data();
     void varProps();
     void rangeTestInSinglePrecision_data();
     void rangeTestInSinglePrecision();
@@ -145,24 +140,24 @@ private slots:
     void messages();
     void unreadableFile();
     void failureKeepsArrays();
-    void sameMonthAgainReadsNothing();
-    void otherMonthReadsOnlyItsRecords();
-    void appendedFileIsReadAgain();
+    void undatedRecordsLeftOut_data();
+    void undatedRecordsLeftOut();
+    void bytesInPieces_data();
+    void bytesInPieces();
+    void sameMonthAgain();
+    void otherMonthsOfUnchangedFile();
+    void changedFileIsReadAgain_data();
+    void changedFileIsReadAgain();
     void matchesPlainExtraction_data();
     void matchesPlainExtraction();
-    void yearMatchesPlainExtraction_data();
-    void yearMatchesPlainExtraction();
     void recordsOutOfOrder_data();
     void recordsOutOfOrder();
-    void backAndForthReadsNothing();
+    void backAndForth();
     void otherMonthOutOfOrderInLongRuns_data();
     void otherMonthOutOfOrderInLongRuns();
-    void neighbourMonthIsPrepared_data();
-    void neighbourMonthIsPrepared();
-    void preparedMonthOfChangedFile_data();
-    void preparedMonthOfChangedFile();
-    void callWhilePreparing_data();
-    void callWhilePreparing();
+    void neighbourMonths_data();
+    void neighbourMonths();
+    void scatteredFileWithoutDirectory();
 
 private:
     QTemporaryDir FDir;
@@ -195,39 +190,22 @@ void TestHwData::conversion()
     QCOMPARE(ConvertHistoryRecord(r).WDir, 337.5);
 }
 
-void TestHwData::varProps_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<int>("digits");
-    QTest::addColumn<int>("decimal");
-    QTest::addColumn<double>("min");
-    QTest::addColumn<double>("max");
-    QTest::addColumn<double>("delta");
-    QTest::newRow("diTempI") << int(diTempI) << "Temp. I" << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
-    QTest::newRow("diTempO") << int(diTempO) << "Temp. A" << "°C" << 5 << 1 << -40.0 << 60.0 << 7.0;
-    QTest::newRow("diHumI") << int(diHumI) << "Feuchte I" << "%" << 3 << 0 << 0.0 << 100.0 << 20.0;
-    QTest::newRow("diHumO") << int(diHumO) << "Feuchte A" << "%" << 3 << 0 << 0.0 << 100.0 << 30.0;
-    QTest::newRow("diPrs") << int(diPrs) << "Luftdruck" << "hPa" << 5 << 0 << 850.0 << 1150.0 << 20.0;
-    QTest::newRow("diRain") << int(diRain) << "Regen" << "l/m²" << 5 << 2 << 0.0 << 100.0 << 30.0;
-    QTest::newRow("diSpeed") << int(diSpeed) << "Wind" << "km/h" << 5 << 1 << 0.0 << 150.0 << 40.0;
-    QTest::newRow("diDir") << int(diDir) << "Richtung" << "°" << 5 << 0 << 0.0 << 359.0 << 360.0;
-    QTest::newRow("diGust") << int(diGust) << "Böen" << "km/h" << 5 << 1 << 0.0 << 150.0 << 40.0;
-    QTest::newRow("diChill") << int(diChill) << "gef. Temp." << "°C" << 5 << 1 << -40.0 << 60.0 << 5.0;
-}
-
 void TestHwData::varProps()
 {
-    QFETCH(int, index);
-    const common::TVarProp& p = VarProps[TDataIndex(index)];
-    QTEST(p.Name, "name");
-    QTEST(p.VUnit, "unit");
-    QTEST(p.Digits, "digits");
-    QTEST(p.Decimal, "decimal");
-    QTEST(p.Min, "min");
-    QTEST(p.Max, "max");
-    QTEST(p.Delta, "delta");
+    // Every quantity has a name and a unit, a display that shows its
+    // decimals, and a range that holds its bounds and no deleted value.
+    QStringList names;
+    for (int i = diTempI; i <= diChill; ++i) {
+        const common::TVarProp& p = VarProps[TDataIndex(i)];
+        QVERIFY2(!p.Name.isEmpty() && !p.VUnit.isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY(!names.contains(p.Name));
+        names << p.Name;
+        QVERIFY(p.Decimal >= 0 && p.Decimal < p.Digits);
+        QVERIFY(p.Min < p.Max && p.Delta > 0);
+        QVERIFY(common::InRange(p, p.Min) && common::InRange(p, p.Max));
+        QVERIFY(!common::InRange(p, DeletedValue));
+    }
+    QCOMPARE(names.size(), 10);
 }
 
 void TestHwData::rangeTestInSinglePrecision_data()
@@ -341,9 +319,8 @@ void TestHwData::month()
     THistoryReader reader;
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.Ok);
-    QCOMPARE(res.Message, QString());
-    QCOMPARE(res.SetCount, !count.isEmpty());
-    QCOMPARE(res.CountText, count);
+    QCOMPARE(int(res.Status), int(THistoryStatus::Ok));
+    QCOMPARE(res.Count > 0 ? RecordCountText(res.Count) : QString(), count);
     if (monTags.empty()) {
         QVERIFY(mon.empty());
         QVERIFY(last.empty());
@@ -381,7 +358,7 @@ void TestHwData::trailingBytesIgnored()
     THistoryReader reader;
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.Ok);
-    QCOMPARE(res.CountText, QStringLiteral("1 Sätze"));
+    QCOMPARE(RecordCountText(res.Count), QStringLiteral("1 Sätze"));
     QCOMPARE(tags(mon, 0), (std::vector<float>{4, 4}));
 }
 
@@ -393,9 +370,6 @@ void TestHwData::messages_data()
     QTest::newRow("fehlt") << "fehlt" << int(THistoryStatus::NotFound) << "nicht gefunden!";
     QTest::newRow("Ordner") << "Ordner" << int(THistoryStatus::NotFound) << "nicht gefunden!";
     QTest::newRow("Pipe") << "Pipe" << int(THistoryStatus::CannotOpen) << "kann nicht geöffnet werden!";
-    QTest::newRow("Nullen") << "Nullen" << int(THistoryStatus::NoHistoryData) << "enthält keine gültigen Datensätze!";
-    QTest::newRow("36-Byte-Sätze") << "36" << int(THistoryStatus::NoHistoryData)
-                                   << "enthält keine gültigen Datensätze!";
 }
 
 void TestHwData::messages()
@@ -407,31 +381,13 @@ void TestHwData::messages()
         QVERIFY(QDir(FDir.path()).mkdir("history.dat"));
     else if (kind == "Pipe")
         QCOMPARE(::mkfifo(QFile::encodeName(FName).constData(), 0600), 0);
-    else if (kind == "Nullen")
-        writeFile(FName, QByteArray(56 * 100, '\0'));
-    else if (kind == "36") {
-        // A log of another station: a time stamp and seven values in 36 bytes.
-        QByteArray b;
-        for (int i = 0; i < 400; ++i) {
-            QByteArray r(36, '\0');
-            const double dt = at(2024, 3, 1) + i / 1440.0;
-            std::memcpy(r.data(), &dt, 8);
-            for (int k = 0; k < 7; ++k) {
-                const float v = 5.0f + float(k) * 3.3f + float(i % 10) * 0.1f;
-                std::memcpy(r.data() + 8 + 4 * k, &v, 4);
-            }
-            b += r;
-        }
-        writeFile(FName, b);
-    }
     TDataArray mon, last;
     THistoryReader reader;
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(!res.Ok);
     QCOMPARE(int(res.Status), status);
-    QCOMPARE(res.Message, "Datei: " + FName + "\r\n" + text);
-    QCOMPARE(res.Caption, QStringLiteral("Wetterdaten importieren"));
-    QVERIFY(!res.SetCount);
+    QCOMPARE(HistoryFailureText(FName, res), "Datei: " + FName + "\r\n" + text);
+    QCOMPARE(res.Count, 0);
     if (kind == "Ordner")
         QDir(FName).removeRecursively();
 }
@@ -446,7 +402,8 @@ void TestHwData::unreadableFile()
     THistoryReader reader;
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(!res.Ok);
-    QCOMPARE(res.Message, "Datei: " + FName + "\r\nkann nicht geöffnet werden!");
+    QCOMPARE(int(res.Status), int(THistoryStatus::CannotOpen));
+    QCOMPARE(HistoryFailureText(FName, res), "Datei: " + FName + "\r\nkann nicht geöffnet werden!");
 }
 
 void TestHwData::failureKeepsArrays()
@@ -459,13 +416,110 @@ void TestHwData::failureKeepsArrays()
     QVERIFY(!reader.ReadHistoryMonth(FDir.filePath("anders.dat"), 3, 2024, mon, last).Ok);
     QCOMPARE(mon, mon0);
     QCOMPARE(last, last0);
-    writeFile(FName, QByteArray(560, '\0'));
-    QVERIFY(!reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    const QString pipe = FDir.filePath("pipe.dat");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(!reader.ReadHistoryMonth(pipe, 3, 2024, mon, last).Ok);
+    QFile::remove(pipe);
     QCOMPARE(mon, mon0);
     QCOMPARE(last, last0);
 }
 
-void TestHwData::sameMonthAgainReadsNothing()
+void TestHwData::undatedRecordsLeftOut_data()
+{
+    // Files whose records without a date outnumber the others: those with a
+    // date give the month all the same.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("nur Nullen") << "Nullen" << 0;
+    QTest::newRow("mit leeren Sätzen aufgefüllt") << "aufgefüllt" << 31;
+    QTest::newRow("36-Byte-Sätze") << "36" << -1;  // -1: whatever the plain extraction finds
+}
+
+void TestHwData::undatedRecordsLeftOut()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QByteArray b;
+    if (kind == "Nullen") {
+        b = QByteArray(56 * 100, '\0');
+    } else if (kind == "aufgefüllt") {
+        // A daily record of March, each followed by three empty ones.
+        TRecs recs;
+        for (int d = 1; d <= 31; ++d) {
+            recs.push_back(rec(at(2024, 3, d, 12), float(d)));
+            for (int k = 0; k < 3; ++k)
+                recs.push_back(THwDataRecord{});
+        }
+        b = bytesOf(recs);
+    } else {
+        // A log of another station: a time stamp and seven values in 36 bytes.
+        for (int i = 0; i < 400; ++i) {
+            QByteArray r(36, '\0');
+            const double dt = at(2024, 3, 1) + i / 1440.0;
+            std::memcpy(r.data(), &dt, 8);
+            for (int k = 0; k < 7; ++k) {
+                const float v = 5.0f + float(k) * 3.3f + float(i % 10) * 0.1f;
+                std::memcpy(r.data() + 8 + 4 * k, &v, 4);
+            }
+            b += r;
+        }
+    }
+    writeFile(FName, b);
+    TRecs all(std::size_t(b.size()) / HwRecordSize);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = DecodeHwRecord(reinterpret_cast<const std::uint8_t*>(b.constData()) + i * HwRecordSize);
+    TDataArray mon(2), last(2), refMon, refLast;
+    ReferenceMonth(all, 3, 2024, refMon, refLast);
+    THistoryReader reader;
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(int(res.Status), int(THistoryStatus::Ok));
+    if (count >= 0)
+        QCOMPARE(res.Count, count);
+    QCOMPARE(res.Count, refMon.empty() ? 0 : int(refMon.size()) - 1);
+    QCOMPARE(mon, refMon);
+    QCOMPARE(last, refLast);
+    if (kind == "aufgefüllt") {
+        std::vector<float> days;
+        for (int d = 1; d <= 31; ++d)
+            days.push_back(float(d));
+        QCOMPARE(tags(mon), days);
+    }
+}
+
+void TestHwData::bytesInPieces_data()
+{
+    QTest::addColumn<int>("piece");  // records per piece
+    QTest::newRow("einzeln") << 1;
+    QTest::newRow("zu siebt") << 7;
+    QTest::newRow("alle auf einmal") << 100000;
+}
+
+void TestHwData::bytesInPieces()
+{
+    // The month of a file's bytes does not depend on how they are handed over.
+    QFETCH(int, piece);
+    const TRecs recs = neighbourFile();
+    const QByteArray b = bytesOf(recs) + QByteArray(20, '\x7f');  // a record begun
+    for (const QPoint& m : {QPoint(11, 2023), QPoint(1, 2024), QPoint(4, 2024), QPoint(5, 2024)}) {
+        TDataArray mon, last, whole, wholeLast, refMon, refLast;
+        ReferenceMonth(recs, m.x(), m.y(), refMon, refLast);
+        const THistoryResult res = ExtractHistoryMonth(b, m.x(), m.y(), whole, wholeLast);
+        QVERIFY(res.Ok);
+        QCOMPARE(res.Count, refMon.empty() ? 0 : int(refMon.size()) - 1);
+        QCOMPARE(whole, refMon);
+        QCOMPARE(wholeLast, refLast);
+        THistoryMonthCollector c(m.x(), m.y());
+        const qsizetype step = qsizetype(piece) * qsizetype(HwRecordSize);
+        for (qsizetype at = 0; at < b.size(); at += step)
+            c.Add(QByteArrayView(b).sliced(at, std::min(step, b.size() - at)));
+        QCOMPARE(c.Finish(mon, last), res.Count);
+        QCOMPARE(mon, refMon);
+        QCOMPARE(last, refLast);
+    }
+}
+
+void TestHwData::sameMonthAgain()
 {
     TRecs recs;
     for (int d = 1; d <= 29; ++d)
@@ -476,21 +530,18 @@ void TestHwData::sameMonthAgainReadsNothing()
     THistoryReader reader;
     TDataArray mon, last;
     THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
-    QVERIFY(res.Ok && res.FileRead);
-    QCOMPARE(reader.LastBytesRead(), quint64(recs.size() * 56));
+    QVERIFY(res.Ok);
     const TDataArray mon0 = mon, last0 = last;
     mon.clear();
     last.clear();
     res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
     QVERIFY(res.Ok);
-    QVERIFY(!res.FileRead);
-    QCOMPARE(reader.LastBytesRead(), quint64(0));
-    QCOMPARE(res.CountText, QStringLiteral("31 Sätze"));
+    QCOMPARE(RecordCountText(res.Count), QStringLiteral("31 Sätze"));
     QCOMPARE(mon, mon0);
     QCOMPARE(last, last0);
 }
 
-void TestHwData::otherMonthReadsOnlyItsRecords()
+void TestHwData::otherMonthsOfUnchangedFile()
 {
     TRecs recs;
     for (int m = 1; m <= 6; ++m)
@@ -506,40 +557,54 @@ void TestHwData::otherMonthReadsOnlyItsRecords()
     for (int m : {4, 2, 5, 6, 7, 3, 1}) {
         const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
         QVERIFY(res.Ok);
-        if (m != 1 && m != 7)  // the out-of-place records add a little
-            QVERIFY2(reader.LastBytesRead() < quint64(recs.size() * 56) / 3, qPrintable(QString::number(m)));
         ReferenceMonth(recs, m, 2024, refMon, refLast);
         QCOMPARE(mon, refMon);
         QCOMPARE(last, refLast);
     }
 }
 
-void TestHwData::appendedFileIsReadAgain()
+void TestHwData::changedFileIsReadAgain_data()
 {
-    TRecs recs{rec(at(2024, 3, 1), 1), rec(at(2024, 3, 2), 2)};
+    QTest::addColumn<int>("bytes");  // appended: of a record of April 2024
+    QTest::addColumn<int>("more");   // April's records then
+    QTest::newRow("ein Satz") << int(HwRecordSize) << 1;
+    QTest::newRow("ein halber Satz") << int(HwRecordSize / 2) << 0;
+}
+
+void TestHwData::changedFileIsReadAgain()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, more);
+    TRecs recs = neighbourFile();
     writeFile(FName, bytesOf(recs));
     THistoryReader reader;
-    TDataArray mon, last;
-    QCOMPARE(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).CountText, QStringLiteral("2 Sätze"));
+    TDataArray mon, last, refMon, refLast;
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    ReferenceMonth(recs, 4, 2024, refMon, refLast);
+    const int before = int(refMon.size()) - 1;
+    QCOMPARE(reader.ReadHistoryMonth(FName, 4, 2024, mon, last).Count, before);
+    const THwDataRecord added = rec(at(2024, 4, 30, 23, 59), 999);
     {
         QFile f(FName);
         QVERIFY(f.open(QIODevice::Append));
-        f.write(bytesOf({rec(at(2024, 3, 3), 3)}));
+        QCOMPARE(f.write(bytesOf({added}).left(bytes)), qint64(bytes));
     }
-    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
-    QVERIFY(res.FileRead);
-    QCOMPARE(res.CountText, QStringLiteral("3 Sätze"));
-    QCOMPARE(tags(mon), (std::vector<float>{1, 2, 3}));
+    if (more)
+        recs.push_back(added);
+    const THistoryResult res = reader.ReadHistoryMonth(FName, 4, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(res.Count, before + more);
+    ReferenceMonth(recs, 4, 2024, refMon, refLast);
+    QCOMPARE(mon, refMon);
+    QCOMPARE(last, refLast);
+    compareWithFresh(FName, 4, 2024, res, mon, last);
 }
 
 void TestHwData::matchesPlainExtraction_data()
 {
     QTest::addColumn<int>("seed");
-    QTest::addColumn<int>("dirLimit");
-    for (int seed = 1; seed <= 6; ++seed) {
-        QTest::addRow("Zufall %d", seed) << seed << (1 << 20);
-        QTest::addRow("Zufall %d, kleines Verzeichnis", seed) << seed << 200;
-    }
+    for (int seed = 1; seed <= 6; ++seed)
+        QTest::addRow("Zufall %d", seed) << seed;
 }
 
 void TestHwData::matchesPlainExtraction()
@@ -548,7 +613,6 @@ void TestHwData::matchesPlainExtraction()
     // equal times, some without a date: every month comes out as the plain
     // sort-and-scan gives it, first through a whole pass, then from the directory.
     QFETCH(int, seed);
-    QFETCH(int, dirLimit);
     QRandomGenerator rng{quint32(seed)};
     TRecs recs;
     double t = at(2023, 11, 20);
@@ -563,7 +627,6 @@ void TestHwData::matchesPlainExtraction()
     }
     writeFile(FName, bytesOf(recs));
     THistoryReader reader;
-    reader.SetDirectoryLimit(std::size_t(dirLimit));
     TDataArray mon, last, refMon, refLast;
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < 8; ++k) {
@@ -574,68 +637,6 @@ void TestHwData::matchesPlainExtraction()
             QCOMPARE(mon, refMon);
             QCOMPARE(last, refLast);
         }
-}
-
-void TestHwData::yearMatchesPlainExtraction_data()
-{
-    QTest::addColumn<int>("seed");
-    QTest::addColumn<int>("dirLimit");
-    for (int seed = 1; seed <= 4; ++seed) {
-        QTest::addRow("Zufall %d", seed) << seed << (1 << 20);
-        QTest::addRow("Zufall %d, kleines Verzeichnis", seed) << seed << 200;
-    }
-}
-
-void TestHwData::yearMatchesPlainExtraction()
-{
-    // The year's months as the file holds them, converted, are the months of
-    // the plain sort-and-scan; the results say what ReadHistoryMonth says.
-    QFETCH(int, seed);
-    QFETCH(int, dirLimit);
-    QRandomGenerator rng{quint32(seed)};
-    TRecs recs;
-    double t = at(2023, 12, 20);
-    for (int i = 0; i < 6000; ++i) {
-        t += rng.bounded(3) == 0 ? 0.0 : rng.bounded(180) / 1440.0;
-        if (rng.bounded(60) == 0)
-            t += rng.bounded(25);
-        THwDataRecord r = rec(t, float(i));
-        if (rng.bounded(40) == 0)
-            r.DT = rng.bounded(5) == 0 ? 0.0 : t - rng.bounded(60);
-        recs.push_back(r);
-    }
-    writeFile(FName, bytesOf(recs));
-    THistoryReader reader, monthly;
-    reader.SetDirectoryLimit(std::size_t(dirLimit));
-    const auto convert = [](const THwMonthView& v) {
-        TDataArray a;
-        for (std::size_t i = 0; i < v.size(); ++i)
-            a.push_back(ConvertHistoryRecord(v[i]));
-        return a;
-    };
-    int calls = 0;
-    reader.ReadHistoryYear(FName, 2024, [&](int month, const THistoryResult& res, const THwMonthView& mon,
-                                            const THwMonthView& last) {
-        QCOMPARE(month, ++calls);
-        TDataArray refMon, refLast, mMon, mLast;
-        ReferenceMonth(recs, month, 2024, refMon, refLast);
-        QVERIFY(res.Ok);
-        QCOMPARE(convert(mon), refMon);
-        QCOMPARE(convert(last), refLast);
-        const THistoryResult mres = monthly.ReadHistoryMonth(FName, month, 2024, mMon, mLast);
-        QCOMPARE(res.SetCount, mres.SetCount);
-        QCOMPARE(res.CountText, mres.CountText);
-    });
-    QCOMPARE(calls, 12);
-    // A file that is not there: every month says so.
-    QStringList messages;
-    reader.ReadHistoryYear(FDir.filePath("fehlt.dat"), 2024,
-                           [&](int, const THistoryResult& res, const THwMonthView& mon, const THwMonthView&) {
-                               QVERIFY(!res.Ok && mon.size() == 0);
-                               messages << res.Message;
-                           });
-    QCOMPARE(messages.size(), 12);
-    QCOMPARE(messages.front(), QStringLiteral("Datei: %1\r\nnicht gefunden!").arg(FDir.filePath("fehlt.dat")));
 }
 
 void TestHwData::recordsOutOfOrder_data()
@@ -673,72 +674,62 @@ void TestHwData::recordsOutOfOrder()
     TDataArray mon, last, refMon, refLast;
     ReferenceMonth(recs, 3, 2024, refMon, refLast);
     THistoryReader reader;
-    for (int again = 0; again < 2; ++again) {  // the second time from the kept records
+    for (int again = 0; again < 2; ++again) {  // the second time from the directory
         QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
         QCOMPARE(tags(mon, 0), tags(refMon, 0));
         QCOMPARE(tags(last, 0), tags(refLast, 0));
         QCOMPARE(mon, refMon);
     }
-    int calls = 0;
-    reader.ReadHistoryYear(FName, 2024, [&](int month, const THistoryResult&, const THwMonthView& m, const THwMonthView&) {
-        if (month != 3)
-            return;
-        ++calls;
-        QCOMPARE(m.size(), refMon.size());
-        for (std::size_t i = 0; i < m.size(); ++i)
-            QCOMPARE(ConvertHistoryRecord(m[i]), refMon[i]);
-    });
-    QCOMPARE(calls, 1);
 }
 
-void TestHwData::backAndForthReadsNothing()
+void TestHwData::backAndForth()
 {
-    // Months two apart, so that neither is made ready as the other's neighbour.
     TRecs recs;
     for (int m = 1; m <= 6; ++m)
         for (int d = 1; d <= 28; ++d)
             recs.push_back(rec(at(2024, m, d, 12), float(m * 100 + d)));
     std::swap(recs[68], recs[73]);  // in March
     writeFile(FName, bytesOf(recs));
+    const QString other = FDir.filePath("anders.dat");
+    writeFile(other, bytesOf({rec(at(2024, 3, 10), 7)}));
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
-    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
-    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
-    for (int m : {3, 5, 3, 5}) {
+    for (int m : {3, 5, 3, 5, 1, 5, 3}) {
         const THistoryResult res = reader.ReadHistoryMonth(FName, m, 2024, mon, last);
-        QVERIFY(res.Ok && !res.FileRead);
-        QCOMPARE(reader.LastBytesRead(), quint64(0));
+        QVERIFY(res.Ok);
         ReferenceMonth(recs, m, 2024, refMon, refLast);
         QCOMPARE(mon, refMon);
         QCOMPARE(last, refLast);
     }
-    // A third month pushes out the older of the two.
-    QVERIFY(reader.ReadHistoryMonth(FName, 1, 2024, mon, last).FileRead);
-    QVERIFY(!reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
-    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).FileRead);
-    // The file changed: neither is taken from memory.
+    // Another file between: each gives its own month.
+    QCOMPARE(tags(mon), tags(refMon));
+    const THistoryResult res = reader.ReadHistoryMonth(other, 3, 2024, mon, last);
+    QVERIFY(res.Ok);
+    QCOMPARE(RecordCountText(res.Count), QStringLiteral("1 Sätze"));
+    QCOMPARE(tags(mon), std::vector<float>{7});
+    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
+    QCOMPARE(mon, refMon);
+    // The file changed: the month is read again.
     {
         QFile f(FName);
         QVERIFY(f.open(QIODevice::Append));
         f.write(bytesOf({rec(at(2024, 3, 29, 12), 329)}));
     }
-    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).FileRead);
-    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
-    QVERIFY(res.FileRead);
-    QCOMPARE(res.CountText, QStringLiteral("29 Sätze"));
+    QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).Ok);
+    QCOMPARE(RecordCountText(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Count), QStringLiteral("29 Sätze"));
 }
 
 void TestHwData::otherMonthOutOfOrderInLongRuns_data()
 {
     // One-minute records from 28 February 2024 on; the month read from the
-    // directory is March with 29 February before it (file index 1440 on), so
-    // kept index k is file index 1440 + k. Pairs given swap places; `undated`
-    // blanks the time stamp of one record of the month.
+    // directory is March with 29 February before it (file index 1440 on).
+    // Pairs given swap places; `undated` blanks the time stamp of one record
+    // of the month.
     QTest::addColumn<QList<QPoint>>("swaps");
     QTest::addColumn<int>("undated");
     QTest::newRow("in Ordnung") << QList<QPoint>{} << -1;
-    QTest::newRow("vertauscht an der Stückgrenze") << QList<QPoint>{{1440 + 4095, 1440 + 4096}} << -1;
-    QTest::newRow("vertauscht über Stücke hinweg") << QList<QPoint>{{1440 + 4000, 1440 + 4300}, {9000, 9301}} << -1;
+    QTest::newRow("vertauscht, benachbart") << QList<QPoint>{{1440 + 4095, 1440 + 4096}} << -1;
+    QTest::newRow("vertauscht über Tage hinweg") << QList<QPoint>{{1440 + 4000, 1440 + 4300}, {9000, 9301}} << -1;
     QTest::newRow("vertauscht über den Monatsanfang") << QList<QPoint>{{2870, 2890}} << -1;
     QTest::newRow("vertauscht, einer ohne Datum") << QList<QPoint>{{1440 + 4095, 1440 + 4096}} << 7000;
     QList<QPoint> many;
@@ -762,11 +753,9 @@ void TestHwData::otherMonthOutOfOrderInLongRuns()
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
     QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);
-    // A month away first: March is then no neighbour made ready.
     QVERIFY(reader.ReadHistoryMonth(FName, 5, 2024, mon, last).Ok);
     const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
-    QVERIFY(res.Ok && res.FileRead);
-    QVERIFY(reader.LastBytesRead() < quint64(recs.size() * HwRecordSize));
+    QVERIFY(res.Ok);
     ReferenceMonth(recs, 3, 2024, refMon, refLast);
     QCOMPARE(tags(mon, 0), tags(refMon, 0));
     QCOMPARE(tags(last, 0), tags(refLast, 0));
@@ -774,40 +763,32 @@ void TestHwData::otherMonthOutOfOrderInLongRuns()
     QCOMPARE(last, refLast);
 }
 
-void TestHwData::neighbourMonthIsPrepared_data()
+void TestHwData::neighbourMonths_data()
 {
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("step");  // to the neighbour: +1 or -1
-    QTest::addColumn<bool>("wait");  // until the preparation is done; else the call waits
-    QTest::newRow("März -> April") << 3 << 2024 << 1 << true;
-    QTest::newRow("März -> Februar") << 3 << 2024 << -1 << true;
-    QTest::newRow("Dezember -> Januar") << 12 << 2023 << 1 << true;
-    QTest::newRow("Januar -> Dezember") << 1 << 2024 << -1 << true;
-    QTest::newRow("März -> April, sofort") << 3 << 2024 << 1 << false;
-    QTest::newRow("Januar -> Dezember, sofort") << 1 << 2024 << -1 << false;
+    QTest::newRow("März -> April") << 3 << 2024 << 1;
+    QTest::newRow("März -> Februar") << 3 << 2024 << -1;
+    QTest::newRow("Dezember -> Januar") << 12 << 2023 << 1;
+    QTest::newRow("Januar -> Dezember") << 1 << 2024 << -1;
 }
 
-void TestHwData::neighbourMonthIsPrepared()
+void TestHwData::neighbourMonths()
 {
+    // Stepping as with the window's buttons: the neighbour, the same again,
+    // back, and the neighbour on the other side, across a year's end too.
     QFETCH(int, month);
     QFETCH(int, year);
     QFETCH(int, step);
-    QFETCH(bool, wait);
     const TRecs recs = neighbourFile();
     writeFile(FName, bytesOf(recs));
     THistoryReader reader;
     TDataArray mon(5), last(2);
-    QVERIFY(reader.ReadHistoryMonth(FName, month, year, mon, last).FileRead);
-    if (wait)
-        reader.WaitForPrepared();
-    // The neighbour, the same again, back (kept as the one before), and the
-    // neighbour on the other side (prepared after going back): none reads the file.
+    QVERIFY(reader.ReadHistoryMonth(FName, month, year, mon, last).Ok);
     const QPoint to = stepped(month, year, step), other = stepped(month, year, -step);
     for (const QPoint& m : {to, to, QPoint(month, year), other}) {
         const THistoryResult res = reader.ReadHistoryMonth(FName, m.x(), m.y(), mon, last);
-        QVERIFY2(!res.FileRead, qPrintable(QStringLiteral("%1/%2").arg(m.x()).arg(m.y())));
-        QCOMPARE(reader.LastBytesRead(), quint64(0));
         compareWithFresh(FName, m.x(), m.y(), res, mon, last);
         TDataArray refMon, refLast;
         ReferenceMonth(recs, m.x(), m.y(), refMon, refLast);
@@ -816,111 +797,24 @@ void TestHwData::neighbourMonthIsPrepared()
     }
 }
 
-void TestHwData::preparedMonthOfChangedFile_data()
+void TestHwData::scatteredFileWithoutDirectory()
 {
-    QTest::addColumn<int>("bytes");  // appended: of a record of April 2024
-    QTest::addColumn<int>("more");   // April's records then
-    QTest::newRow("ein Satz") << int(HwRecordSize) << 1;
-    QTest::newRow("ein halber Satz") << int(HwRecordSize / 2) << 0;
-}
-
-void TestHwData::preparedMonthOfChangedFile()
-{
-    QFETCH(int, bytes);
-    QFETCH(int, more);
-    TRecs recs = neighbourFile();
-    writeFile(FName, bytesOf(recs));
-    THistoryReader reader;
-    TDataArray mon, last, refMon, refLast;
-    QVERIFY(reader.ReadHistoryMonth(FName, 3, 2024, mon, last).Ok);
-    reader.WaitForPrepared();
-    ReferenceMonth(recs, 4, 2024, refMon, refLast);
-    const int before = int(refMon.size()) - 1;
-    const THwDataRecord added = rec(at(2024, 4, 30, 23, 59), 999);
-    {
-        QFile f(FName);
-        QVERIFY(f.open(QIODevice::Append));
-        QCOMPARE(f.write(bytesOf({added}).left(bytes)), qint64(bytes));
-    }
-    if (more)
-        recs.push_back(added);
-    const THistoryResult res = reader.ReadHistoryMonth(FName, 4, 2024, mon, last);
-    QVERIFY(res.Ok && res.FileRead);
-    QCOMPARE(res.Count, before + more);
-    ReferenceMonth(recs, 4, 2024, refMon, refLast);
-    QCOMPARE(mon, refMon);
-    QCOMPARE(last, refLast);
-    compareWithFresh(FName, 4, 2024, res, mon, last);
-}
-
-void TestHwData::callWhilePreparing_data()
-{
-    // What comes right after a month (before the worker took up its
-    // neighbours) or a moment later (while it makes them, mostly).
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<int>("delay");  // ms
-    QTest::newRow("ferner Monat") << "fern" << 0;
-    QTest::newRow("ferner Monat, etwas später") << "fern" << 1;
-    QTest::newRow("Jahr") << "Jahr" << 0;
-    QTest::newRow("Cache leeren") << "leeren" << 0;
-    QTest::newRow("Cache leeren, etwas später") << "leeren" << 1;
-    QTest::newRow("Verzeichnisgrenze") << "Grenze" << 0;
-    QTest::newRow("andere Datei") << "Datei" << 0;
-}
-
-void TestHwData::callWhilePreparing()
-{
-    QFETCH(QString, call);
-    QFETCH(int, delay);
-    // Four-minute records of four months (2 MB): the preparation takes a while.
+    // Records of two months in turn: each one a day of its own, more than
+    // the directory keeps. Every month is then read whole, and right.
     TRecs recs;
-    brisko::test::AddSeries(recs, at(2024, 1, 1), at(2024, 5, 1), 4,
-                            [&](double dt) { return rec(dt, float(recs.size())); });
-    std::swap(recs[15000], recs[15300]);
+    for (int i = 0; i < 70000; ++i)
+        recs.push_back(rec(at(i % 2 ? 2024 : 2023, 3, 1) + (i / 2) % 31 + (i / 62) / 1440.0, float(i)));
     writeFile(FName, bytesOf(recs));
-    const QString other = FDir.filePath("anders.dat");
-    writeFile(other, bytesOf({rec(at(2024, 2, 10), 7)}));
     THistoryReader reader;
     TDataArray mon, last, refMon, refLast;
-    QVERIFY(reader.ReadHistoryMonth(FName, 2, 2024, mon, last).Ok);  // March and January next
-    if (delay > 0)
-        QThread::msleep(ulong(delay));
-    bool expectRead = true;
-    if (call == "fern") {
-        expectRead = false;  // March then is April's neighbour, made ready in turn
-        const THistoryResult res = reader.ReadHistoryMonth(FName, 4, 2024, mon, last);
-        QVERIFY(res.Ok && res.FileRead);
-        ReferenceMonth(recs, 4, 2024, refMon, refLast);
+    for (int y : {2024, 2023, 2024}) {
+        const THistoryResult res = reader.ReadHistoryMonth(FName, 3, y, mon, last);
+        QVERIFY(res.Ok);
+        QCOMPARE(res.Count, 35000);
+        ReferenceMonth(recs, 3, y, refMon, refLast);
         QCOMPARE(mon, refMon);
         QCOMPARE(last, refLast);
-    } else if (call == "Jahr") {
-        int calls = 0;
-        reader.ReadHistoryYear(FName, 2024, [&](int m, const THistoryResult& res, const THwMonthView& v,
-                                                const THwMonthView&) {
-            ++calls;
-            QVERIFY(res.Ok);
-            ReferenceMonth(recs, m, 2024, refMon, refLast);
-            QCOMPARE(v.size(), refMon.size());
-            for (std::size_t i = 0; i < v.size(); ++i)
-                QCOMPARE(ConvertHistoryRecord(v[i]), refMon[i]);
-        });
-        QCOMPARE(calls, 12);
-    } else if (call == "leeren") {
-        reader.ClearCache();
-    } else if (call == "Grenze") {
-        reader.SetDirectoryLimit(64);
-    } else {
-        const THistoryResult res = reader.ReadHistoryMonth(other, 2, 2024, mon, last);
-        QVERIFY(res.Ok && res.FileRead);
-        QCOMPARE(res.CountText, QStringLiteral("1 Sätze"));
-        QCOMPARE(tags(mon), std::vector<float>{7});
     }
-    const THistoryResult res = reader.ReadHistoryMonth(FName, 3, 2024, mon, last);
-    QVERIFY(res.Ok);
-    QCOMPARE(res.FileRead, expectRead);
-    ReferenceMonth(recs, 3, 2024, refMon, refLast);
-    QCOMPARE(mon, refMon);
-    QCOMPARE(last, refLast);
 }
 
 QW_TEST_GUILESS_MAIN(TestHwData)

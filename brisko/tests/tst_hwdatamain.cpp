@@ -37,6 +37,8 @@
 #include <cmath>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace brisko;
 using namespace brisko::test;
 
@@ -123,6 +125,22 @@ QStringList boxTexts(const platform::TMessageRecorder& rec)
     for (const auto& b : rec.boxes())
         l << common::MessageText(b.text);
     return l;
+}
+
+// A regular file that cannot be read at `name`: one without read permission,
+// or for root, whom permissions do not stop, a write-only attribute of the
+// kernel. Empty when there is none.
+QString unreadableFile(const QString& name)
+{
+    if (::geteuid() != 0) {
+        if (!WriteBytes(name, QByteArray(560, '\0')) || !QFile::setPermissions(name, QFile::WriteOwner))
+            return QString();
+        return name;
+    }
+    for (const char* p : {"/sys/bus/pci/rescan", "/sys/bus/pci/rescan_bus", "/sys/power/wakeup_count"})
+        if (QFileInfo(QString::fromLatin1(p)).isFile() && !QFile(QString::fromLatin1(p)).open(QIODevice::ReadOnly))
+            return QString::fromLatin1(p);
+    return QString();
 }
 
 }  // namespace
@@ -447,8 +465,9 @@ private slots:
         // A handed-over file that cannot be read: the message, then the
         // dialog; the file chosen there is the user's choice and is kept.
         platform::TMessageRecorder rec;
-        const QString handed = path(QStringLiteral("kaputt.dat"));
-        QVERIFY(WriteBytes(handed, QByteArray(560, '\0')));
+        const QString handed = unreadableFile(path(QStringLiteral("kaputt.dat")));
+        if (handed.isEmpty())
+            QSKIP("no file here that cannot be read");
         writeIni(QStringLiteral("Month=3\r\nYear=2024\r\n"), path(QStringLiteral("fehlt.dat")));
         {
             TDialogs dialogs;
@@ -458,13 +477,13 @@ private slots:
             w->show();
             QVERIFY(QTest::qWaitFor([&] { return w->FirstLoadDone(); }, 5000));
             QCOMPARE(boxTexts(rec),
-                     QStringList{QStringLiteral("Datei: %1\r\nenthält keine gültigen Datensätze!").arg(handed)});
+                     QStringList{QStringLiteral("Datei: %1\r\nkann nicht geöffnet werden!").arg(handed)});
             QCOMPARE(dialogs.opens, 1);
             QCOMPARE(w->DatFile, FHistory);
         }
         const platform::TIniFile ini(FIni);
         QCOMPARE(ini.ReadString(QStringLiteral("Data"), QStringLiteral("HwData"), QString()), FHistory);
-        QVERIFY(QFile::remove(handed));
+        QFile::remove(path(QStringLiteral("kaputt.dat")));
     }
 
     void tabOrderTopToBottom()

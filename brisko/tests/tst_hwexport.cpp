@@ -2,6 +2,7 @@
 // into archive days, the year export, and the station file's bytes.
 #include "HwTestFiles.h"
 #include "brisko/HwExport.h"
+#include "brisko/HwMessages.h"
 #include "platform/IoError.h"
 #include "wetsub/BinRecords.h"
 #include "wetsub/YearSave.h"
@@ -349,7 +350,9 @@ void TestHwExport::yearWithMarchAndAprilOnly()
     QCOMPARE(ExportYear(reader, fx.dir.filePath(QStringLiteral("fehlt.dat")), fx.yearFile(2024), 2024, false, {},
                         [&](const THistoryResult& r) {
                             ++failures;
-                            QVERIFY(r.Message.endsWith(QStringLiteral("nicht gefunden!")));
+                            QCOMPARE(HistoryFailureText(fx.dir.filePath(QStringLiteral("fehlt.dat")), r),
+                                     QStringLiteral("Datei: %1\r\nnicht gefunden!")
+                                         .arg(fx.dir.filePath(QStringLiteral("fehlt.dat"))));
                         }),
              0);
     QCOMPARE(failures, 12);

@@ -1,0 +1,25 @@
+#pragma once
+// Brisko's texts made from what its window-free routines report: the error box
+// of a history file that cannot be read, the record count label, the question
+// when a station file's backup cannot be made.
+#include "brisko/HwData.h"
+
+#include <QString>
+
+namespace brisko {
+
+// The caption of Brisko's message boxes.
+inline const QString HistoryCaption = QStringLiteral("Wetterdaten importieren");
+
+// Why the month of `fileName` could not be read (the result is not Ok):
+// "Datei: " + name + CR LF + "nicht gefunden!" or "kann nicht geöffnet
+// werden!", or the system's reason for a failed read.
+QString HistoryFailureText(const QString& fileName, const THistoryResult& res);
+
+// The record count label: "1488 Sätze".
+QString RecordCountText(int count);
+
+// The question when the backup copy of a station file cannot be made.
+QString StationNoBackupQuestion();
+
+}  // namespace brisko
