@@ -1,5 +1,6 @@
 #include "tabulo/CsvConvMain.h"
 
+#include "common/ElidedLabel.h"
 #include "common/Indicators.h"
 #include "common/MsgDialogs.h"
 #include "common/NumberEd.h"
@@ -276,6 +277,8 @@ void TCCForm::BuildControls()
             cbxName[q]->setToolTip(QStringLiteral("Spalte nach dem Namen in der Kopfzeile"));
             cbxName[q]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             cbxName[q]->setMinimumContentsLength(5);
+            // As wide as the longest header name: the window grows rather than cut one.
+            cbxName[q]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
             g->addWidget(cbxName[q], row, 7);
         }
         g->setColumnStretch(8, 1);
@@ -316,6 +319,7 @@ void TCCForm::BuildControls()
         cbxDateName->setToolTip(QStringLiteral("Spalte des Datums nach dem Namen in der Kopfzeile"));
         cbxDateName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         cbxDateName->setMinimumContentsLength(5);
+        cbxDateName->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         auto* laForm = new QLabel(QStringLiteral("Form:"), gbFormat);
         cbxDateForm = new QComboBox(gbFormat);
         cbxDateForm->setObjectName(QStringLiteral("cbxDateForm"));
@@ -333,6 +337,8 @@ void TCCForm::BuildControls()
         sePivot->setObjectName(QStringLiteral("sePivot"));
         sePivot->setRange(0, 9900);
         sePivot->setSpecialValueText(QStringLiteral("±50 Jahre"));
+        // Qt's hint leaves the cursor no room beside the special text.
+        sePivot->setMinimumWidth(sePivot->sizeHint().width() + sePivot->fontMetrics().averageCharWidth());
         sePivot->setToolTip(QStringLiteral("Zweistellige Jahre: das Jahr ab diesem Jahr (oder höchstens 50 Jahre vor "
                                            "oder nach heute)"));
         laPivot->setBuddy(sePivot);
@@ -394,11 +400,10 @@ void TCCForm::BuildControls()
 
     // The input file and its preview, which takes the extra room.
     auto* fileRow = new QHBoxLayout;
-    laCsvName = new QLabel(QStringLiteral("Importdatei:"), this);
+    // A long file name is shortened in its middle; the tip names the file whole.
+    laCsvName = new common::TElidedLabel(this);
     laCsvName->setObjectName(QStringLiteral("laCsvName"));
-    laCsvName->setTextFormat(Qt::PlainText);
-    laCsvName->setMinimumWidth(100);
-    laCsvName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    laCsvName->SetFullText(QStringLiteral("Importdatei:"));
     btnDataFile = GlyphButton(this, QStringLiteral("btnDataFile"), QStyle::SP_DialogOpenButton,
                               QStringLiteral("Csv-Datei auswählen"));
     bbPreview = GlyphButton(this, QStringLiteral("bbPreview"), QStyle::SP_BrowserReload, QStringLiteral("Aktualisieren"));
@@ -409,11 +414,9 @@ void TCCForm::BuildControls()
     mePreview = new TPreviewEdit(this);
     mePreview->setObjectName(QStringLiteral("mePreview"));
     v->addWidget(mePreview, 1);
-    laStatus = new QLabel(this);
+    // One line; a deep archive folder is shortened there and named whole in the tip.
+    laStatus = new common::TElidedLabel(this);
     laStatus->setObjectName(QStringLiteral("laStatus"));
-    laStatus->setTextFormat(Qt::PlainText);
-    laStatus->setWordWrap(true);
-    laStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(laStatus);
 
     connect(btnExpPath, &QToolButton::clicked, this, Guarded(this, &TCCForm::btnExpPathClick));
@@ -529,6 +532,12 @@ void TCCForm::FormShow()
     ShowExtras();
     bbConvert->setEnabled(false);
     FShowing = false;
+}
+
+void TCCForm::ClearStatus()
+{
+    laStatus->SetFullText(QString());
+    laStatus->setToolTip(QString());
 }
 
 void TCCForm::ShowExtras()
@@ -845,7 +854,7 @@ void TCCForm::LoadCsvFile(const QString& fileName)
     FLastFile = fileName;
     // Nothing of the file before stays on show, nor importable, should it fail to load.
     mePreview->clear();
-    laCsvName->setText(QStringLiteral("Importdatei:"));
+    laCsvName->SetFullText(QStringLiteral("Importdatei:"));
     laCsvName->setToolTip(QString());
     for (auto* e : edCol)
         e->clear();
@@ -855,9 +864,9 @@ void TCCForm::LoadCsvFile(const QString& fileName)
     // The preview draws only the lines in view: it takes what the command line takes.
     mePreview->SetText(LoadText(fileName, MaxBatchBytes, MaxBatchLines));
     const TTextLines& lines = mePreview->TextLines();
-    laCsvName->setText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));
+    laCsvName->SetFullText(QStringLiteral("Importdatei: %1 (%2 Zeilen)").arg(fileName).arg(lines.size()));
     laCsvName->setToolTip(fileName);
-    laStatus->clear();
+    ClearStatus();
     FillHeaderNames();
     SuggestProfile();
     AnalyseData();
@@ -940,7 +949,7 @@ void TCCForm::bbConvertClick() { ImportData(); }
 void TCCForm::ImportData()
 {
     const QPoint at = BottomRightOf(bbConvert);
-    laStatus->clear();
+    ClearStatus();
     // Dates over centuries are mostly a misread date form.
     if (YearsNeedConfirmation(FAnalysis) && !common::ConfirmAt(at, CCFormCaption, YearsQuestion(FAnalysis)))
         return;
@@ -959,7 +968,8 @@ void TCCForm::ImportData()
     QString done = ImportedText(imp, applied);
     if (!imp.RejectedText().isEmpty())
         done += QLatin1Char('\n') + imp.RejectedText();
-    laStatus->setText(done);
+    laStatus->SetFullText(done);
+    laStatus->setToolTip(done);
 }
 
 void TCCForm::btnInfoClick()

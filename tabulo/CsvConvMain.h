@@ -3,6 +3,7 @@
 // numbers, its layout (delimiter, quote character, decimal separator, first
 // data line, the column of each quantity), analysed on every change with a
 // lamp per quantity and the date range, and the import into the year files.
+#include "common/ElidedLabel.h"
 #include "tabulo/CsvImport.h"
 
 #include <QWidget>
@@ -108,8 +109,8 @@ public:
     QComboBox* cbxPressUnit;
     QCheckBox* cbStationPressure;
     QCheckBox* cbRainNextDay;
-    QLabel* laStatus;  // what the last import wrote
-    QLabel* laCsvName;
+    common::TElidedLabel* laStatus;  // what the last import wrote
+    common::TElidedLabel* laCsvName;
     QToolButton* btnDataFile;
     QToolButton* bbPreview;
     TPreviewEdit* mePreview;
@@ -143,6 +144,7 @@ private:
     void NameChosen(int quantity);
     void DateNameChosen();
     void ShowExtras();
+    void ClearStatus();
     void FillHeaderNames();
     void SuggestProfile();
     int EditValue(const common::TRangeEdit* e) const;

@@ -87,8 +87,9 @@ void TPreviewEdit::Relayout()
     const int w = GutterWidth();
     if (viewportMargins().left() != w)
         setViewportMargins(w, 0, 0, 0);
-    const QRect cr = contentsRect();
-    FGutter->setGeometry(QRect(cr.left(), cr.top(), w, cr.height()));
+    // Beside the viewport only: the horizontal scroll bar below stays free.
+    const QRect vp = viewport()->geometry();
+    FGutter->setGeometry(QRect(contentsRect().left(), vp.top(), w, vp.height()));
     FGutter->setVisible(w > 0);
     // Vertical: one step a line; the last page ends with the last line.
     QScrollBar* v = verticalScrollBar();
