@@ -339,6 +339,18 @@ private slots:
         QCOMPARE(w.Month.DataName, confirmed + QStringLiteral("WS_05_24.dat"));
         QCOMPARE(w.Model->rowCount(), 96);
         QCOMPARE(w.lblCount->text(), QStringLiteral("96 Datensätze"));
+        // The year control likewise: a missing year says so, the one there loads.
+        w.speYear->SetValue(2025);
+        w.udnYearClick();
+        QCOMPARE(Texts(rec), QStringList{QStringLiteral("Datei: ") + confirmed +
+                                         QStringLiteral("WS_05_25.dat\r\nnicht gefunden!")});
+        QCOMPARE(w.Model->rowCount(), 0);
+        QCOMPARE(w.lblCount->text(), QStringLiteral("0 Datensätze"));
+        rec.clear();
+        w.speYear->SetValue(2024);
+        w.udnYearClick();
+        QVERIFY(rec.boxes().empty());
+        QCOMPARE(w.Model->rowCount(), 96);
         QCOMPARE(dialogs.Titles.size(), 1);
     }
 
