@@ -265,9 +265,10 @@ void TKlimaForm::ShowYear(const QString& dpath, int jahr, const QString& iniName
         // Room for every row and column of the table, within the screen.
         Tabelle->resizeColumnsToContents();
         Tabelle->resizeRowsToContents();
-        const int tw = Tabelle->verticalHeader()->width() + Tabelle->horizontalHeader()->length() +
+        // The row names' header has no width of its own before it is shown.
+        const int tw = Tabelle->verticalHeader()->sizeHint().width() + Tabelle->horizontalHeader()->length() +
                        2 * Tabelle->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const int th = Tabelle->horizontalHeader()->height() + Tabelle->verticalHeader()->length() +
+        const int th = Tabelle->horizontalHeader()->sizeHint().height() + Tabelle->verticalHeader()->length() +
                        2 * Tabelle->frameWidth();
         const QSize hint = sizeHint();
         QSize want(std::max(hint.width(), tw + 2 * layout()->contentsMargins().left()),

@@ -166,7 +166,7 @@ void DrawKlimaGrafik(TPlot& plot, const TKlimaErgebnis& e, bool clear, bool prin
         plot.CPlot(X(c), YT(hi), 2);
     }
     plot.SetLineStyle(0);
-    plot.PlotStr(X(0) - 0.3, oben + 0.1, QStringLiteral("°C"), false, 7, 0);
+    plot.PlotStr(X(0) - 0.3, oben + 0.45, QStringLiteral("°C"), false, 7, 0);
 
     // The normals' means dotted, the year's means solid, each month marked.
     for (const TKurve& k : Kurven) {

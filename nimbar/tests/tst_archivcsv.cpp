@@ -191,9 +191,9 @@ void TestArchivCsv::roundTripThroughTabulo()
         testsupport::JobEnvironment(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("home"))));
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     for (int y : years) {
-        const QByteArray original = FileBytes(from + wetsub::YearFileName(y));
-        QVERIFY(!original.isEmpty());
-        QVERIFY2(FileBytes(to + wetsub::YearFileName(y)) == original, qPrintable(wetsub::YearFileName(y)));
+        const QByteArray exportiert = FileBytes(from + wetsub::YearFileName(y));
+        QVERIFY(!exportiert.isEmpty());
+        QVERIFY2(FileBytes(to + wetsub::YearFileName(y)) == exportiert, qPrintable(wetsub::YearFileName(y)));
     }
     // The demo archive's snow marks are the only difference to the demo files.
     QVERIFY(FileBytes(DemoFolder + QStringLiteral("W2024.WDT")) != FileBytes(to + QStringLiteral("W2024.WDT")));

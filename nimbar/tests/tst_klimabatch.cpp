@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +31,16 @@ QByteArray FileBytes(const QString& name)
 {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page's text as pdftotext lays it out, line by line.
+QStringList PdfLines(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -183,6 +196,44 @@ private slots:
         QCOMPARE(test::PdfPages(out(QStringLiteral("k.pdf"))), 1);
         const auto ink = test::InkPerHalf(out(QStringLiteral("k.pdf")), 1);
         QVERIFY(ink.first > 200 && ink.second > 200);
+    }
+
+    // The printed table and the CSV show the same numbers, row by row.
+    void printoutShowsTheCsvNumbers()
+    {
+        QVERIFY(run({"--climate-table", "2025", "--pdf", "{O}/k.pdf", "--data", FDat}).exitCode == 0);
+        QVERIFY(run({"--climate-table", "2025", "--csv", "{O}/k.csv", "--data", FDat}).exitCode == 0);
+        const QStringList page = PdfLines(out(QStringLiteral("k.pdf")));
+        QVERIFY(page.size() > 30);
+        // A table row on the page: its name, its unit (if any) and 13 cells,
+        // apart by runs of blanks. The picture's counts above it have rows of
+        // the same names; the table comes later and wins.
+        static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+        QHash<QString, QStringList> printed;
+        for (const QString& line : page) {
+            QStringList f = line.trimmed().split(gap);
+            if (f.size() < 14)
+                continue;
+            const QString name = f.takeFirst();
+            if (f.size() == 14)
+                f.removeFirst();
+            printed[name] = f;
+        }
+        const QStringList csv = QString::fromUtf8(FileBytes(out(QStringLiteral("k.csv")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(csv.size(), 30);  // the header and 29 rows
+        for (qsizetype i = 1; i < csv.size(); ++i) {
+            QStringList cells = csv[i].split(QLatin1Char(';'));
+            const QString name = cells.takeFirst();
+            QVERIFY2(printed.contains(name), qPrintable(name));
+            QStringList shown = printed.value(name);
+            for (QString& c : shown) {
+                if (c == QStringLiteral("–"))
+                    c.clear();
+                else if (c.startsWith(QLatin1Char('+')))
+                    c.remove(0, 1);
+            }
+            QCOMPARE(shown, cells);
+        }
     }
 
     void failureKeepsTheOldFile()

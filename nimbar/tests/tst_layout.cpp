@@ -4,6 +4,7 @@
 // 1 and 2 and with the larger font.
 #include "HauptForm.h"
 #include "HauptFormProbe.h"
+#include "KlimaForm.h"
 #include "MinMaxDlg.h"
 #include "NimbarApp.h"
 #include "platform/IniFile.h"
@@ -15,12 +16,41 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace nimbar;
+
+namespace {
+
+// With QW_SHOTS_DIR set, the window as the screen shows it, frame and all
+// (under a window manager), is saved there as <name>.png: for looking at.
+void Shot(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(500);  // the window manager's frame and the last paint
+    QDir().mkpath(dir);
+    const QRect f = w.frameGeometry();
+    QScreen* s = w.screen();
+    const QPixmap p = s ? s->grabWindow(0, f.x(), f.y(), f.width(), f.height()) : w.grab();
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    file += QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
+            QStringLiteral("-f") + qEnvironmentVariable("QW_FONT_SCALE", QStringLiteral("1"));
+    if (!p.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")))
+        qWarning("no picture of %s", qPrintable(name));
+}
+
+}  // namespace
 
 class TstLayout : public QObject {
     Q_OBJECT
@@ -119,6 +149,30 @@ private slots:
         QVERIFY(mm->meHinweis->isVisible());
         QCoreApplication::processEvents();
         QW_VERIFY_LAYOUT(*mm);
+    }
+
+    // The climate table of the shown year, as a table and as a picture.
+    void climateWindow_data()
+    {
+        QTest::addColumn<bool>("grafik");
+        QTest::newRow("table") << false;
+        QTest::newRow("picture") << true;
+    }
+    void climateWindow()
+    {
+        QFETCH(bool, grafik);
+        auto f = start();
+        Probe(f).Action(QStringLiteral("itmKlima"))->trigger();
+        TKlimaForm* k = Probe(f).KlimaForm();
+        QVERIFY(k && k->isVisible());
+        (grafik ? k->rbGrafik : k->rbTabelle)->setChecked(true);
+        QVERIFY(QTest::qWaitForWindowExposed(k));
+        QCoreApplication::processEvents();
+        QW_VERIFY_LAYOUT(*k);
+        // Every month and the year side by side, without scrolling.
+        QVERIFY(!k->Tabelle->horizontalScrollBar()->isVisible() || grafik);
+        Shot(*k, QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(" Klimatabelle"));
+        k->close();
     }
 
     void dialogs_data()
