@@ -124,15 +124,20 @@ bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int m
         const double w = first - 1 + RainDayStart;
         for (int d = 1; d <= days; ++d) {
             double regen = 0;
+            int j = 0;
             for (; pos < end; ++pos) {
                 const TDataRecord& x = seqAt(pos);
                 if (!(x.DateTime < w + d))
                     break;
                 double v;
-                if (Take(rain, x.Rain, v))
+                if (Take(rain, x.Rain, v)) {
                     regen += v;
+                    ++j;
+                }
             }
-            buf(month, d).Regen = regen;
+            // A window without one valid value says nothing about the day:
+            // missing, not a dry day.
+            buf(month, d).Regen = j > 0 ? regen : wetsub::MissingRegen;
             if (pos >= end)
                 break;
         }

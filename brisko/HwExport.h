@@ -24,7 +24,9 @@ QString MonthName(int month);
 
 // Aggregates the month's records into the days of `buf` (the archive year
 // `year`): TMin, T, TMax and Druck of the days the temperature pass reaches,
-// Regen of every day of the month unless noRain. Schnee and Komm stay. False
+// Regen of the days the precipitation pass reaches unless noRain (the
+// missing -1 for a day whose window holds no valid value). Schnee and Komm
+// stay. False
 // (and the temperatures of buf untouched) when the records hold no complete
 // temperature day start; the precipitation pass may still have run then.
 bool AggregateMonth(const TDataArray& monData, const TDataArray& lastData, int month, int year, bool noRain,

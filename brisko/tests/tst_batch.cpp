@@ -151,6 +151,36 @@ private slots:
         }
     }
 
+    void rainWithoutRecordsIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("--export-month") << QStringList{QStringLiteral("--export-month"), QStringLiteral("2024-04")};
+        QTest::newRow("--export-year") << QStringList{QStringLiteral("--export-year"), QStringLiteral("2024")};
+    }
+
+    void rainWithoutRecordsIsMissing()
+    {
+        // A log that starts on 17 April at noon, rain 0.5 at every 12:00: the
+        // days before it are missing, not dry.
+        QFETCH(QStringList, command);
+        TRecs recs;
+        AddSeries(recs, At(2024, 4, 17, 12, 30), At(2024, 5, 1), 30,
+                  [](double dt) { return Rec(dt, 10, 1013, Near(dt - std::floor(dt), 0.5) ? 0.5f : 0.0f); });
+        QTemporaryDir archive;
+        const QString hist = archive.filePath(QStringLiteral("history.dat"));
+        writeFile(hist, HistoryBytes(recs));
+        const TRun r = run(command + QStringList{QStringLiteral("--history"), hist, QStringLiteral("--archive"),
+                                                 archive.path()});
+        QCOMPARE(r.exitCode, 0);
+        wetsub::TDatBufTyp buf;
+        QVERIFY(wetsub::ReadYearFile(archive.filePath(QStringLiteral("W2024.WDT")), 2024, buf));
+        for (int d = 1; d <= 17; ++d)
+            QCOMPARE(buf(4, d).Regen, -1.0);
+        QCOMPARE(buf(4, 18).Regen, 0.0);  // records, none with rain
+        QCOMPARE(buf(4, 19).Regen, 0.5);
+        QCOMPARE(buf(4, 30).Regen, 0.5);
+    }
+
     void nothingToExport()
     {
         QTemporaryDir archive;

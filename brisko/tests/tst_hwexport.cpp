@@ -76,6 +76,8 @@ private slots:
     void rangesInSinglePrecision();
     void rainDaysFrom0650();
     void rainStartsInTheDayBefore();
+    void rainWindowWithoutValidValue_data();
+    void rainWindowWithoutValidValue();
     void noRainKeepsTheYearFile();
     void deletedValueIgnored();
     void otherMonthsAndMarksKept();
@@ -236,6 +238,68 @@ void TestHwExport::rainStartsInTheDayBefore()
     QCOMPARE(buf(3, 2).Regen, 1.0);
     QCOMPARE(buf(3, 3).Regen, 0.0);  // the day the records end in
     QCOMPARE(buf(3, 4).Regen, -1.0); // after the records: as the file held it
+}
+
+void TestHwExport::rainWindowWithoutValidValue_data()
+{
+    // Half-hourly records in April 2005 (from `from` to `to`), rain 0.5 only at
+    // 12:00, so that every full window (06:50 to 06:50) sums 0.5; the records
+    // from `badFrom` to `badTo` are left out (`cut`) or their rain deleted in
+    // the grid. `regen`: the 30 days as exported.
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("badFrom");
+    QTest::addColumn<double>("badTo");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QList<double>>("regen");
+    const auto days = [](std::initializer_list<std::pair<int, double>> runs) {
+        // (up to day, value) pairs in order
+        QList<double> out;
+        for (const auto& [upTo, v] : runs)
+            while (out.size() < upTo)
+                out.append(v);
+        return out;
+    };
+    const double none = At(2000, 1, 1);
+    // Days 1..17 hold no record: missing, not dry. Day 18 (17 06:50 .. 18
+    // 06:50) has records, none of them with rain: a dry day.
+    QTest::newRow("Protokoll ab dem 17. mittags")
+        << At(2005, 4, 17, 12, 30) << At(2005, 5, 1) << none << none << false << days({{17, -1.0}, {18, 0.0}, {30, 0.5}});
+    // No records from 10 April 00:00 to 12 April 00:00: day 11's window is empty.
+    // Day 1 starts with the log at 1 April 00:00: its early hours are dry.
+    QTest::newRow("Lücke von zwei Tagen")
+        << At(2005, 4, 1) << At(2005, 5, 1) << At(2005, 4, 10) << At(2005, 4, 12) << true
+        << days({{1, 0.0}, {10, 0.5}, {11, -1.0}, {12, 0.0}, {30, 0.5}});
+    // A window whose values were all deleted in the grid.
+    QTest::newRow("Werte gelöscht")
+        << At(2005, 4, 1) << At(2005, 5, 1) << At(2005, 4, 20, 7) << At(2005, 4, 21, 6, 30) << false
+        << days({{1, 0.0}, {20, 0.5}, {21, -1.0}, {30, 0.5}});
+}
+
+void TestHwExport::rainWindowWithoutValidValue()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, badFrom);
+    QFETCH(double, badTo);
+    QFETCH(bool, cut);
+    QFETCH(QList<double>, regen);
+    const auto bad = [&](double dt) { return dt > badFrom - 1e-9 && dt < badTo + 1e-9; };
+    TRecs recs;
+    AddSeries(recs, from, to, 30, [](double dt) { return Rec(dt, 10, 1013, Near(dt - std::floor(dt), 0.5) ? 0.5f : 0.0f); });
+    if (cut)
+        std::erase_if(recs, [&](const THwDataRecord& r) { return bad(r.DT); });
+    TFixture fx;
+    wetsub::TDatBufTyp buf;
+    QVERIFY(exportVia(fx, recs, 4, 2005, false, buf, 0, [&](TDataArray& mon) {
+        for (TDataRecord& r : mon)
+            if (bad(r.DateTime))
+                r.Rain = DeletedValue;
+    }));
+    QCOMPARE(regen.size(), 30);
+    for (int d = 1; d <= 30; ++d)
+        QVERIFY2(buf(4, d).Regen == regen[d - 1],
+                 qPrintable(QStringLiteral("Tag %1: %2").arg(d).arg(buf(4, d).Regen)));
 }
 
 void TestHwExport::noRainKeepsTheYearFile()
