@@ -209,8 +209,11 @@ void TfrmHwDataMain::BuildControls()
         lblCount = new QLabel(QStringLiteral("1488 Sätze"), grpMonth);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         lblCount->setAlignment(Qt::AlignCenter);
-        // Room for the largest month of one-minute records.
-        lblCount->setMinimumWidth(lblCount->fontMetrics().horizontalAdvance(QStringLiteral("00000 Sätze")));
+        // Room for the largest month of one-minute records, as the label
+        // itself measures a text (its bounds can exceed the advance).
+        lblCount->setText(QStringLiteral("00000 Sätze"));
+        lblCount->setMinimumWidth(lblCount->sizeHint().width());
+        lblCount->setText(QStringLiteral("1488 Sätze"));
         h->addWidget(lbl);
         h->addWidget(speDay);
         h->addWidget(udnDay);

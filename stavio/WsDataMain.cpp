@@ -297,8 +297,11 @@ void TfrmWsDataMain::BuildWindow()
         lblCount = new QLabel(grpNavigate);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         lblCount->setAlignment(Qt::AlignCenter);
-        // Room for the largest month of one-minute records.
-        lblCount->setMinimumWidth(lblCount->fontMetrics().horizontalAdvance(QStringLiteral("00000 Datensätze")));
+        // Room for the largest month of one-minute records, as the label
+        // itself measures a text (its bounds can exceed the advance).
+        lblCount->setText(QStringLiteral("00000 Datensätze"));
+        lblCount->setMinimumWidth(lblCount->sizeHint().width());
+        lblCount->setText(QString());
         spdLast = ToolButton(grpNavigate, QStringLiteral("spdLast"), QStyle::SP_MediaSkipForward,
                              QStringLiteral("letzter Datensatz"));
         common::SizeStepperBeside(udnDay, speDay);
