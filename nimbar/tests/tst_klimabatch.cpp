@@ -236,6 +236,47 @@ private slots:
         }
     }
 
+    // A faulty line spoils only its own value; its month is named once on
+    // standard error, also though the table reads the year beside others.
+    void faultyLinesNamedOnce_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("table")
+            << QStringList{"--climate-table", "2024", "--csv", "{O}/k.csv", "--data", "{F}"}
+            << QStringLiteral("Klimatabelle 2024 (Mittel 2024–2025, 2 Jahre) wurde nach\n{O}/k.csv geschrieben.\n");
+        QTest::newRow("export")
+            << QStringList{"--export-csv", "{O}/t.csv", "--from", "2023-12", "--to", "2024-03", "--data", "{F}"}
+            << QStringLiteral("122 Tage (Dezember 2023 bis März 2024) wurden nach\n{O}/t.csv geschrieben.\n");
+    }
+
+    void faultyLinesNamedOnce()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, done);
+        const QString folder = path(QStringLiteral("fehlerhaft")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& y : {QStringLiteral("W2023.WDT"), QStringLiteral("W2025.WDT")}) {
+            QFile::remove(folder + y);
+            QVERIFY(QFile::copy(DemoFolder + y, folder + y));
+        }
+        // 1 March 2024 with a minimum that is no number.
+        QByteArray text = FileBytes(DemoFolder + QStringLiteral("W2024.WDT"));
+        const QByteArray line = "#3,2024\r\n 1, -1.3,";
+        QVERIFY(text.contains(line));
+        text.replace(line, "#3,2024\r\n 1, -1x3,");
+        QFile f(folder + QStringLiteral("W2024.WDT"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        for (QString& a : args)
+            a.replace(QStringLiteral("{F}"), folder);
+        const auto r = run(args);
+        done.replace(QStringLiteral("{O}"), path(QStringLiteral("out")));
+        QCOMPARE(r.err, QStringLiteral("Fehler in Daten für 3/2024!\n") + done);
+        QCOMPARE(r.exitCode, 0);
+    }
+
     void failureKeepsTheOldFile()
     {
         QFile f(out(QStringLiteral("k.csv")));

@@ -185,6 +185,7 @@ private slots:
         QTest::newRow("data folder") << "itmPfad" << "Verzeichnis für Wetterdaten";
         QTest::newRow("months to print") << "itmMonate" << "Ausdrucken";
         QTest::newRow("printer set-up") << "itmDrucker" << "Druckereinstellung";
+        QTest::newRow("archive as CSV") << "itmCsvExport" << "Archiv als CSV-Datei exportieren";
     }
     void dialogs()
     {
