@@ -181,6 +181,35 @@ private slots:
         QCOMPARE(buf(4, 30).Regen, 0.5);
     }
 
+    void paddedLogExported()
+    {
+        // Each record of the log followed by three empty ones: the dated
+        // records are exported, as from the log without the padding.
+        std::vector<THwDataRecord> recs, padded;
+        AddSeries(recs, At(2024, 3, 1), At(2024, 4, 1), 60, [](double dt) { return Rec(dt, 4, 1010, 0.2f); });
+        for (const THwDataRecord& r : recs) {
+            padded.push_back(r);
+            padded.insert(padded.end(), 3, THwDataRecord{});
+        }
+        QTemporaryDir dir;
+        QByteArray years[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString hist = dir.filePath(QStringLiteral("history%1.dat").arg(k));
+            const QString archive = dir.filePath(QStringLiteral("archiv%1").arg(k));
+            QVERIFY(QDir().mkpath(archive));
+            writeFile(hist, HistoryBytes(k == 0 ? recs : padded));
+            const TRun r = run({QStringLiteral("--export-month"), QStringLiteral("2024-03"),
+                                QStringLiteral("--history"), hist, QStringLiteral("--archive"), archive});
+            QCOMPARE(r.exitCode, 0);
+            years[k] = testsupport::FileBytes(QDir(archive).filePath(QStringLiteral("W2024.WDT")));
+        }
+        QVERIFY(!years[0].isEmpty());
+        QCOMPARE(years[1], years[0]);
+        wetsub::TDatBufTyp buf;
+        QVERIFY(wetsub::ReadYearFile(dir.filePath(QStringLiteral("archiv1/W2024.WDT")), 2024, buf));
+        QCOMPARE(buf(3, 10).T, 4.0);
+    }
+
     void nothingToExport()
     {
         QTemporaryDir archive;
