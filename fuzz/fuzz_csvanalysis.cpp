@@ -6,13 +6,19 @@
 // - the analysis fails exactly with "Ungültiges Datum in Zeile N" for a line
 //   N from the first data line on, or succeeds with a range dmin <= dmax
 //   (or the start values) and columns that are the layout's or 0;
-// - every line the import applies has a date within the analysed years.
+// - every line the import applies has a date within the analysed years;
+// - with a date form, missing marks and units set, the year buffers hold
+//   only missing or plausible values, and a conversion that overflows stops
+//   the import with a message naming the file.
 //
 // Input: byte 0 the delimiter, byte 1 the quote character, byte 2 the
-// decimal separator and the first data line, byte 3 the columns; the rest the file.
+// decimal separator, the first data line (bits 1-2), the date form (bits
+// 3-5) and a two-digit year (bit 6), byte 3 the columns (bits 0-4), the
+// units (bits 5-6) and the missing marks (bit 7); the rest the file.
 #include "FuzzSupport.h"
 #include "tabulo/CsvImport.h"
 #include "tabulo/ExtStreams.h"
+#include "tabulo/ZipSource.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -54,15 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     layout.FirstLine = 1 + (data[2] >> 1) % 4;
     for (int q = 0; q < QuantityCount; ++q)
         layout.Cols[q] = (data[3] >> q) & 1 ? 0 : q + 2;
+    // All bits 0: the general rules, as before these settings existed.
+    layout.Ext.Date.Form = TDateForm(((data[2] >> 3) & 7) % DateFormCount);
+    layout.Ext.Date.TwoDigitYear = layout.Ext.Date.Form != dfRules && (data[2] & 0x40);
+    static const TUnits Units[] = {{}, {tuFahrenheit, ruInch, puInHg}, {tuKelvin, ruTenthMm, puKPa},
+                                   {tuCelsius, ruMm, puMmHg}};
+    layout.Ext.Units = Units[(data[3] >> 5) & 3];
+    if (data[3] & 0x80)
+        layout.Ext.Missing = {QStringLiteral("-999"), QStringLiteral("NA"), QString()};
+    layout.Ext.StationPressure = data[1] & 0x80;
     file().Write(data + 4, size - 4);
     const QString& fileName = file().Name();
 
     TTextLines lines;
     try {
         lines = LoadText(fileName);
-    } catch (const ELineTooLong&) {
-        return 0;  // the window shows the reader's message
+    } catch (const platform::EInOutError& e) {
+        // The window shows the message: a line too long, a damaged zip.
+        check(e.Message().contains(fileName), "the message names the file");
+        return 0;
     }
+    if (IsZipFile(fileName))
+        return 0;  // its member's lines: fuzz_zipsource
     {
         TReadTextFile f(fileName, smDenyNone);
         QStringList one;
@@ -90,7 +109,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         return 0;  // no range, or too many years to fill for a quick run
     TCsvImport imp(QStringLiteral("/nonexistent-archive"), layout, a.Cols, a.DMin, a.DMax);
     imp.ReadYears();
-    const qint64 applied = imp.ApplyFile(fileName, Now);
+    qint64 applied = 0;
+    try {
+        applied = imp.ApplyFile(fileName, Now);
+    } catch (const EBadValue& e) {
+        check(!layout.Ext.Units.IsDefault(), "only a conversion overflows");
+        check(e.Message().startsWith(QStringLiteral("Die Datei %1: Der Wert ").arg(fileName)), "names the file");
+        return 0;
+    }
+    for (int y = imp.FirstYear(); y <= imp.LastYear(); ++y)
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d) {
+                const wetsub::TDatRecTyp& r = imp.Year(y)(m, d);
+                const bool sp = layout.Ext.StationPressure;
+                check((!wetsub::TempPresent(r.TMin) || Plausible(qnMinT, r.TMin, sp)) &&
+                          (!wetsub::TempPresent(r.T) || Plausible(qnTemp, r.T, sp)) &&
+                          (!wetsub::TempPresent(r.TMax) || Plausible(qnMaxT, r.TMax, sp)) &&
+                          (!wetsub::RegenPresent(r.Regen) || Plausible(qnRain, r.Regen, sp)) &&
+                          (!wetsub::DruckPresent(r.Druck) || Plausible(qnPress, r.Druck, sp)),
+                      "only missing or plausible values");
+            }
     qint64 dataLines = 0;
     // The import counts from the layout's line, not reduced to the line count.
     for (qsizetype i = layout.FirstLine - 1; i < lines.size(); ++i)
