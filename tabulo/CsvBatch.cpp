@@ -348,8 +348,17 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile, co
                     .arg(DateText(a.SeenMin), DateText(a.SeenMax), QLocale().toString(YearFileCount(a))));
             return exNothing;
         }
-        if (dryRun)
+        if (dryRun) {
+            // The values taken as the import takes them, nothing written: what
+            // stops the import (a value that cannot be converted, a year file
+            // that cannot be read) stops the dry run alike.
+            TCsvImport imp(s.DatPath, layout, a);
+            imp.ReadYears();
+            imp.ApplyFile(file, clock, MaxBatchBytes);
+            if (!imp.RejectedText().isEmpty())
+                Say(imp.RejectedText());
             return exOk;
+        }
         const bool yes = p.isSet(OptYes);
         if (!yes && !ask(ImportQuestion(a.DMin, a.DMax))) {
             Say(QStringLiteral("Nichts importiert."));

@@ -208,6 +208,58 @@ private slots:
         QCOMPARE(QDir(archive).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The dry run fails exactly when the import would, and writes nothing.
+    void dryRunFailsAsTheImport_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("dryErr");
+        const QStringList german{"--delimiter", ";", "--decimal", ","};
+        QTest::newRow("imports") << QByteArray("01.01.2024;1;2;3;0;1000\r\n") << german << 0 << "";
+        QTest::newRow("no column holds a number")
+            << QByteArray("01.01.2024;1,5;2,5;3,5;0,5;1000,5\r\n") << QStringList{"--delimiter", ";", "--decimal", "."}
+            << 1 << "Keine Spalte enthält in Zeile 1 eine Zahl (Dezimaltrenner \".\"): nichts importiert.\n";
+        QTest::newRow("invalid date") << QByteArray("01.01.2024;1;2;3;0;1000\r\n32.01.2024;1;2;3;0;1000\r\n")
+                                      << german << 1 << "Ungültiges Datum in Zeile 2\n";
+        QTest::newRow("years beyond 2100") << QByteArray("01.01.2124;1;2;3;0;1000\r\n") << german << 1
+                                           << "Die Daten reichen vom 01.01.2124 bis 01.01.2124 (75 Jahresdateien); ohne "
+                                              "--allow-years wird nichts importiert.\n";
+        QTest::newRow("overflow in a later line")
+            << QByteArray("01.01.2024;1;2;3;0;1000\r\n02.01.2024;1;2;3;1e308;1000\r\n")
+            << german + QStringList{"--units", "C,in,hPa"} << 1
+            << "Die Datei %1: Der Wert \"1e308\" (Niederschlag) in Zeile 2 lässt sich nicht in mm umrechnen; nichts "
+               "importiert.\n";
+        QTest::newRow("header without the named column")
+            << QByteArray("Datum;TMin\r\n01.01.2024;1\r\n") << german + QStringList{"--first-line", "2", "--columns", "TMin,0,0,0,PP"}
+            << 1 << "In der Kopfzeile (Zeile 1) der Datei %1 fehlt die Spalte \"PP\".\n";
+        QTest::newRow("implausible values left out")
+            << QByteArray("01.01.2024;1;2;3;0;1000\r\n02.01.2024;-99;2;3;0;1000\r\n") << german << 0
+            << "1 Wert außerhalb des gültigen Bereichs nicht übernommen: min. Temp. (1, zuerst in Zeile 2)\n";
+    }
+
+    void dryRunFailsAsTheImport()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, dryErr);
+        const QString csv = path(QStringLiteral("trocken.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        const QString dryArchive = newArchive();
+        const TRun dry = run(QStringList{"--import", csv, "--archive", dryArchive, "--dry-run"} + options);
+        QCOMPARE(dry.err, dryErr.arg(csv));
+        QCOMPARE(dry.exitCode, exitCode);
+        QCOMPARE(QDir(dryArchive).entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QString archive = newArchive();
+        const TRun yes = run(QStringList{"--import", csv, "--archive", archive, "--yes"} + options);
+        QCOMPARE(yes.exitCode, exitCode);
+        QCOMPARE(yearFiles(archive).isEmpty(), exitCode != 0);
+    }
+
     // Without --yes the questions are asked on the terminal.
     void questions_data()
     {
