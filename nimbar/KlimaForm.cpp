@@ -310,6 +310,12 @@ void TKlimaForm::Berechnen()
 
 void TKlimaForm::FillTable()
 {
+    // The sections are sized once when the table is full: sized for each new
+    // cell, a shown table took seconds to fill.
+    QHeaderView* const heads[2] = {Tabelle->horizontalHeader(), Tabelle->verticalHeader()};
+    for (QHeaderView* h : heads)
+        h->setSectionResizeMode(QHeaderView::Interactive);
+    Tabelle->setUpdatesEnabled(false);
     Tabelle->setRowCount(int(FZeilen.size()));
     const QChar dec = QLocale().decimalPoint().at(0);
     bool unvollstaendig = false;
@@ -335,6 +341,9 @@ void TKlimaForm::FillTable()
         }
     }
     Tabelle->setVerticalHeaderLabels(namen);
+    for (QHeaderView* h : heads)
+        h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Tabelle->setUpdatesEnabled(true);
     laHinweis->setText(unvollstaendig ? QStringLiteral("–: Monat unvollständig (11 oder mehr fehlende Tage oder 5 in "
                                                        "Folge; die Zahl zeigt der Hinweis der Zelle). Das Jahr braucht "
                                                        "alle zwölf Monate.")
