@@ -1,5 +1,7 @@
 #include "common/FormPlace.h"
 
+#include "common/WinUtils.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -136,6 +138,16 @@ QMargins FrameMargins(const QWidget* form)
                     std::max(0, f.right() - g.right()), std::max(0, f.bottom() - g.bottom()));
 }
 
+QMargins ExpectedFrame(const QWidget* form)
+{
+    QMargins frame = FrameMargins(form);
+    const QWindow* w = form ? form->windowHandle() : nullptr;
+    const bool onScreen = form && form->isVisible() && w && w->isExposed();
+    if (form && frame.isNull() && !onScreen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        frame = kUsualFrame;
+    return frame;
+}
+
 TFormPlace FormPlaceOf(const QWidget* form)
 {
     TFormPlace p;
@@ -175,9 +187,7 @@ void RestoreFormPlace(QWidget* form, const TFormPlace& place, bool withSize, con
     // The form cannot become smaller than its layout allows.
     const QSize least = smallestSize(form, minSize);
     // Before the window is on the screen its frame may not be known yet.
-    QMargins frame = FrameMargins(form);
-    if (frame.isNull() && !form->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        frame = kUsualFrame;
+    const QMargins frame = ExpectedFrame(form);
     const TFormPlace fitted = FitPlaceToWorkAreas(p, frame, WorkAreas(), least);
     if (withSize)
         form->resize(fitted.Width, fitted.Height);
@@ -254,6 +264,66 @@ void MoveFrameTo(QWidget* form, const QPoint& corner)
         QPointer<QWindow> Window;
     };
     new TOnShow(form, corner);
+}
+
+namespace {
+
+class TWorkAreaKeeper : public QObject {
+public:
+    TWorkAreaKeeper(QWidget* form, TFitRule rule) : QObject(form), FForm(form), FRule(std::move(rule))
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == FForm && e->type() == QEvent::Resize && !FBusy)
+            keepInside();
+        return false;
+    }
+
+private:
+    void keepInside()
+    {
+        if (!FForm->isVisible() || (FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
+                                                            Qt::WindowFullScreen)))
+            return;
+        const QRect frame = FForm->frameGeometry();
+        const QRect area = WorkAreaAt(frame.topLeft());
+        if (area.isEmpty() || area.contains(frame))
+            return;
+        FBusy = true;
+        const QMargins m = FrameMargins(FForm);
+        // Room for the frame and for the margins placement rules keep.
+        const QSize room(area.width() - m.left() - m.right() - 40, area.height() - m.top() - m.bottom() - 40);
+        if (frame.width() > area.width() || frame.height() > area.height())
+            FForm->resize(FForm->size().boundedTo(room).expandedTo(smallestSize(FForm, QSize())));
+        const QSize size = FForm->frameGeometry().size();
+        QPoint corner = frame.topLeft();
+        if (FRule) {
+            corner = FRule(corner, size, area);
+        } else {
+            int x = corner.x(), y = corner.y();
+            FitToWorkArea(x, y, size.height(), size.width(), area);
+            corner = QPoint(x, y);
+        }
+        if (corner != frame.topLeft())
+            MoveFrameTo(FForm, corner);
+        FBusy = false;
+    }
+
+    QWidget* FForm;
+    TFitRule FRule;
+    bool FBusy = false;
+};
+
+}  // namespace
+
+void KeepInWorkArea(QWidget* form, TFitRule rule)
+{
+    if (form)
+        new TWorkAreaKeeper(form, std::move(rule));
 }
 
 }  // namespace common

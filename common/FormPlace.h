@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -30,6 +31,9 @@ QList<QRect> WorkAreas();
 
 // The frame a top-level form has now (empty before the window manager added it).
 QMargins FrameMargins(const QWidget* form);
+// The frame the form has, or, while the window manager has drawn none yet,
+// a frame as window managers usually draw one (none on the offscreen platform).
+QMargins ExpectedFrame(const QWidget* form);
 // The form's place now: its normal place (not the maximised one) and its state.
 TFormPlace FormPlaceOf(const QWidget* form);
 
@@ -46,6 +50,15 @@ void MoveFrameTo(QWidget* form, const QPoint& corner);
 // so that the frame's corner lies at `asked`: nothing when no frame is known
 // or its corner is there already (the window manager took the corner asked
 // for as the client area's when the frame was not there yet).
+// How a window's frame corner is brought into a work area, given the frame's
+// size; FitToWorkArea's rules unless a window has rules of its own.
+using TFitRule = std::function<QPoint(const QPoint& corner, const QSize& frame, const QRect& area)>;
+// A window whose content can grow while it is shown (a note that appears):
+// whenever its frame then leaves the work area it lies on, it is placed again
+// by `rule` with its new size. One larger than the area first shrinks to it,
+// as far as its least size allows.
+void KeepInWorkArea(QWidget* form, TFitRule rule = {});
+
 std::optional<QPoint> ClientPositionToRedo(const QPoint& asked, const QRect& frameGeometry, const QMargins& frame);
 
 }  // namespace common

@@ -13,6 +13,7 @@
 #include "NimbarSettings.h"
 #include "ArchivExportDlg.h"
 #include "KlimaForm.h"
+#include "StartPlace.h"
 #include "WetHinweis.h"
 #include "Wetedit.h"
 #include "Wetliste.h"
@@ -495,6 +496,7 @@ void THauptForm::LoadSettings()
     FFormWidth = s.Form.Width;
     FFormHeight = s.Form.Height;
     FWindowState = s.Form.State;
+    FFormSized = s.FormSized;
     Jahr = s.Jahr;
     Monat = s.Monat;
     FVJahr = s.VJahr;
@@ -503,8 +505,12 @@ void THauptForm::LoadSettings()
     // this run only.
     const QString handed = platform::HandedFolder(FDataOverride);
     FDatenAusArgument = !handed.isEmpty();
-    if (FDatenAusArgument)
+    // It opens on the stored year when the folder holds it, else on the
+    // newest year it holds.
+    if (FDatenAusArgument) {
         FDatPath = handed;
+        Jahr = YearForFolder(FDatPath, Jahr);
+    }
     FmmPos = s.MinMaxPos;
     FmmVis = s.MinMaxVisible;
 
@@ -552,7 +558,18 @@ void THauptForm::FormShow()
 
     // The frame's corner goes to the stored place, the client area gets the
     // stored size, both brought inside the work area of a screen that is there.
-    common::RestoreFormPlace(this, {FFormLeft, FFormTop, FFormWidth, FFormHeight, FWindowState}, true, MinFormSize);
+    // Without a stored size (a first start) the window takes two thirds of
+    // the work area, with the minima and maxima window beside it when that
+    // opens and has never been placed.
+    common::TFormPlace place{FFormLeft, FFormTop, FFormWidth, FFormHeight, FWindowState};
+    if (!FFormSized) {
+        const QRect area = screen() ? screen()->availableGeometry() : QRect();
+        const bool beside = FmmVis && FmmPos.x() == 0 && MinMaxDialog;
+        if (!area.isEmpty())
+            place = FirstStartPlace(area, common::ExpectedFrame(this), minimumSizeHint().expandedTo(MinFormSize),
+                                    beside ? MinMaxDialog->size().grownBy(common::ExpectedFrame(MinMaxDialog)) : QSize());
+    }
+    common::RestoreFormPlace(this, place, true, MinFormSize);
 
     PrPlot = std::make_unique<winplot::TPlot>(&FPrCanvas);
     FDrucker->Select(FPrtNdx);
@@ -1195,7 +1212,12 @@ void THauptForm::PlaceMinMax()
     // The tool panel spans the client width, so this lands near the window's right edge.
     const QPoint local(EndeBtn->mapTo(EndeBtn->parentWidget()->parentWidget(), QPoint(0, 0)).x() - 200,
                        FGrafikBox->mapTo(this, QPoint(0, 0)).y() + 10);
-    MinMaxDialog->PlaceAtStart(FmmPos, mapToGlobal(local));
+    QPoint proposal = mapToGlobal(local);
+    // Beside this window where the work area has room, rather than over the chart.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    if (const auto p = BesidePlace(frameGeometry(), MinMaxDialog->size().grownBy(common::ExpectedFrame(MinMaxDialog)), area))
+        proposal = *p;
+    MinMaxDialog->PlaceAtStart(FmmPos, proposal);
     MinMaxView->setChecked(FmmVis);
     itmMinMax->setChecked(FmmVis);
     ShowMinMax(FmmVis);

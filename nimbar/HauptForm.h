@@ -205,6 +205,8 @@ private:
     int FPrtNdx = -1;
     int FFormLeft = 0, FFormTop = 0, FFormWidth = 500, FFormHeight = 400;
     int FWindowState = 0;
+    // The settings hold the window's size; else it gets one that suits the screen.
+    bool FFormSized = false;
     quint16 FLTag = 1, FVJahr = 0, FPJahr = 0;
     winplot::TFPoint FPrSize{};
     winplot::TFRect FGrRand{};

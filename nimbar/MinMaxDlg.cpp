@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace nimbar {
 
@@ -94,6 +95,11 @@ TMinMaxDialog::TMinMaxDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Auswertungen"));
     common::KeepCaptionReadable(*this);
     setModal(false);
+    // The note on years that failed makes the window taller after it was
+    // placed: it is placed again by its start rule, inside the work area.
+    common::KeepInWorkArea(this, [](const QPoint& corner, const QSize& frame, const QRect& area) {
+        return FitMinMaxPos(corner, frame, area);
+    });
 
     // Zeitraum
     auto* gbZeit = new QGroupBox(QStringLiteral("Zeitraum"), this);
@@ -402,7 +408,7 @@ void TMinMaxDialog::PlaceAtStart(const QPoint& mmPos, const QPoint& proposal)
 {
     const QPoint p = mmPos.x() == 0 ? proposal : mmPos;
     QScreen* screen = common::ScreenNearest(p);
-    const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size());
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
     // The place is the frame's corner, so the frame counts to the window's size.
     common::MoveFrameTo(this, FitMinMaxPos(p, frameGeometry().size(), area));
 }
@@ -413,8 +419,9 @@ QPoint FitMinMaxPos(const QPoint& pos, const QSize& size, const QRect& screen)
     auto fit = [](qint64 v, qint64 len, qint64 start, qint64 extent) -> int {
         if (v < start)
             return int(start + 10);
+        // A window nearly as large as the screen still starts on it.
         if (v + len > start + extent)
-            return int(start + extent - len - 10);
+            return int(std::max(start, start + extent - len - 10));
         return int(v);
     };
     return QPoint(fit(pos.x(), size.width(), screen.left(), screen.width()),

@@ -62,7 +62,7 @@ public:
 
     // Placement when the program starts: mmPos is the stored position (X 0 =
     // never placed), proposal the screen point the main window suggests for
-    // that case. The result is kept 10 pixels inside the screen.
+    // that case. The result is kept 10 pixels inside the screen's work area.
     void PlaceAtStart(const QPoint& mmPos, const QPoint& proposal);
 
     int mdiff() const { return Fmdiff; }
@@ -144,7 +144,7 @@ private:
 
 // The start placement's rule for one screen: a coordinate before the screen's
 // start becomes 10 pixels from it; a window reaching past the screen's end is
-// moved to end 10 pixels before it.
+// moved to end 10 pixels before it, but not to start before the screen.
 QPoint FitMinMaxPos(const QPoint& pos, const QSize& size, const QRect& screen);
 
 }  // namespace nimbar

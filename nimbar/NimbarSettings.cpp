@@ -31,6 +31,8 @@ TNimbarSettings ReadNimbarSettings(const platform::TIniFile& ini, const QString&
     TNimbarSettings s;
     s.PrtIndex = ini.ReadInteger(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), -1, -1, 65535);
     s.Form = common::ReadFormPlace(ini, QStringLiteral("Form"), common::pkAll, {0, 0, 500, 400, 0}, MinFormSize);
+    s.FormSized = ini.ValueExists(QStringLiteral("Form"), QStringLiteral("Width")) &&
+                  ini.ValueExists(QStringLiteral("Form"), QStringLiteral("Height"));
     s.Jahr = quint16(ini.ReadInteger(kDaten, QStringLiteral("Jahr"), today.year(), 1, 65535));
     s.Monat = quint16(ini.ReadInteger(kDaten, QStringLiteral("Monat"), today.month(), 1, 12));
     s.VJahr = quint16(ini.ReadInteger(kDaten, QStringLiteral("VergleichsJahr"), s.Jahr - 1, 1, 65535));

@@ -22,6 +22,7 @@ inline constexpr QSize MinFormSize(200, 150);
 struct TNimbarSettings {
     int PrtIndex = -1;              // Drucker/PrtIndex, -1 for the default printer
     common::TFormPlace Form{0, 0, 500, 400, 0};  // the main window
+    bool FormSized = false;         // Form holds a Width and a Height of its own
     quint16 Jahr = 2000;
     quint16 Monat = 1;
     quint16 VJahr = 1999;           // the comparison year

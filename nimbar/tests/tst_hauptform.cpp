@@ -176,8 +176,11 @@ private slots:
         writeIni(QStringLiteral("Form"), QStringLiteral("Width"), QStringLiteral("-300"));
         writeIni(QStringLiteral("Form"), QStringLiteral("Height"), QStringLiteral("viel"));
         writeIni(QStringLiteral("Drucker"), QStringLiteral("PrtIndex"), QStringLiteral("99"));
+        // The stored folder, not a handed one (that would open its newest year).
+        writeIni(QStringLiteral("Daten"), QStringLiteral("DatenPfad"), FDat);
         platform::TMessageRecorder rec;
-        auto f = start(FDat);
+        auto f = start(QString());
+        QCOMPARE(Probe(f).DatPath(), FDat);
         QCOMPARE(f->Jahr, QDate::currentDate().year());
         QCOMPARE(f->Monat, QDate::currentDate().month());
         QVERIFY(f->width() >= 200);

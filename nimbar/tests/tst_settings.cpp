@@ -223,24 +223,38 @@ private slots:
     {
         QTest::addColumn<bool>("asUrl");
         QTest::addColumn<bool>("asFile");
-        QTest::newRow("folder") << false << false;
-        QTest::newRow("file:// URL") << true << false;
-        QTest::newRow("year file in it") << false << true;
+        QTest::addColumn<QList<int>>("years");  // the year files of the handed folder
+        QTest::addColumn<int>("shown");         // the year it opens on
+        const QList<int> two{1985, 1986};
+        QTest::newRow("folder") << false << false << two << 1986;
+        QTest::newRow("file:// URL") << true << false << two << 1986;
+        QTest::newRow("year file in it") << false << true << two << 1986;
+        QTest::newRow("stored year in it") << false << false << QList<int>{1985, 2019, 1986} << 2019;
+        QTest::newRow("no year in it") << false << false << QList<int>{} << 2019;
     }
 
     // A data folder handed over on the command line (by the desktop) is for
-    // that run: closing keeps the stored folder, the years and month shown in
-    // it and the year histories, and writes the window's place as always.
+    // that run: it opens on the stored year when it holds that year's file,
+    // else on the newest year it holds. Closing keeps the stored folder, the
+    // years and month shown in it and the year histories, and writes the
+    // window's place as always.
     void handedFolder()
     {
         QFETCH(bool, asUrl);
         QFETCH(bool, asFile);
+        QFETCH(QList<int>, years);
+        QFETCH(int, shown);
         QTemporaryDir stored, handedBase;
         const QString handed = handedBase.filePath(QStringLiteral("Wetter Opa"));
         QVERIFY(QDir().mkpath(handed));
         writeYearFile(stored.path() + QLatin1Char('/'), 2019);
-        writeYearFile(handed + QLatin1Char('/'), 1985);
-        writeYearFile(handed + QLatin1Char('/'), 1986);
+        for (int y : years)
+            writeYearFile(handed + QLatin1Char('/'), y);
+        // Files that only look like year files do not count.
+        for (const char* name : {"/w2030.wdt", "/W02031.WDT", "/W2032.WDT.BAK", "/W2033.WDT~"}) {
+            QFile other(handed + QLatin1String(name));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
         const QByteArray daten = "[Daten]\nDatenPfad=" + QFile::encodeName(stored.path()) +
                                  "/\nJahr=2019\nMonat=5\nVergleichsJahr=2019\n";
         writeIni(daten + "[MinMax]\nVisible=0\n[VJahre]\nHistory0=2019\n[Jahre]\nHistory0=2019\n");
@@ -253,9 +267,17 @@ private slots:
         QCOMPARE(Probe(f).DatPath(), handed + QLatin1Char('/'));
         f->show();
         QVERIFY(QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000));
-        // The stored year has no file there: the missing-year message names the handed folder.
-        QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
-        QVERIFY(FAnyBox->boxes().front().text.startsWith(QStringLiteral("Keine Daten für 2019 in ")));
+        QCOMPARE(f->Jahr, shown);
+        QCOMPARE(f->Monat, 5);
+        if (years.isEmpty()) {
+            // No year there at all: the missing-year message names the handed folder.
+            QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
+            QVERIFY(FAnyBox->boxes().front().text.startsWith(QStringLiteral("Keine Daten für 2019 in ")));
+            writeYearFile(handed + QLatin1Char('/'), 1985);
+        } else {
+            QCOMPARE(FAnyBox->boxes().size(), std::size_t(0));
+            QVERIFY(Probe(f).Slot(dsMain).Loaded);
+        }
         f->MonatAnzeigen(7, 1985);
         QCOMPARE(f->Jahr, 1985);
         Probe(f).JahrWahlBox()->AddItem(QStringLiteral("1986"));
