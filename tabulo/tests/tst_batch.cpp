@@ -18,6 +18,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace tabulo;
 
 namespace {
@@ -67,6 +70,62 @@ bool writeZip(const QString& zipName, const QList<std::pair<QString, QByteArray>
         }
     }
     return zip_close(z) == 0;
+}
+
+// A member of `size` digits "0" streamed into the archive, so that the test
+// never holds it: a zip of a few hundred KB that unpacks to that size.
+struct TZeros {
+    zip_uint64_t Size = 0, Pos = 0;
+    zip_error_t Error;
+};
+
+zip_int64_t zeros(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* z = static_cast<TZeros*>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN: z->Pos = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(len, z->Size - z->Pos);
+        std::memset(data, '0', n);
+        z->Pos += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = z->Size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&z->Error, data, len);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
+    }
+}
+
+bool writeZeroZip(const QString& zipName, const char* member, zip_uint64_t size)
+{
+    QFile::remove(zipName);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    TZeros zeroes;
+    zeroes.Size = size;
+    zip_error_init(&zeroes.Error);
+    zip_source_t* src = zip_source_function(z, zeros, &zeroes);
+    if (!src || zip_file_add(z, member, src, 0) < 0) {
+        zip_source_free(src);
+        zip_discard(z);
+        return false;
+    }
+    const bool ok = zip_close(z) == 0;
+    zip_error_fini(&zeroes.Error);
+    return ok;
 }
 
 QStringList yearFiles(const QString& dir) { return QDir(dir).entryList({"W*.WDT"}, QDir::Files, QDir::Name); }
@@ -549,6 +608,23 @@ private slots:
         QCOMPARE(r.err, err.arg(QFileInfo(zipName).absoluteFilePath()));
         QCOMPARE(r.exitCode, 2);
         QVERIFY(yearFiles(archive).isEmpty());
+    }
+
+    // A member that unpacks beyond the command line's 256 MB: refused by
+    // its stated size, before anything is unpacked or written.
+    void zipBombRefused()
+    {
+        const QString archive = newArchive();
+        const QString zipName = QFileInfo(archive + "/../bombe.zip").absoluteFilePath();
+        QVERIFY(writeZeroZip(zipName, "produkt_klima_tag_01420.txt", (zip_uint64_t(256) << 20) + 1));
+        QVERIFY(QFileInfo(zipName).size() < (1 << 20));
+        const TRun r = run({"--import", zipName, "--archive", archive, "--profile", "dwd-kl", "--yes"});
+        QFile::remove(zipName);
+        QCOMPARE(r.err, QStringLiteral("Die Datei produkt_klima_tag_01420.txt in der Zip-Datei %1 ist entpackt größer "
+                                       "als 256 MB und wird nicht gelesen.\n")
+                            .arg(zipName));
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(QDir(archive).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void unreadableYearStopsBeforeWriting()

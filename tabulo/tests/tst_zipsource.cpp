@@ -91,6 +91,30 @@ private slots:
         QCOMPARE(ReadZipMember(zipName, 3 << 20).size(), 3 << 20);
     }
 
+    // A member whose headers state a small size but that unpacks to more:
+    // what unpacks counts, and the reading stops at the limit.
+    void statedSizeLies()
+    {
+        const QString zipName = FDir.filePath(QStringLiteral("luege.zip"));
+        QVERIFY(writeZip(zipName, {{"produkt_klima_tag.txt", QByteArray(3 << 20, '0')}}));
+        QFile f(zipName);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype central = bytes.lastIndexOf(QByteArrayLiteral("PK\x01\x02"));
+        QVERIFY(bytes.startsWith("PK\x03\x04") && central > 0);
+        const char small[4] = {char(0xe8), 0x03, 0, 0};  // 1000 bytes
+        bytes.replace(22, 4, small, 4);            // the local header's size
+        bytes.replace(central + 24, 4, small, 4);  // the central directory's
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        f.close();
+        try {
+            ReadZipMember(zipName, 2 << 20);
+            QFAIL("read beyond the limit");
+        } catch (const platform::EInOutError& e) {
+            QCOMPARE(e.Message(), ZipTooLargeText(zipName, QStringLiteral("produkt_klima_tag.txt"), 2 << 20));
+        }
+    }
+
     void plainFileIsNoZip()
     {
         const QString name = FDir.filePath(QStringLiteral("werte.csv"));
