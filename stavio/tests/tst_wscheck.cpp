@@ -3,6 +3,7 @@
 #include "StationFixture.h"
 #include "stavio/WsCheck.h"
 #include "stavio/WsSettings.h"
+#include "testsupport/QwTestMain.h"
 
 #include <QTest>
 
@@ -292,5 +293,5 @@ void TestWsCheck::deleteRecords()
         QCOMPARE(a[i], before[i + k]);
 }
 
-QTEST_MAIN(TestWsCheck)
+QW_TEST_GUILESS_MAIN(TestWsCheck)
 #include "tst_wscheck.moc"
