@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLocale>
 #include <QTemporaryFile>
 
 #include <QStringList>
@@ -666,6 +667,27 @@ QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
     return out;
 }
 
+QString YearFileTooLargeReason(qint64 size)
+{
+    const QLocale de(QLocale::German, QLocale::Germany);
+    return QStringLiteral("Die Datei ist mit %1 Bytes größer als jede Jahresdatei (höchstens %2 Bytes)")
+        .arg(de.toString(size), de.toString(MaxYearFileSize));
+}
+
+QString YearFileTooLargeText(const QString& fileName, qint64 size)
+{
+    const QLocale de(QLocale::German, QLocale::Germany);
+    return QStringLiteral("Die Datei %1 ist mit %2 Bytes größer als jede Jahresdatei (höchstens %3 Bytes) "
+                          "und wird nicht gelesen!")
+        .arg(QDir::toNativeSeparators(fileName), de.toString(size), de.toString(MaxYearFileSize));
+}
+
+void ReportYearFileTooLarge(const QString& fileName, qint64 size)
+{
+    if (const TWetMessageProc& proc = messageProc())
+        proc(YearFileTooLargeText(fileName, size));
+}
+
 bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit)
 {
     QByteArray text;
@@ -676,6 +698,8 @@ bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizety
             return false;
         if (n == 0)
             break;
+        if (text.size() + n > MaxYearFileSize)
+            return false;
         text.append(chunk, qsizetype(n));
     }
     return ReadYearText(text, year, buf, lineLimit);
@@ -694,8 +718,10 @@ bool TYearFileReader::Read(const QString& fileName, std::uint16_t year, TDatBufT
     if (fileName.startsWith(QLatin1Char(':')))
         return false;
     // A folder, device or pipe under the name is no year file (a pipe is refused without blocking).
-    if (platform::ReadWholeFile(fileName, FBytes, std::numeric_limits<qint64>::max()).Outcome !=
-        platform::TWholeRead::Read)
+    const platform::TWholeRead r = platform::ReadWholeFile(fileName, FBytes, MaxYearFileSize);
+    if (r.Outcome == platform::TWholeRead::TooLarge)
+        ReportYearFileTooLarge(fileName, qint64(r.Stat.st_size));
+    if (r.Outcome != platform::TWholeRead::Read)
         return false;
     return ReadYearText(FBytes, year, buf);
 }

@@ -81,8 +81,26 @@ QString YearFileName(std::uint16_t year);  // "W2023.WDT"
 //   So one read shows at most four messages.
 // ReadYearFile is false when the file cannot be opened or reading fails (a
 // folder, device or pipe under the name is no year file either; a pipe is
-// refused without blocking).
+// refused without blocking), and when the file is larger than MaxYearFileSize:
+// such a file is not read at all, and the message proc is told
+// YearFileTooLargeText.
 bool ReadYearFile(const QString& fileName, std::uint16_t year, TDatBufTyp& buf);
+// The longest line the reader takes in full (see above).
+inline constexpr qsizetype YearLineLimit = 65536;
+// No year file can be larger: twelve month headers and 366 day lines, each of
+// them as long as the reader takes a line (a comment written by hand may run
+// that far; the reader keeps 29 characters of it): 378 * 65,536 bytes,
+// 24,772,608 bytes. A year file as the programs write it has about 26 KB.
+inline constexpr qint64 MaxYearFileSize = qint64(12 + 366) * YearLineLimit;
+// "Die Datei <name> ist mit <size> Bytes größer als jede Jahresdatei
+// (höchstens 24.772.608 Bytes) und wird nicht gelesen!"
+QString YearFileTooLargeText(const QString& fileName, qint64 size);
+// Why a year file is not read: "Die Datei ist mit <size> Bytes größer als jede
+// Jahresdatei (höchstens 24.772.608 Bytes)", for platform::IoErrorText.
+QString YearFileTooLargeReason(qint64 size);
+// Tells the message proc YearFileTooLargeText: for readers of year files
+// beside ReadYearFile.
+void ReportYearFileTooLarge(const QString& fileName, qint64 size);
 // Reads year files as ReadYearFile does, one after the other: the file's
 // bytes (platform::ReadWholeFile) go to ReadYearText.
 class TYearFileReader {
@@ -93,10 +111,11 @@ private:
     QByteArray FBytes;
 };
 // The same from the bytes of a year file in memory, read in place. Always true.
-bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
+bool ReadYearText(QByteArrayView text, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = YearLineLimit);
 // The same from what an open device holds from its position on (read whole
-// first); false when reading it fails.
-bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = 65536);
+// first); false when reading it fails or it holds more than MaxYearFileSize
+// bytes.
+bool ReadYearDevice(QIODevice& dev, std::uint16_t year, TDatBufTyp& buf, qsizetype lineLimit = YearLineLimit);
 // A value field that is not finite or whose magnitude reaches this bound is
 // faulty: no sane observation looks like that. The writer writes such a value
 // (as every value that is not finite) as its field's missing value, so

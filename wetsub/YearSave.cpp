@@ -3,7 +3,6 @@
 #include "platform/IoError.h"
 #include "platform/PosixFile.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -76,16 +75,20 @@ QString replaceBackup(const QString& fileName, const QString& bak, bool* copied)
 TYearStamp YearFileStamp(const QString& fileName)
 {
     TYearStamp s;
-    struct stat st {};
-    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
-    if (!fd.valid())
-        return s;
     QByteArray bytes;
-    if (!platform::ReadToEnd(fd.get(), bytes, st.st_size))
+    const platform::TWholeRead r = platform::ReadWholeFile(fileName, bytes, MaxYearFileSize);
+    if (r.Outcome == platform::TWholeRead::TooLarge) {
+        // Not read, but there: its size alone differs from every year's.
+        s.Exists = true;
+        s.Size = qint64(r.Stat.st_size);
+        s.MTimeNs = mtimeNs(r.Stat);
+        return s;
+    }
+    if (r.Outcome != platform::TWholeRead::Read)
         return s;
     s.Exists = true;
     s.Size = bytes.size();
-    s.MTimeNs = mtimeNs(st);
+    s.MTimeNs = mtimeNs(r.Stat);
     s.Hash = hashOf(bytes);
     return s;
 }
@@ -102,27 +105,40 @@ TYearStamp StampOfText(const QString& fileName, const QByteArray& text)
     return s;
 }
 
-bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp)
+namespace {
+
+// The year file's bytes read whole (none of a file larger than any year file)
+// and given to the reader; the stamp of exactly those bytes.
+platform::TWholeRead readStamped(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp)
 {
     stamp = TYearStamp();
-    if (fileName.startsWith(QLatin1Char(':')))
-        return false;
-    struct stat st {};
-    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
-    if (!fd.valid())
-        return false;
     QByteArray bytes;
-    if (!platform::ReadToEnd(fd.get(), bytes, st.st_size))
-        return false;
-    QBuffer dev(&bytes);
-    dev.open(QIODevice::ReadOnly);
-    if (!ReadYearDevice(dev, year, buf))
-        return false;
+    platform::TWholeRead r;
+    // Names of Qt resources (":/...") never gave a file with a handle.
+    if (fileName.startsWith(QLatin1Char(':'))) {
+        r.Outcome = platform::TWholeRead::Missing;
+        r.Error = ENOENT;
+        return r;
+    }
+    r = platform::ReadWholeFile(fileName, bytes, MaxYearFileSize);
+    if (r.Outcome != platform::TWholeRead::Read)
+        return r;
+    ReadYearText(bytes, year, buf);
     stamp.Exists = true;
     stamp.Size = bytes.size();
-    stamp.MTimeNs = mtimeNs(st);
+    stamp.MTimeNs = mtimeNs(r.Stat);
     stamp.Hash = hashOf(bytes);
-    return true;
+    return r;
+}
+
+}  // namespace
+
+bool ReadYearFileStamped(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp)
+{
+    const platform::TWholeRead r = readStamped(fileName, year, buf, stamp);
+    if (r.Outcome == platform::TWholeRead::TooLarge)
+        ReportYearFileTooLarge(fileName, qint64(r.Stat.st_size));
+    return r.Outcome == platform::TWholeRead::Read;
 }
 
 void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf)
@@ -133,27 +149,27 @@ void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& 
 
 void ReadYearForUpdate(const QString& fileName, std::uint16_t year, TDatBufTyp& buf, TYearStamp& stamp)
 {
-    if (ReadYearFileStamped(fileName, year, buf, stamp))
+    const platform::TWholeRead r = readStamped(fileName, year, buf, stamp);
+    QString reason;
+    switch (r.Outcome) {
+    case platform::TWholeRead::Read:
         return;
-    stamp = TYearStamp();
-    const QByteArray name = QFile::encodeName(fileName);
-    struct stat st {};
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
-        const int err = errno;
-        struct stat lst {};
+    case platform::TWholeRead::Missing: {
         // Missing (a link to a missing file included: the save creates it).
-        if (name.isEmpty() || (err == ENOENT && (::lstat(name.constData(), &lst) != 0 || S_ISLNK(lst.st_mode)))) {
+        const QByteArray name = QFile::encodeName(fileName);
+        struct stat lst {};
+        if (name.isEmpty() ||
+            (r.Error == ENOENT && (::lstat(name.constData(), &lst) != 0 || S_ISLNK(lst.st_mode)))) {
             ClearYear(year, buf);
             return;
         }
-        throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), fileName, platform::ErrnoText(err)));
+        reason = platform::ErrnoText(r.Error);
+        break;
     }
-    QString reason;
-    platform::TFileHandle fd(platform::OpenRegularForRead(fileName, st));
-    if (!fd.valid())
-        reason = errno != 0 ? platform::ErrnoText(errno) : platform::NotRegularReason(st);
-    else
-        reason = platform::ErrnoText(EIO);
+    case platform::TWholeRead::NotRegular: reason = platform::NotRegularReason(r.Stat); break;
+    case platform::TWholeRead::TooLarge: reason = YearFileTooLargeReason(qint64(r.Stat.st_size)); break;
+    case platform::TWholeRead::Failed: reason = platform::ErrnoText(r.Error ? r.Error : EIO); break;
+    }
     throw platform::EInOutError(platform::IoErrorText(QStringLiteral("Lesen"), fileName, reason));
 }
 

@@ -292,6 +292,31 @@ private slots:
         QCOMPARE(Probe(f).MonatWahlBox()->currentText(), QStringLiteral("Januar"));
     }
 
+    // A year file larger than any can be is not read: the window says so and
+    // keeps the year it shows.
+    void oversizedYearKeepsShownYear()
+    {
+        writeYear(FDat, 2023, 10);
+        const QString big = FDat + QStringLiteral("W2024.WDT");
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(2) << 30));  // sparse: no disk space
+        }
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Jahr"), QStringLiteral("2023"));
+        writeIni(QStringLiteral("Daten"), QStringLiteral("Monat"), QStringLiteral("12"));
+        auto f = start(FDat);
+        platform::TMessageRecorder rec;
+        f->MonIncr();
+        QCOMPARE(rec.texts(),
+                 (QStringList{QStringLiteral("Die Datei %1 ist mit 2.147.483.648 Bytes größer als jede Jahresdatei "
+                                             "(höchstens 24.772.608 Bytes) und wird nicht gelesen!")
+                                  .arg(big),
+                              QStringLiteral("Keine Daten für 2024 in %1 gefunden!").arg(FDat)}));
+        QCOMPARE(f->Jahr, 2023);
+        QCOMPARE(Probe(f).Slot(dsMain).DatJahr, 2023);
+    }
+
     void monthSteps_data()
     {
         QTest::addColumn<QString>("command");

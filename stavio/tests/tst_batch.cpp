@@ -8,12 +8,15 @@
 #include "testsupport/BatchRun.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace stavio;
 using namespace stavio::fixture;
@@ -97,6 +100,8 @@ private slots:
     void exportFromTheSettings();
     void exportNothingToDo();
     void exportPreviousMissing();
+    void exportRefusesOversizedFiles_data();
+    void exportRefusesOversizedFiles();
     void convertKeepsTheOldFile();
     void usageErrors_data();
     void usageErrors();
@@ -178,6 +183,53 @@ void TestBatch::exportPreviousMissing()
     r = f.Run({QStringLiteral("--export"), QStringLiteral("2024-07"), QStringLiteral("--station-dir"), f.Station()});
     QCOMPARE(r.Exit, 2);
     QCOMPARE(r.Err, QStringLiteral("Datei: ") + f.Station() + QStringLiteral("WS_07_24.dat\nnicht gefunden!\n"));
+}
+
+// A station month, its previous month or the year file larger than any such
+// file can be: refused with a German message before it is read (no memory
+// for it), exit 2, nothing written.
+void TestBatch::exportRefusesOversizedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("month") << QStringLiteral("station/WS_06_24.dat")
+                           << QStringLiteral("Datei: %F\nist mit 2.147.483.648 Bytes größer als jede Monatsdatei "
+                                             "(höchstens 589.248.018 Bytes) und wird nicht gelesen!\n");
+    QTest::newRow("previous month") << QStringLiteral("station/WS_05_24.dat")
+                                    << QStringLiteral("Datei: %F\nist größer als jede Monatsdatei und wird nicht "
+                                                      "gelesen!\n");
+    QTest::newRow("year file") << QStringLiteral("archive/W2024.WDT")
+                               << QStringLiteral("E/A-Fehler beim Lesen von \"%F\": Die Datei ist mit 2.147.483.648 "
+                                                 "Bytes größer als jede Jahresdatei (höchstens 24.772.608 Bytes).\n");
+}
+
+void TestBatch::exportRefusesOversizedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    TFolder f;
+    f.WriteJune();
+    const QString big = f.Root() + file;
+    const qint64 size = qint64(2) << 30;
+    {
+        QFile out(big);
+        QVERIFY(out.open(QIODevice::ReadWrite));
+        QVERIFY(out.resize(size));  // sparse: takes no disk space
+    }
+    const QStringList archiveBefore = QDir(f.Archive()).entryList(QDir::Files | QDir::Hidden);
+    const TRun r = f.Run({QStringLiteral("--export"), QStringLiteral("2024-06"), QStringLiteral("--station-dir"),
+                          f.Station(), QStringLiteral("--archive"), f.Archive()});
+    QCOMPARE(r.Exit, 2);
+    QCOMPARE(r.Err, QString(message).replace(QStringLiteral("%F"), big));
+    QCOMPARE(QFileInfo(big).size(), size);
+    // No year file written, no temporary file left (the year's lock file may stay).
+    QStringList archive = QDir(f.Archive()).entryList(QDir::Files | QDir::Hidden);
+    archive.removeAll(QFileInfo(wetsub::YearLockFileName(f.Archive() + QStringLiteral("W2024.WDT"))).fileName());
+    QCOMPARE(archive, archiveBefore);
+    // The program never held the file in memory (2 GB and more if it had).
+    rusage children {};
+    QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+    QVERIFY2(children.ru_maxrss < 1024 * 1024, qPrintable(QString::number(children.ru_maxrss)));  // KiB: under 1 GiB
 }
 
 void TestBatch::convertKeepsTheOldFile()

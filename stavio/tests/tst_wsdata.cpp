@@ -889,6 +889,10 @@ void TestWsData::loadMessages_data()
     QTest::newRow("Ordner") << "Ordner" << int(TLoadStatus::NotFound) << "Datei: %1\r\nnicht gefunden!";
     QTest::newRow("Pipe") << "Pipe" << int(TLoadStatus::CannotOpen) << "Datei: %1\r\nkann nicht geöffnet werden!";
     QTest::newRow("Nullen") << "Nullen" << int(TLoadStatus::UnknownFormat) << "UnbekanntesFormat!";
+    // Larger than a month of one-second records in the old format: not read.
+    QTest::newRow("2 GB") << "groß" << int(TLoadStatus::TooLarge)
+                          << "Datei: %1\r\nist mit 2.147.483.648 Bytes größer als jede Monatsdatei "
+                             "(höchstens 589.248.018 Bytes) und wird nicht gelesen!";
     QTest::newRow("zu kurz für den Kopf") << "kurz" << int(TLoadStatus::UnknownFormat) << "UnbekanntesFormat!";
     QTest::newRow("Verlauf von HeavyWeather") << "history" << int(TLoadStatus::UnknownFormat)
                                               << "UnbekanntesFormat!";
@@ -913,6 +917,11 @@ void TestWsData::loadMessages()
         writeFile(name(), QByteArray(18 + 72 * 4, '\0'));
     else if (kind == "kurz")
         writeFile(name(), "WS4da");
+    else if (kind == "groß") {
+        QFile big(name());
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write("WS4data file") == 12);
+        QVERIFY(big.resize(qint64(2) << 30));  // sparse: no disk space
+    }
     else if (kind == "history")
         writeFile(name(), QByteArray(560, '\x40'));
     const TLoadResult res = load(m);

@@ -2,6 +2,7 @@
 #include "platform/IoError.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -1067,6 +1068,72 @@ private slots:
         const QByteArray once = YearFileText(2023, *buf);
         QVERIFY(readText(once, *buf));
         QCOMPARE(YearFileText(2023, *buf), once);
+    }
+
+    // A file larger than any year file is refused before a byte of it is
+    // read, by every reader of year files, with a message naming it; one of
+    // the largest size is read as usual. The files are sparse: no disk space.
+    void oversizedFileRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("largest") << MaxYearFileSize << QString();
+        QTest::newRow("one byte more") << MaxYearFileSize + 1 << QStringLiteral("24.772.609");
+        QTest::newRow("2 GB") << (qint64(2) << 30) << QStringLiteral("2.147.483.648");
+    }
+    void oversizedFileRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, sizeText);
+        const bool refused = !sizeText.isEmpty();
+        // A March day, then zeros in a block that is skipped without a message.
+        const QString name = path(QStringLiteral("W2023.WDT"));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write("#3,2023\r\n 7, -4.5,  1.0,  2.0,S  3.5, 990,klein\r\n#13,2023\r\n") > 0);
+        QVERIFY(f.resize(size));
+        f.close();
+        const QString text = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(name) + QStringLiteral(" ist mit ") +
+                             sizeText +
+                             QStringLiteral(" Bytes größer als jede Jahresdatei (höchstens 24.772.608 Bytes) und wird "
+                                            "nicht gelesen!");
+        const QStringList messages = refused ? QStringList{text} : QStringList();
+        const TDatRecTyp march7 = day(-4.5, 1, 2, 3.5, true, 990, "klein");
+
+        auto buf = newBuf();
+        fillAll(*buf, sentinelDay());
+        QCOMPARE(ReadYearFile(name, 2023, *buf), !refused);
+        QVERIFY(sameDay((*buf)(3, 7), refused ? sentinelDay() : march7));
+        QCOMPARE(FMessages, messages);
+
+        FMessages.clear();
+        fillAll(*buf, sentinelDay());
+        TYearStamp stamp;
+        QCOMPARE(ReadYearFileStamped(name, 2023, *buf, stamp), !refused);
+        QVERIFY(sameDay((*buf)(3, 7), refused ? sentinelDay() : march7));
+        QCOMPARE(stamp.Exists, !refused);
+        QCOMPARE(FMessages, messages);
+        // The file's stamp tells it apart from any year file there was.
+        QCOMPARE(YearFileStamp(name).Size, size);
+
+        // A change to the year must not replace it by missing days: refused
+        // with the reason, no message beside it.
+        FMessages.clear();
+        fillAll(*buf, sentinelDay());
+        try {
+            ReadYearForUpdate(name, 2023, *buf);
+            QVERIFY(!refused);
+            QVERIFY(sameDay((*buf)(3, 7), march7));
+        } catch (const platform::EInOutError& e) {
+            QVERIFY2(refused, qPrintable(e.Message()));
+            QCOMPARE(e.Message(), platform::IoErrorText(QStringLiteral("Lesen"), name,
+                                                        QStringLiteral("Die Datei ist mit ") + sizeText +
+                                                            QStringLiteral(" Bytes größer als jede Jahresdatei "
+                                                                           "(höchstens 24.772.608 Bytes)")));
+            QVERIFY(sameDay((*buf)(3, 7), sentinelDay()));
+        }
+        QCOMPARE(FMessages, QStringList());
+        QVERIFY(QFile::remove(name));
     }
 
     void tenMegabyteLines()
