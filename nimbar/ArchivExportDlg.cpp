@@ -38,6 +38,7 @@ TArchivExportDlg::TArchivExportDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ArchivExportDlg"));
     setWindowTitle(QStringLiteral("Archiv als CSV-Datei exportieren"));
+    common::KeepCaptionReadable(*this);
     cbVonMonat = MonatsBox(this, QStringLiteral("cbVonMonat"));
     seVonJahr = new TYearSpin(this);
     seVonJahr->setObjectName(QStringLiteral("seVonJahr"));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -468,6 +469,41 @@ void walk(const QWidget* w, QStringList& faults)
 
 }  // namespace
 
+namespace {
+
+// A title bar shows the caption beside the window's icon and up to three
+// buttons, each about a square of the bar's height, in a bold face (the
+// window's own or the platform's title font, whichever is wider). The bar's
+// height is the frame the window manager drew, else the style's.
+void captionFault(const QWidget& top, QStringList& faults)
+{
+    const QString title = top.windowTitle();
+    if (!top.isWindow() || title.isEmpty() || (top.windowFlags() & Qt::FramelessWindowHint) ||
+        (top.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect g = top.geometry();
+    const QRect f = top.frameGeometry();
+    int bar = (g.top() - f.top()) - (f.bottom() - g.bottom());
+    if (bar <= 0) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(&top);
+        bar = top.style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, &top);
+    }
+    QFont own = top.font();
+    own.setBold(true);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int text = std::max(QFontMetrics(own).horizontalAdvance(title), QFontMetrics(titleFont).horizontalAdvance(title));
+    const int need = text + 4 * bar;
+    if (f.width() < need)
+        faults << QStringLiteral("caption cut: %1 is %2 wide, its caption with icon and three buttons needs %3")
+                      .arg(describe(&top))
+                      .arg(f.width())
+                      .arg(need);
+}
+
+}  // namespace
+
 QStringList LayoutFaults(const QWidget& top)
 {
     // What the event loop does before the user sees a change: each layout
@@ -494,6 +530,7 @@ QStringList LayoutFaults(const QWidget& top)
                           .arg(area.x())
                           .arg(area.y());
     }
+    captionFault(top, faults);
     walk(&top, faults);
     return faults;
 }

@@ -29,6 +29,8 @@ std::unique_ptr<QDialog> SoundDialog()
 {
     auto d = std::make_unique<QDialog>();
     d->setWindowTitle(QStringLiteral("Auswahl der Messwerte"));
+    // Room for the caption beside the title bar's icon and buttons.
+    d->setMinimumWidth(400);
     auto* v = new QVBoxLayout(d.get());
     auto* lbl = new QLabel(QStringLiteral("Windgeschwindigkeit in km/h:"));
     lbl->setObjectName(QStringLiteral("lblWind"));
@@ -156,6 +158,10 @@ private slots:
             const QRect area = d.screen()->availableGeometry();
             d.move(area.left() + 10, area.bottom() - d.height() / 2);
         }) << QStringLiteral("window outside the screen: QDialog (");
+        QTest::newRow("caption longer than the window") << TBreak([](QDialog& d) {
+            d.setWindowTitle(QStringLiteral("Zu importierende Daten auswählen und in das Archiv übernehmen, "
+                                            "Monat für Monat und Jahr für Jahr"));
+        }) << QStringLiteral("caption cut: QDialog");
     }
     void faultIsCaught()
     {
