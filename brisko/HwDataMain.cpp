@@ -460,7 +460,6 @@ QString TfrmHwDataMain::ExecuteOpenDialog(const QString& initialFile)
 {
     QFileDialog dlg(this, QStringLiteral("Öffnen"), QFileInfo(initialFile).absolutePath(),
                     QStringLiteral("Wetterdaten (*.dat);;alle (*)"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("dat"));
@@ -474,7 +473,6 @@ QString TfrmHwDataMain::ExecuteOpenDialog(const QString& initialFile)
 QString TfrmHwDataMain::ExecuteSaveDialog(const QString& folder, const QString& name)
 {
     QFileDialog dlg(this, QStringLiteral("Speichern unter"), folder, QStringLiteral("WS-Daten (*dat)"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // the old file is kept as the backup
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("dat"));

@@ -5,6 +5,7 @@
 #include "common/MsgDialogs.h"
 #include "common/SelectDlg.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 #include "platform/FileOps.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -912,8 +913,8 @@ void TShellDirDialog::FormDestroy()
         ini.WriteInteger(FIniSection, QStringLiteral("FileWidth"), fileWidth);
         ini.WriteBool(FIniSection, QStringLiteral("Fileview"), cbxFiles->isChecked());
         ini.UpdateFile();
-    } catch (const platform::EInOutError& e) {
-        platform::ReportError(e.Message());
+    } catch (const platform::EInOutError&) {
+        platform::ReportCurrentException();  // once with the main window's report
     }
 }
 

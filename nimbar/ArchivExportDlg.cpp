@@ -131,7 +131,6 @@ void ArchivCsvExportieren(QWidget* parent, const QString& dpath, int jahr,
                        QStringLiteral("CSV-Dateien (*.csv)"));
         fd.setAcceptMode(QFileDialog::AcceptSave);
         fd.setDefaultSuffix(QStringLiteral("csv"));
-        fd.setOption(QFileDialog::DontUseNativeDialog, true);
         fd.selectFile(proposal);
         if (platform::ExecDialog(fd) == QDialog::Accepted && !fd.selectedFiles().isEmpty())
             file = fd.selectedFiles().constFirst();

@@ -54,7 +54,6 @@ TDruckerListe::TDruckerListe() : FPrinter(std::make_unique<QPrinter>(QPrinter::H
                         QStringLiteral("PDF-Dateien (*.pdf)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("pdf"));
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.selectFile(proposal);
         if (platform::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return QString();

@@ -201,7 +201,6 @@ TKlimaForm::TKlimaForm(QWidget* parent)
                         QStringLiteral("CSV-Dateien (*.csv)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("csv"));
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.selectFile(proposal);
         if (platform::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return QString();

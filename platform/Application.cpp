@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/IniFile.h"
 #include "platform/IoError.h"
 #include "platform/Modal.h"
 
@@ -49,6 +50,9 @@ void ReportCurrentException()
 {
     try {
         throw;
+    } catch (const ESettingsWriteError& e) {
+        if (e.TakeFirstReport())
+            ReportError(e.Message());
     } catch (const EInOutError& e) {
         ReportError(e.Message());
     } catch (const std::exception& e) {

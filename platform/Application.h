@@ -26,8 +26,9 @@ void InstallGermanTranslations(QCoreApplication& app);
 void IgnoreFileSizeSignal();
 
 // Shows the exception being handled in the error box (platform::ReportError):
-// an EInOutError with its German text, any other with its description. Call
-// only inside a catch block.
+// an EInOutError with its German text, any other with its description; a
+// settings file's failure shown already in this run is not shown again
+// (ESettingsWriteError). Call only inside a catch block.
 void ReportCurrentException();
 
 // Runs fn; an exception it throws is shown in the error box and goes no

@@ -32,6 +32,15 @@ QString DocumentsFolder()
 
 QString AppDataFolder()
 {
+    // The XDG Base Directory rules: a relative XDG_CONFIG_HOME is invalid and
+    // ignored, as if it were not set (Qt would take it as it is, relative to
+    // whatever folder the program was started in).
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isRelativePath(xdg)) {
+        const QString home = QDir::homePath();
+        return home.isEmpty() || QDir::isRelativePath(home) ? QString()
+                                                            : ExcludeTrailingPathDelimiter(home) + QStringLiteral("/.config");
+    }
     return ExcludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 

@@ -12,8 +12,9 @@ QString ExcludeTrailingPathDelimiter(const QString& path);
 
 // The user's documents folder (XDG documents folder), without trailing delimiter.
 QString DocumentsFolder();
-// Where programs keep their settings: the XDG config home (~/.config), without
-// trailing delimiter; empty when it cannot be determined.
+// Where programs keep their settings: the XDG config home ($XDG_CONFIG_HOME,
+// or ~/.config when it is not set or not an absolute path), without trailing
+// delimiter; empty when it cannot be determined.
 QString AppDataFolder();
 // The suite's settings folder: "Quellwerk" in AppDataFolder(), created with
 // its missing parents; `fallback` when that folder cannot be determined or created.

@@ -324,9 +324,16 @@ TStamp stampOf(const QByteArray& path)
     return s;
 }
 
+// The failures of each settings file shown in this run (file -> message).
+QHash<QString, QString>& shownWriteErrors()
+{
+    static QHash<QString, QString> shown;
+    return shown;
+}
+
 [[noreturn]] void throwWriteError(const QString& fileName, int error)
 {
-    throw EInOutError(IoErrorText(QStringLiteral("Schreiben"), fileName, ErrnoText(error)));
+    throw ESettingsWriteError(fileName, IoErrorText(QStringLiteral("Schreiben"), fileName, ErrnoText(error)));
 }
 
 // Writes the index's text atomically (WriteAtomically): the file holds either
@@ -408,6 +415,7 @@ struct TIniData {
         if (!Dirty)
             return;
         saveAtomically(Path, Index);
+        shownWriteErrors().remove(Path);
         Dirty = false;
         Stamp = stampOf(NativePath);
     }
@@ -661,6 +669,16 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     s->Entries.erase(s->Entries.begin() + (e - s->Entries.data()));
     TIniIndex::reindex(*s);
     FData->Dirty = true;
+}
+
+bool ESettingsWriteError::TakeFirstReport() const
+{
+    auto& shown = shownWriteErrors();
+    const auto it = shown.constFind(FFileName);
+    if (it != shown.constEnd() && *it == Message())
+        return false;
+    shown.insert(FFileName, Message());
+    return true;
 }
 
 void TIniFile::UpdateFile()

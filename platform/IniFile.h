@@ -20,6 +20,8 @@
 // writing the text that was read keeps the bytes.
 //
 // Not thread-safe: one thread (the user-interface thread) uses the files.
+#include "platform/IoError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,22 @@
 namespace platform {
 
 struct TIniData;
+
+// A settings file that cannot be written. At close the main window, its
+// history boxes and dialogs each write the file, and each would show the same
+// failure: platform::ReportCurrentException shows it once a run, again only
+// with another reason or after the file was written meanwhile.
+class ESettingsWriteError : public EInOutError {
+public:
+    ESettingsWriteError(const QString& fileName, const QString& message) : EInOutError(message), FFileName(fileName) {}
+    const QString& FileName() const { return FFileName; }
+    // True when this failure of the file is not shown yet in this run; it
+    // then counts as shown.
+    bool TakeFirstReport() const;
+
+private:
+    QString FFileName;
+};
 
 class TIniFile {
 public:
@@ -63,7 +81,8 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // Writes pending changes now. Throws EInOutError when the file cannot be written.
+    // Writes pending changes now. Throws ESettingsWriteError when the file
+    // cannot be written.
     void UpdateFile();
 
     // The text of a value's bytes: UTF-8 when they are valid UTF-8, else Latin-1.

@@ -195,11 +195,9 @@ TfrmWsDataMain::TfrmWsDataMain(const QString& iniName, QWidget* parent) : QWidge
 
 TfrmWsDataMain::~TfrmWsDataMain()
 {
-    // FormDestroy; a settings file that cannot be written costs only the settings.
-    try {
-        WriteSettingsFile();
-    } catch (const std::exception&) {
-    }
+    // FormDestroy; a settings file that cannot be written costs only the
+    // settings, and the user learns it (once, with the boxes' own writes).
+    platform::RunGuarded([this] { WriteSettingsFile(); });
     // The table's model refers to the month and the columns, which go before
     // the base class deletes the children.
     delete sgrData;
@@ -941,7 +939,6 @@ void TfrmWsDataMain::btnImportClick()
 {
     QFileDialog dlg(this, QStringLiteral("Daten importieren"), DatPath);
     dlg.setObjectName(QStringLiteral("ImportOpenDialog"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setDefaultSuffix(QStringLiteral("dat"));

@@ -833,7 +833,6 @@ void TCCForm::btnDataFileClick()
     QFileDialog dlg(this, QStringLiteral("Öffnen"), QFileInfo(FLastFile).absolutePath(),
                     QStringLiteral("Csv-Dateien (*.csv);;Text-Dateien (*.txt);;alle (*)"));
     dlg.setObjectName(QStringLiteral("OpenDialog"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("csv"));

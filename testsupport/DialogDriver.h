@@ -8,11 +8,23 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
 
 namespace testsupport {
+
+// A file dialog of the programs is the desktop's own: only the tests' main
+// (QW_TEST_MAIN) puts Qt's in its place. A dialog that forces Qt's fails the
+// test that meets it.
+inline void CheckDesktopFileDialog(QDialog& d)
+{
+    if (auto* f = qobject_cast<QFileDialog*>(&d))
+        QTest::qVerify(!f->testOption(QFileDialog::DontUseNativeDialog), "!DontUseNativeDialog",
+                       qPrintable(QStringLiteral("file dialog \"%1\" forces Qt's own dialog").arg(f->windowTitle())),
+                       __FILE__, __LINE__);
+}
 
 // Runs one dialog: result cleared, shown, made the active window, `script`
 // played, the events it caused delivered; returns the result the script left.
@@ -55,6 +67,7 @@ public:
     {
         platform::SetDialogHook([this, script = std::move(script)](QDialog& d) {
             ++FRuns;
+            CheckDesktopFileDialog(d);
             return RunDialog(d, [&] { script(d); }, &FLeftOpen);
         });
     }
@@ -74,6 +87,7 @@ private:
     {
         platform::SetDialogHook([this, answer = std::move(answer)](QDialog& d) {
             ++FRuns;
+            CheckDesktopFileDialog(d);
             return answer(d);
         });
     }

@@ -1,6 +1,8 @@
 #pragma once
 // main() for the suite's Qt Test executables, German locale in both:
-// QW_TEST_MAIN for tests with windows (a QApplication, headless by default),
+// QW_TEST_MAIN for tests with windows (a QApplication, headless by default,
+// with Qt's own file dialogs, which a test can work, where the programs use
+// the desktop's),
 // QW_TEST_GUILESS_MAIN for window-free code (a QCoreApplication only, so that
 // nothing under test can lean on a GUI it does not link).
 #include <QApplication>
@@ -14,6 +16,7 @@
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                   \
             qputenv("QT_QPA_PLATFORM", "offscreen");                          \
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));      \
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);    \
         QApplication app(argc, argv);                                         \
         app.setAttribute(Qt::AA_Use96Dpi, true);                              \
         TestObject tc;                                                        \

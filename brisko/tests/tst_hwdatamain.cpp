@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
+#include "testsupport/DialogDriver.h"
 #include "testsupport/MessageRecorder.h"
 #include "wetsub/WetSub.h"
 #include "testsupport/TestFiles.h"
@@ -59,6 +60,7 @@ struct TDialogs {
     {
         platform::SetDialogHook([this](QDialog& d) {
             if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+                testsupport::CheckDesktopFileDialog(*fd);
                 QString answer;
                 if (fd->acceptMode() == QFileDialog::AcceptSave) {
                     ++saves;

@@ -193,6 +193,10 @@ private slots:
         QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
         QCOMPARE(FAnyBox->boxes().front().type, platform::TMsgDlgType::mtError);
         QCOMPARE(FAnyBox->boxes().front().text, expected);
+        // The history boxes and the folder dialog write the same file as they
+        // go: the failure was said already.
+        f.reset();
+        QCOMPARE(FAnyBox->boxes().size(), std::size_t(1));
     }
 
     void dataFolder_data()

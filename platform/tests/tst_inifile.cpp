@@ -224,6 +224,47 @@ private slots:
         QCOMPARE(readAll(dir.path() + QStringLiteral("/datei")).size(), what == QLatin1String("notdir") ? 1 : 0);
     }
 
+    // At close several windows write the same file: its failure counts as
+    // shown once a run, and is to be shown again only with another reason or
+    // after the file was written meanwhile.
+    void writeFailureIsShownOnce()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/Quellwerk");
+        const QString n = folder + QStringLiteral("/Stavio.ini");
+        // The message of a failed write, and whether it is the first report.
+        auto write = [&](int value) -> std::pair<QString, bool> {
+            TIniFile ini(n);
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), value);
+            try {
+                ini.UpdateFile();
+            } catch (const platform::ESettingsWriteError& e) {
+                [&] { QCOMPARE(e.FileName(), n); }();
+                return {e.Message(), e.TakeFirstReport()};
+            }
+            return {QString(), false};
+        };
+        using R = std::pair<QString, bool>;
+        const QString notFound = platform::IoErrorText(QStringLiteral("Schreiben"), n, platform::ErrnoText(ENOENT));
+        const QString isDir = platform::IoErrorText(QStringLiteral("Schreiben"), n, platform::ErrnoText(EISDIR));
+        writeAll(folder, "x");  // a file in place of the folder
+        QCOMPARE(write(1), R(notFound, true));
+        QCOMPARE(write(2), R(notFound, false));
+        QCOMPARE(write(3), R(notFound, false));
+        // Another reason is to be shown.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(n));
+        QCOMPARE(write(4), R(isDir, true));
+        QCOMPARE(write(5), R(isDir, false));
+        // Written again, then broken again: to be shown again.
+        QVERIFY(QDir(n).removeRecursively());
+        QCOMPARE(write(6), R(QString(), false));
+        QCOMPARE(readAll(n), QByteArray("[Form]\nLeft=6\n"));
+        QVERIFY(QDir(folder).removeRecursively());
+        writeAll(folder, "x");
+        QCOMPARE(write(7), R(notFound, true));
+    }
+
     // A value that is not UTF-8 (a path written in Latin-1) keeps its bytes when
     // the file is written again, also when the program writes back what it read.
     void bytesThatAreNotUtf8AreKept()

@@ -18,6 +18,7 @@
 #include "stavio/WsDataMain.h"
 #include "stavio/WsKal.h"
 #include "stavio/Wsausw.h"
+#include "testsupport/DialogDriver.h"
 #include "testsupport/MessageRecorder.h"
 #include "wetsub/WetSub.h"
 
@@ -71,6 +72,7 @@ struct TDialogs {
             if (auto* s = qobject_cast<TSelectDaysDialog*>(&d))
                 return Days ? Days(*s) : int(QDialog::Rejected);
             if (auto* o = qobject_cast<QFileDialog*>(&d)) {
+                testsupport::CheckDesktopFileDialog(*o);
                 if (OpenFile.isEmpty())
                     return int(QDialog::Rejected);
                 o->selectFile(OpenFile);
@@ -210,6 +212,22 @@ private slots:
         QCOMPARE(ini.ReadSection(QStringLiteral("Select")).last(), QStringLiteral("ShowData37"));
         QVERIFY(ini.ReadBool(QStringLiteral("Select"), QStringLiteral("ShowData02"), false));  // Temp. I
         QVERIFY(!ini.ReadBool(QStringLiteral("Select"), QStringLiteral("ShowData05"), true));  // Temp. 3
+    }
+
+    // The settings are written as the window goes: a folder that cannot take
+    // them is said once, though the window, its history box and the folder
+    // dialog each write the file.
+    void unwritableSettingsSaidOnce()
+    {
+        const QString blocker = Path(QStringLiteral("kein_Ordner"));
+        WriteFile(blocker, "x");
+        const QString ini = blocker + QStringLiteral("/Stavio.ini");
+        platform::TMessageRecorder rec;
+        {
+            TfrmWsDataMain w(ini);
+        }
+        QCOMPARE(Texts(rec), QStringList{QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Der Ordner wurde nicht gefunden.")
+                                             .arg(QDir::toNativeSeparators(ini))});
     }
 
     void startUpLoadsTheMonth()

@@ -9,6 +9,7 @@
 #include "tabulo/CsvBatch.h"
 #include "tabulo/CsvConvMain.h"
 #include "tabulo/PreviewEdit.h"
+#include "testsupport/DialogDriver.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QwTestMain.h"
 #include "wetsub/WetSub.h"
@@ -765,6 +766,7 @@ private slots:
             auto* fd = qobject_cast<QFileDialog*>(&d);
             if (!fd)
                 return int(QDialog::Rejected);
+            testsupport::CheckDesktopFileDialog(*fd);
             filter = fd->nameFilters().join(QLatin1Char('|'));
             fd->selectFile(answer);
             return int(QDialog::Accepted);
