@@ -39,7 +39,12 @@ void TElidedLabel::Fit()
 {
     const QFontMetrics fm = fontMetrics();
     const int room = contentsRect().width() - 2 * margin();
-    setText(fm.horizontalAdvance(FFull) <= room ? FFull : fm.elidedText(FFull, Qt::ElideMiddle, room));
+    // Each line shortened on its own, so that a second message stays in view.
+    QStringList lines = FFull.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (fm.horizontalAdvance(l) > room)
+            l = fm.elidedText(l, Qt::ElideMiddle, room);
+    setText(lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace common

@@ -1,5 +1,5 @@
 #pragma once
-// A one-line label for texts that name a path: shortened in the middle to the
+// A label for texts that name a path: each line shortened in the middle to the
 // room it has (an ellipsis where the cut is), whole again when the room grows.
 // The window decides what the tool tip says; text() is what is shown.
 #include <QLabel>

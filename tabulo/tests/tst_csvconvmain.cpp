@@ -414,6 +414,47 @@ private slots:
                          : QString());
     }
 
+    // DWD's file read as the general layout (its station number taken as a
+    // date): the values beyond the plausible range are left out, and the
+    // status says how many, on a line of its own that stays readable.
+    void importSaysWhatItLeftOut()
+    {
+        auto f = newForm();
+        platform::TMessageRecorder rec;
+        rec.answer(QMessageBox::No);  // not the suggested layout
+        f->LoadCsvFile(QStringLiteral(QW_TEST_DATA "/produkt_klima_tag_20231230_20240102_01420.txt"));
+        QTest::mouseClick(f->rbPoint, Qt::LeftButton);
+        setField(f->reLine, 2);
+        const int cols[] = {17, 14, 16, 7, 13};
+        for (int q = 0; q < QuantityCount; ++q)
+            setField(f->reCol[q], cols[q]);
+        QVERIFY(f->bbConvert->isEnabled());
+        rec.clear();
+        rec.answer(QMessageBox::Yes);
+        rec.answer(QMessageBox::Yes);
+        QTest::mouseClick(f->bbConvert, Qt::LeftButton);
+        QCOMPARE(rec.texts().size(), 2);
+        const QDate day = QDateTime(Now.date(), QTime(0, 0)).addSecs(1420 * 3600).date();
+        const QString file = FArchive + wetsub::YearFileName(std::uint16_t(day.year()));
+        const QString status = QStringLiteral("4 Zeilen importiert, gespeichert: %1\n"
+                                              "3 Werte außerhalb des gültigen Bereichs nicht übernommen: mittlere "
+                                              "Temp. (1, zuerst in Zeile 5), Niederschlag (1, zuerst in Zeile 4), "
+                                              "Luftdruck (1, zuerst in Zeile 4)")
+                                   .arg(file);
+        QCOMPARE(f->laStatus->FullText(), status);
+        QVERIFY(!readAll(file).contains("999"));
+        // Wide enough, both lines show whole; narrower, each is shortened on its own.
+        f->resize(f->fontMetrics().horizontalAdvance(status.section('\n', 1)) + 200, f->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(f->laStatus->text(), status);
+        QVERIFY(f->laStatus->height() >= 2 * f->laStatus->fontMetrics().lineSpacing());
+        f->resize(f->minimumSizeHint().width(), f->height());
+        QCoreApplication::processEvents();
+        const QStringList shown = f->laStatus->text().split('\n');
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[1].startsWith(QStringLiteral("3 Werte")) && shown[1].contains(QChar(u'…')), qPrintable(shown[1]));
+    }
+
     // "15" typed into the line field: no analysis of the "1" between the
     // keys (its header line would open a box and take the "5"); the finished
     // value is analysed on Enter, after a pause or on leaving the field.
