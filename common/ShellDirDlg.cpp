@@ -71,6 +71,17 @@ QString FreeSpaceHint(const QString& folder)
     return SizeText(si.bytesAvailable()) + QStringLiteral(" frei von ") + SizeText(si.bytesTotal());
 }
 
+QStringList FileListHeaders()
+{
+    return {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Geändert")};
+}
+
+QString FileTypeText(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix();
+    return ext.isEmpty() ? QStringLiteral("Datei") : ext.toUpper() + QStringLiteral("-Datei");
+}
+
 QString NetworkFolder()
 {
     QStringList candidates;
@@ -138,6 +149,32 @@ public:
     {
         FHideZip = v;
         invalidateFilter();
+    }
+
+    // The columns' texts and the sizes, kinds and dates in the dialog's own
+    // German words and the locale's numbers, not in those of Qt's
+    // translations, which may be missing.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < FileListHeaders().size())
+            return FileListHeaders().at(section);
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() > 0) {
+            auto* fs = static_cast<QFileSystemModel*>(sourceModel());
+            const QModelIndex src = mapToSource(index);
+            const QFileInfo info = fs->fileInfo(src);
+            switch (index.column()) {
+            case 1: return info.isDir() ? QVariant(QString()) : QVariant(SizeText(info.size()));
+            case 2: return info.isDir() ? QStringLiteral("Ordner") : FileTypeText(info.fileName());
+            case 3: return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+            default: break;
+            }
+        }
+        return QSortFilterProxyModel::data(index, role);
     }
 
 protected:

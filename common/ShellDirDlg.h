@@ -33,6 +33,11 @@ QString SizeText(qint64 bytes);
 // folder: "<free> frei von <total>" ("76,97 GiB frei von 251,97 GiB"); empty
 // when the volume cannot be queried.
 QString FreeSpaceHint(const QString& folder);
+// The file list's columns and the kind of a file as it names them, in
+// German whatever translations are installed: "Name", "Größe", "Typ",
+// "Geändert"; "WDT-Datei" for W2024.WDT, "Datei" without an extension.
+QStringList FileListHeaders();
+QString FileTypeText(const QString& fileName);
 
 // The folder under which network shares appear on this system: the user's
 // GVFS mount folder, else /net (automounter), else /mnt; empty when none exists.

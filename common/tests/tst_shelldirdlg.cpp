@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -683,6 +684,59 @@ private slots:
         QVERIFY(!boxShown);
         QVERIFY(!rightShown);
         QVERIFY(!treeChildren.contains("z.zip"));
+    }
+
+    // The file list speaks German whether or not Qt's translations are
+    // installed: its columns, the sizes as the free-space hint has them, the
+    // kind of each file, the date in the locale's short form.
+    void fileListInGerman()
+    {
+        struct TRow {
+            const char* name;
+            qint64 bytes;
+            const char* size;
+            const char* kind;
+        };
+        const TRow rows[] = {{"W2024.WDT", 2048, "2,00 KiB", "WDT-Datei"},
+                             {"liesmich", 10, "10 B", "Datei"},
+                             {"Bericht.pdf", 1536000, "1,46 MiB", "PDF-Datei"}};
+        for (const TRow& r : rows)
+            makeFile(R + "/liste/" + r.name, QByteArray(r.bytes, 'x'));
+        QVERIFY(QDir().mkpath(R + "/liste/Unterordner"));
+        TShellDirDialog dlg;
+        dlg.cbxFiles->setChecked(true);
+        QString dir = R + "/liste";
+        QStringList headers;
+        QMap<QString, QStringList> shown;  // file name -> size, kind, date
+        run(
+            dlg, dir, QString(),
+            [&](TShellDirDialog& d) {
+                d.show();
+                QAbstractItemModel* m = d.ShellListView->model();
+                FLoaded &= QTest::qWaitFor([&] { return m->rowCount(d.ShellListView->rootIndex()) == 3; }, 5000);
+                for (int c = 0; c < m->columnCount(d.ShellListView->rootIndex()); ++c)
+                    headers << m->headerData(c, Qt::Horizontal).toString();
+                for (int i = 0; i < m->rowCount(d.ShellListView->rootIndex()); ++i) {
+                    const QModelIndex first = m->index(i, 0, d.ShellListView->rootIndex());
+                    QStringList cells;
+                    for (int c = 1; c < 4; ++c)
+                        cells << m->index(i, c, d.ShellListView->rootIndex()).data().toString();
+                    shown.insert(first.data().toString(), cells);
+                }
+                d.hide();
+                return int(QDialog::Rejected);
+            },
+            true, false);
+        QCOMPARE(headers, (QStringList{"Name", "Größe", "Typ", "Geändert"}));
+        QCOMPARE(shown.size(), 3);
+        const QRegularExpression germanDate(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$"));
+        for (const TRow& r : rows) {
+            const QStringList cells = shown.value(QString::fromLatin1(r.name));
+            QCOMPARE(cells.size(), 3);
+            QCOMPARE(cells.at(0), QString::fromUtf8(r.size));
+            QCOMPARE(cells.at(1), QString::fromUtf8(r.kind));
+            QVERIFY2(germanDate.match(cells.at(2)).hasMatch(), qPrintable(cells.at(2)));
+        }
     }
 
     void hiddenFolders()
