@@ -702,6 +702,9 @@ private slots:
         QTest::newRow("a line of 2 MB") << "longline" << "Die Zeile 1 der Datei";
         QTest::newRow("4,000,100 empty lines") << "lines" << "hat mehr als 4.000.000 Zeilen; so viele werden nicht gelesen.";
         QTest::newRow("binary garbage") << "garbage" << "Ungültiges Datum in Zeile 2";  // the first data line: 2
+        QTest::newRow("damaged zip") << "zip-damaged" << "ist beschädigt und kann nicht gelesen werden.";
+        QTest::newRow("zip without product")
+            << "zip-none" << "enthält keine Datei mit Tageswerten (produkt_*.txt).";
     }
 
     void unusableFiles()
@@ -723,6 +726,17 @@ private slots:
                 QVERIFY(out.write(QByteArray(2 << 20, 'x')) == 2 << 20);
             } else if (kind == "lines") {
                 QVERIFY(out.write(QByteArray(4000100, '\n')) == 4000100);
+            } else if (kind == "zip-damaged") {
+                QVERIFY(out.write(QByteArray("PK\x03\x04") + QByteArray(4096, '\x5a')) == 4100);
+            } else if (kind == "zip-none") {
+                out.close();
+                int err = 0;
+                zip_t* z = zip_open(QFile::encodeName(bad).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+                QVERIFY(z);
+                static const char pdf[] = "%PDF-1.4";
+                zip_source_t* src = zip_source_buffer(z, pdf, sizeof pdf - 1, 0);
+                QVERIFY(zip_file_add(z, "Beschreibung.pdf", src, 0) >= 0);
+                QCOMPARE(zip_close(z), 0);
             } else {
                 QByteArray junk(65536, '\0');
                 quint32 seed = 4711;
@@ -735,6 +749,8 @@ private slots:
         platform::RunGuarded([&] { f->LoadCsvFile(bad); });  // the guard of the dialog's button
         QVERIFY(!rec.texts().isEmpty());
         QVERIFY2(rec.texts().first().contains(message), qPrintable(rec.texts().first()));
+        if (kind != "garbage")  // the refusal names the file
+            QVERIFY2(rec.texts().first().contains(bad), qPrintable(rec.texts().first()));
         QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
         QVERIFY(!f->bbConvert->isEnabled());
         if (kind != "garbage") {
