@@ -176,10 +176,10 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
             if (!ReadMonth(reader, s.DatFile, month, year, mon, last))
                 return exUsage;
             if (!ExportMonth(yearFile, month, year, mon, last, s.NoRain)) {
-                Say(QStringLiteral("Zu wenig Datensätze vorhanden!"));
+                Say(TooFewRecordsText());
                 return exNothing;
             }
-            Say(QStringLiteral("Daten für %1 wurden nach\n%2 gespeichert!").arg(MonthText(month, year), yearFile));
+            Say(MonthExportedText(MonthText(month, year), yearFile, QStringLiteral("\n")));
             return exOk;
         }
         if (p.isSet(OptYear)) {
@@ -189,25 +189,24 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
             bool failed = false;
             const int count = ExportYear(
                 reader, s.DatFile, yearFile, year, s.NoRain,
-                [&](int m) { Say(QStringLiteral("Monat: ") + MonthText(m, year)); },
+                [&](int m) { Say(ExportingMonthText(MonthText(m, year))); },
                 [&](const THistoryResult& r) {
                     if (!failed)
                         Say(HistoryFailureText(s.DatFile, r));
                     failed = true;
                 });
             if (count == 0) {
-                Say(QStringLiteral("Keine Daten zum Exportieren gefunden!"));
+                Say(NothingToExportText());
                 return failed ? exUsage : exNothing;
             }
-            Say(QStringLiteral("Daten für %1 Monate im Jahr %2 wurden nach").arg(count).arg(year) +
-                QLatin1Char('\n') + yearFile + QStringLiteral(" gespeichert!"));
+            Say(YearExportedText(count, year, yearFile, QStringLiteral("\n")));
             return failed ? exUsage : exOk;
         }
         // Station file.
         if (!ReadMonth(reader, s.DatFile, month, year, mon, last))
             return exUsage;
         if (mon.size() < 2) {
-            Say(QStringLiteral("Keine Daten zum Exportieren gefunden!"));
+            Say(NothingToExportText());
             return exNothing;
         }
         QString out = extra.isEmpty() ? s.WsPath + StationFileName(month, year) : extra.first();
@@ -219,7 +218,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
             Say(question.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral(" Die Daten wurden nicht gespeichert."));
             return exUsage;
         }
-        Say(QStringLiteral("Daten für %1 wurden nach\n%2 gespeichert!").arg(MonthText(month, year), out));
+        Say(MonthExportedText(MonthText(month, year), out, QStringLiteral("\n")));
         return exOk;
     } catch (const platform::EInOutError& e) {
         Say(e.Message());

@@ -805,12 +805,10 @@ void TfrmHwDataMain::btnExportClick()
     const QString file = ExpPath + wetsub::YearFileName(quint16(year));
     if (ExportMonth(file, SelectedMonth(), year, MonData, LastData, cbNoRain->isChecked()))
         common::InformAt(TopRightOf(btnExport), HistoryCaption,
-                         QStringLiteral("Daten für ") + cbxMonth->currentText() + QLatin1Char(' ') + speYear->text() +
-                             QStringLiteral(" wurden nach\r") + common::MessagePath(file) +
-                             QStringLiteral(" gespeichert!"));
+                         MonthExportedText(cbxMonth->currentText() + QLatin1Char(' ') + speYear->text(),
+                                           common::MessagePath(file), QStringLiteral("\r")));
     else
-        common::ErrorAt(TopRightOf(btnExport), QStringLiteral("Export nach Nimbar"),
-                        QStringLiteral("Zu wenig Datensätze vorhanden!"));
+        common::ErrorAt(TopRightOf(btnExport), QStringLiteral("Export nach Nimbar"), TooFewRecordsText());
 }
 
 void TfrmHwDataMain::btnExpYearClick()
@@ -832,7 +830,7 @@ void TfrmHwDataMain::btnExpYearClick()
         count = ExportYear(
             FReader, DatFile, file, year, cbNoRain->isChecked(),
             [&](int month) {
-                status->SetInfo(QStringLiteral("Monat: ") + cbxMonth->itemText(month - 1) + QLatin1Char(' ') + yearText);
+                status->SetInfo(ExportingMonthText(cbxMonth->itemText(month - 1) + QLatin1Char(' ') + yearText));
                 QApplication::processEvents();
             },
             [this](const THistoryResult& res) {
@@ -841,10 +839,9 @@ void TfrmHwDataMain::btnExpYearClick()
     }
     if (count > 0)
         common::InformAt(at, HistoryCaption,
-                         QStringLiteral("Daten für %1 Monate im Jahr %2 wurden nach").arg(count).arg(year) +
-                             QStringLiteral("\r\n") + common::MessagePath(file) + QStringLiteral(" gespeichert!"));
+                         YearExportedText(count, year, common::MessagePath(file), QStringLiteral("\r\n")));
     else
-        common::InformAt(at, HistoryCaption, QStringLiteral("Keine Daten zum Exportieren gefunden!"));
+        common::InformAt(at, HistoryCaption, NothingToExportText());
     // The grid shows the month as read again: corrections made before are gone.
     if (ReadHistoryMonth(DatFile, SelectedMonth(), year))
         FillGrid();

@@ -26,4 +26,23 @@ QString StationNoBackupQuestion()
                           "Sollen die Daten trotzdem gespeichert werden?");
 }
 
+QString MonthExportedText(const QString& month, const QString& file, const QString& lineBreak)
+{
+    return QStringLiteral("Daten für ") + month + QStringLiteral(" wurden nach") + lineBreak + file +
+           QStringLiteral(" gespeichert!");
+}
+
+QString YearExportedText(int months, int year, const QString& file, const QString& lineBreak)
+{
+    // The file name is appended, never part of the format.
+    return QStringLiteral("Daten für %1 Monate im Jahr %2 wurden nach").arg(months).arg(year) + lineBreak + file +
+           QStringLiteral(" gespeichert!");
+}
+
+QString ExportingMonthText(const QString& month) { return QStringLiteral("Monat: ") + month; }
+
+QString TooFewRecordsText() { return QStringLiteral("Zu wenig Datensätze vorhanden!"); }
+
+QString NothingToExportText() { return QStringLiteral("Keine Daten zum Exportieren gefunden!"); }
+
 }  // namespace brisko

@@ -1,7 +1,7 @@
 #pragma once
 // Brisko's texts made from what its window-free routines report: the error box
 // of a history file that cannot be read, the record count label, the question
-// when a station file's backup cannot be made.
+// when a station file's backup cannot be made, and what the exports did.
 #include "brisko/HwData.h"
 
 #include <QString>
@@ -21,5 +21,15 @@ QString RecordCountText(int count);
 
 // The question when the backup copy of a station file cannot be made.
 QString StationNoBackupQuestion();
+
+// The exports' texts, shared by the window and the command line. `month`
+// names month and year as shown ("März 2024"); `lineBreak` is what stands
+// before the file name (the window's boxes and a terminal differ).
+QString MonthExportedText(const QString& month, const QString& file, const QString& lineBreak);
+QString YearExportedText(int months, int year, const QString& file, const QString& lineBreak);
+// The year export's progress: "Monat: März 2024".
+QString ExportingMonthText(const QString& month);
+QString TooFewRecordsText();
+QString NothingToExportText();
 
 }  // namespace brisko
