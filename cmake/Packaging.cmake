@@ -14,7 +14,7 @@ set(QW_VENDOR "Quellwerk")
 set(QW_PROJECT_LICENSE "LicenseRef-proprietary")
 # The AppStream files themselves, free to copy as metadata should be.
 set(QW_METADATA_LICENSE "FSFAP")
-# Date of the release PROJECT_VERSION names, for the metainfo and the changelog.
+# Date of the release QW_PROGRAM_VERSION names, for the metainfo and the changelog.
 set(QW_RELEASE_DATE "2026-12-21")
 set(QW_DEB_PACKAGE "quellwerk")
 set(QW_DEB_MAINTAINER "Quellwerk maintainers <maintainers@users.noreply.c-seed-c82f10b5.example>"
@@ -24,7 +24,7 @@ add_subdirectory(packaging)
 
 set(CPACK_PACKAGE_NAME ${QW_DEB_PACKAGE})
 set(CPACK_PACKAGE_VENDOR ${QW_VENDOR})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${QW_PROGRAM_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German desktop suite for a private weather archive")
 # Debian wants the lines of the long description at most 80 characters wide.
 set(CPACK_PACKAGE_DESCRIPTION [=[
@@ -53,6 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QW_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (file dialogs, the command-line parser's errors, standard
+# buttons) come from its translations; without them they would be English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set(CPACK_GENERATOR "DEB")
 

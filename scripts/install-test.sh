@@ -17,7 +17,7 @@ for app in Nimbar Brisko Tabulo Stavio; do
   id=de.quellwerk.$app
   expected+=(bin/$app share/applications/$id.desktop share/metainfo/$id.metainfo.xml
              share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png
-             share/icons/hicolor/256x256/apps/$id.png share/man/man1/$app.1.gz)
+             share/icons/hicolor/256x256/apps/$id.png share/man/man1/$app.1.gz share/man/de/man1/$app.1.gz)
 done
 status=0
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||

@@ -39,7 +39,7 @@ for app in Nimbar Brisko Tabulo Stavio; do
   id=de.quellwerk.$app
   expected+=(usr/bin/$app usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
              usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/48x48/apps/$id.png
-             usr/share/icons/hicolor/256x256/apps/$id.png usr/share/man/man1/$app.1.gz)
+             usr/share/icons/hicolor/256x256/apps/$id.png usr/share/man/man1/$app.1.gz usr/share/man/de/man1/$app.1.gz)
 done
 contents=$(dpkg-deb -c "$deb")
 diff <(printf '%s\n' "${expected[@]}" | sort) \
@@ -51,6 +51,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# Qt's own dialog and parser texts are German only with its translations.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "\bqt6-translations-l10n\b" <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
+version=$(dpkg-deb -f "$deb" Version)
 
 step "lintian"
 # Errors and warnings fail; the package's overrides file gives the reason for
@@ -81,6 +85,13 @@ for app in Nimbar Brisko Tabulo Stavio; do
   out=$(HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen timeout 30 "$root/usr/bin/$app" --help 2>&1) ||
     { fail "$app --help exited with $?: $out"; continue; }
   grep -q -- "--help" <<<"$out" || fail "$app --help printed no usage: $out"
+  # One version string: the package's, the program's and its manual pages'.
+  out=$(HOME=$home XDG_CONFIG_HOME=$home/.config timeout 30 "$root/usr/bin/$app" --version 2>&1) || true
+  [ "$out" = "$app $version" ] || fail "$app --version says \"$out\", the package is $version"
+  for page in man1 de/man1; do
+    zcat "$root/usr/share/man/$page/$app.1.gz" | head -n 1 | grep -qF "\"Quellwerk $version\"" ||
+      fail "$page/$app.1 does not name version $version"
+  done
 done
 
 step "Removing"

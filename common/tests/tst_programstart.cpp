@@ -1,7 +1,8 @@
 // The four programs started as a job or a desktop would start them, each in
 // its own process without a display: --help and --version, a typo among the
 // options (a usage error, never a window), and a write past the file-size
-// limit (a German error and exit status 2, no file left behind).
+// limit (a German error and exit status 2, no file left behind); the manual
+// pages and the package data agree with what the programs say.
 #include "platform/VersionInfo.h"
 #include "testsupport/BatchRun.h"
 #include "testsupport/QwTestMain.h"
@@ -20,6 +21,26 @@ const QStringList kPrograms{QStringLiteral("Nimbar"), QStringLiteral("Brisko"), 
                             QStringLiteral("Stavio")};
 
 QString DemoFile(const QString& name) { return QStringLiteral(QW_SOURCE_ROOT "/") + name; }
+
+// A file the build configured from packaging/.
+QString PackagingFile(const QString& name) { return QStringLiteral(QW_BINARY_ROOT "/packaging/") + name; }
+
+QString ReadText(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The text of a manual page's section, from its .SH line to the next one.
+QString ManSection(const QString& page, const QString& title)
+{
+    const QString head = QStringLiteral("\n.SH ") + title + QLatin1Char('\n');
+    const qsizetype from = page.indexOf(head);
+    if (from < 0)
+        return QString();
+    const qsizetype to = page.indexOf(QStringLiteral("\n.SH "), from + head.size() - 1);
+    return page.mid(from + head.size(), to < 0 ? -1 : to - from - head.size());
+}
 
 }  // namespace
 
@@ -84,6 +105,73 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, program + QLatin1Char(' ') + platform::ProgramVersion() + QLatin1Char('\n'));
         QCOMPARE(r.err, QString());
+        // The software centre shows the same release.
+        const QString metainfo = ReadText(PackagingFile(QStringLiteral("de.quellwerk.%1.metainfo.xml").arg(program)));
+        QVERIFY2(metainfo.contains(QStringLiteral("<release version=\"%1\"").arg(platform::ProgramVersion())),
+                 qPrintable(metainfo));
+    }
+
+    void manPage_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("sections");  // options, exit status, environment, files among them
+        const QStringList de{QStringLiteral("NAME"),         QStringLiteral("ÜBERSICHT"),  QStringLiteral("BESCHREIBUNG"),
+                             QStringLiteral("OPTIONEN"),     QStringLiteral("RÜCKGABEWERT"), QStringLiteral("UMGEBUNG"),
+                             QStringLiteral("DATEIEN"),      QStringLiteral("\"SIEHE AUCH\"")};
+        const QStringList en{QStringLiteral("NAME"),          QStringLiteral("SYNOPSIS"),    QStringLiteral("DESCRIPTION"),
+                             QStringLiteral("OPTIONS"),       QStringLiteral("\"EXIT STATUS\""), QStringLiteral("ENVIRONMENT"),
+                             QStringLiteral("FILES"),         QStringLiteral("\"SEE ALSO\"")};
+        for (const QString& p : kPrograms) {
+            QTest::newRow(qPrintable(p + QStringLiteral(" de"))) << p << QStringLiteral("de") << de;
+            QTest::newRow(qPrintable(p + QStringLiteral(" en"))) << p << QStringLiteral("en") << en;
+        }
+    }
+
+    // Each manual page says what the program says: its version, every option
+    // its --help lists, the exit statuses 0 to 2, and the settings file where
+    // the XDG rules put it.
+    void manPage()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, language);
+        QFETCH(QStringList, sections);
+        const QString name = PackagingFile(QStringLiteral("man/%1/%2.1").arg(language, program));
+        const QString page = ReadText(name);
+        QVERIFY2(!page.isEmpty(), qPrintable(name));
+        const QString header = page.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(header.startsWith(QStringLiteral(".TH ") + program.toUpper() + QStringLiteral(" 1 ")), qPrintable(header));
+        QVERIFY2(header.contains(QStringLiteral("\"Quellwerk %1\"").arg(platform::ProgramVersion())), qPrintable(header));
+        qsizetype at = 0;
+        for (const QString& s : sections) {
+            const qsizetype i = page.indexOf(QStringLiteral("\n.SH ") + s + QLatin1Char('\n'), at);
+            QVERIFY2(i >= 0, qPrintable(QStringLiteral("%1: no section %2 after the one before").arg(name, s)));
+            at = i + 1;
+        }
+
+        const testsupport::TBatchRun help = run(program, {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        const QString options = ManSection(page, sections.at(3));
+        static const QRegularExpression optionLine(QStringLiteral("^  (?:-\\w, )?--([\\w-]+)"),
+                                                   QRegularExpression::MultilineOption);
+        int count = 0;
+        for (auto it = optionLine.globalMatch(help.out); it.hasNext(); ++count) {
+            const QString option = it.next().captured(1);
+            // As the page writes it: \-\-export\-month, not followed by more of a name.
+            const QRegularExpression written(QRegularExpression::escape(QStringLiteral("\\-\\-") +
+                                                                        QString(option).replace(QLatin1Char('-'), QStringLiteral("\\-"))) +
+                                             QStringLiteral("(?![\\w\\\\])"));
+            QVERIFY2(options.contains(written),
+                     qPrintable(QStringLiteral("%1 does not describe --%2 in %3").arg(name, option, sections.at(3))));
+        }
+        QVERIFY2(count >= 3, qPrintable(help.out));  // --help, --version and the program's own
+
+        const QString exits = ManSection(page, sections.at(4));
+        for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n"})
+            QVERIFY2(exits.contains(QLatin1String(status)), status);
+        QVERIFY(ManSection(page, sections.at(5)).contains(QStringLiteral(".B XDG_CONFIG_HOME\n")));
+        QVERIFY(ManSection(page, sections.at(6))
+                    .contains(QStringLiteral(".I $XDG_CONFIG_HOME/Quellwerk/%1.ini\n").arg(program)));
     }
 
     void unknownOption_data()
