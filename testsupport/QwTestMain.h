@@ -10,12 +10,27 @@
 #include <QLocale>
 #include <QTest>
 
+namespace testsupport {
+
+// The German locale as the system's too, before Qt reads it: code that takes
+// the system's decimal separator then sees a comma whether the test runs
+// under ctest or by hand under LANG=C.
+inline void UseGermanLocale()
+{
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LANGUAGE", "de");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+}  // namespace testsupport
+
 #define QW_TEST_MAIN(TestObject)                                              \
     int main(int argc, char** argv)                                           \
     {                                                                         \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                   \
             qputenv("QT_QPA_PLATFORM", "offscreen");                          \
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));      \
+        testsupport::UseGermanLocale();                                       \
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);    \
         QApplication app(argc, argv);                                         \
         app.setAttribute(Qt::AA_Use96Dpi, true);                              \
@@ -27,7 +42,7 @@
 #define QW_TEST_GUILESS_MAIN(TestObject)                                      \
     int main(int argc, char** argv)                                           \
     {                                                                         \
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));      \
+        testsupport::UseGermanLocale();                                       \
         QCoreApplication app(argc, argv);                                     \
         TestObject tc;                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                            \
