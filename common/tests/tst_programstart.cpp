@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -215,12 +218,74 @@ private slots:
         QCOMPARE(r.out, QString());
     }
 
+    void readmeTabuloCommands_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QString readme = ReadText(DemoFile(QStringLiteral("README.md")));
+        static const QRegularExpression command(QStringLiteral("`build/run/bin/Tabulo (--import [^`]*)`"));
+        int rows = 0;
+        for (auto it = command.globalMatch(readme); it.hasNext(); ++rows) {
+            const QString line = it.next().captured(1);
+            QStringList args;
+            for (QString a : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (a.size() > 1 && a.startsWith(QLatin1Char('\'')) && a.endsWith(QLatin1Char('\'')))
+                    a = a.mid(1, a.size() - 2);
+                args << a;
+            }
+            QTest::newRow(qPrintable(line)) << args;
+        }
+        if (rows == 0)
+            QTest::newRow("the README names no Tabulo command") << QStringList();
+    }
+
+    // The README's Tabulo commands name their layout: they write the same
+    // year files under any locale.
+    void readmeTabuloCommands()
+    {
+        QFETCH(QStringList, args);
+        QVERIFY(!args.isEmpty());
+        const QString tag = QString::number(qHash(QString::fromUtf8(QTest::currentDataTag())));
+        std::map<QString, QByteArray> written[2];
+        const char* locales[2] = {"C", "de_DE.UTF-8"};
+        for (int i = 0; i < 2; ++i) {
+            const QString archive = path(QStringLiteral("readme-%1-%2/").arg(tag).arg(i));
+            QVERIFY(QDir().mkpath(archive));
+            QStringList a = args;
+            for (QString& x : a) {
+                if (x == QLatin1String("/tmp/demo"))
+                    x = archive;
+                else if (!x.startsWith(QLatin1Char('-')) && QFileInfo::exists(DemoFile(x)))
+                    x = DemoFile(x);
+            }
+            QProcessEnvironment env =
+                testsupport::JobEnvironment(path(QStringLiteral("config")), path(QStringLiteral("home")));
+            env.insert(QStringLiteral("LANG"), QLatin1String(locales[i]));
+            env.insert(QStringLiteral("LC_ALL"), QLatin1String(locales[i]));
+            env.remove(QStringLiteral("LANGUAGE"));
+            const testsupport::TBatchRun r = testsupport::RunBatch(testsupport::ProgramFile(QStringLiteral("Tabulo")), a, env);
+            QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("%1: exit %2\n%3").arg(QLatin1String(locales[i])).arg(r.exitCode).arg(r.err)));
+            for (const QString& f : QDir(archive).entryList({QStringLiteral("W*.WDT")}, QDir::Files)) {
+                QFile file(archive + f);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                written[i][f] = file.readAll();
+            }
+        }
+        QVERIFY(!written[0].empty());
+        QVERIFY(written[0] == written[1]);
+    }
+
     void fileSizeLimit_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("written");
         // %A: the archive folder, %S: a station folder holding the demo's months.
+        QTest::newRow("Nimbar --export-csv")
+            << QStringLiteral("Nimbar")
+            << QStringList{QStringLiteral("--export-csv"), QStringLiteral("%AArchiv.csv"), QStringLiteral("--from"),
+                           QStringLiteral("2024-01"), QStringLiteral("--to"), QStringLiteral("2024-12"),
+                           QStringLiteral("--data"), DemoFile(QStringLiteral("demo"))}
+            << QStringLiteral("Archiv.csv");
         QTest::newRow("Stavio --export")
             << QStringLiteral("Stavio")
             << QStringList{QStringLiteral("--export"), QStringLiteral("2024-03"), QStringLiteral("--station-dir"),
