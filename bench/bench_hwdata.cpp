@@ -4,8 +4,9 @@
 // month of the unchanged file (only its own records are read).
 //
 // "bench_hwdata --peak" instead reports the peak memory of a first extraction
-// from a small and then from a four times larger file.
+// and of the year export, each from a file and from one four times larger.
 #include "brisko/HwData.h"
+#include "brisko/HwExport.h"
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
@@ -16,7 +17,11 @@
 #include <cstring>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,32 +75,43 @@ long maxRssKiB()
     return ru.ru_maxrss;
 }
 
-// April 2023 from a file of a quarter of the records, then from the whole
-// file: what the second adds to the peak is what memory grows with the file.
+// The peak memory of one operation on a fresh history file of `count`
+// records, measured in a process of its own so that no earlier peak hides it:
+// the first extraction of April 2023 and the year export of 2023.
+void peakOf(int count)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return;
+    }
+    {
+        THistoryFile f(count);
+        brisko::TDataArray mon, last;
+        const long before = maxRssKiB();
+        brisko::THistoryReader().ReadHistoryMonth(f.QName, 4, 2023, mon, last);
+        const long afterMonth = maxRssKiB();
+        QTemporaryDir archive;
+        brisko::THistoryReader reader;
+        const int months = brisko::ExportYear(reader, f.QName, archive.filePath(QStringLiteral("W2023.WDT")), 2023,
+                                              false, {}, {});
+        const long afterYear = maxRssKiB();
+        std::printf("file of %d records (%.0f MiB): peak RSS %.1f MiB before; first extraction (%zu records) "
+                    "%.1f MiB; year export (%d months) %.1f MiB\n",
+                    count, count * 56.0 / 1048576, before / 1024.0, mon.size(), afterMonth / 1024.0, months,
+                    afterYear / 1024.0);
+        std::fflush(stdout);
+    }
+    ::_exit(0);
+}
+
 int peak()
 {
-    const int small = HistoryRecordCount / 4;
-    THistoryFile quarter(small);
-    brisko::TDataArray mon, last;
-    const long before = maxRssKiB();
-    int count = brisko::THistoryReader().ReadHistoryMonth(quarter.QName, 4, 2023, mon, last).Count;
-    const long afterSmall = maxRssKiB();
-    mon.clear();
-    mon.shrink_to_fit();
-    last.clear();
-    last.shrink_to_fit();
-    const THistoryFile& f = file();
-    const long beforeLarge = maxRssKiB();
-    count += brisko::THistoryReader().ReadHistoryMonth(f.QName, 4, 2023, mon, last).Count;
-    const long afterLarge = maxRssKiB();
-    std::printf("month April 2023: %zu records = %.1f MiB in memory\n", mon.size(),
-                (mon.size() + last.size()) * sizeof(brisko::TDataRecord) / 1048576.0);
-    std::printf("file of %d records (%.1f MiB): peak RSS %.1f -> %.1f MiB, the extraction added %.1f MiB\n", small,
-                small * 56.0 / 1048576, before / 1024.0, afterSmall / 1024.0, (afterSmall - before) / 1024.0);
-    std::printf("file of %d records (%.1f MiB): peak RSS %.1f -> %.1f MiB, the extraction added %.1f MiB\n",
-                HistoryRecordCount, HistoryRecordCount * 56.0 / 1048576, beforeLarge / 1024.0, afterLarge / 1024.0,
-                (afterLarge - beforeLarge) / 1024.0);
-    return count > 0 ? 0 : 1;
+    // Both files hold the whole of 2023; the larger one four times the records.
+    for (const int count : {HistoryRecordCount * 3 / 5, HistoryRecordCount * 12 / 5})
+        peakOf(count);
+    return 0;
 }
 
 }  // namespace
