@@ -25,7 +25,9 @@ namespace nimbar {
 
 namespace {
 
-enum TExit { exOk = 0, exNothing = 1, exUsage = 2 };
+using platform::exNothing;
+using platform::exOk;
+using platform::exUsage;
 
 const QString OptClimate = QStringLiteral("climate-table");
 const QString OptPdf = QStringLiteral("pdf");
@@ -54,16 +56,15 @@ bool ParseYear(const QString& text, int& year)
     return year >= 1 && year <= 65535;
 }
 
-// "JJJJ-MM".
+// "JJJJ-MM", as every command line of the suite reads it.
 bool ParseMonth(const QString& text, int& jahr, int& monat)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})-(\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    const auto m = platform::ParseBatchMonth(text, 1, 65535);
+    if (!m)
         return false;
-    jahr = m.captured(1).toInt();
-    monat = m.captured(2).toInt();
-    return jahr >= 1 && jahr <= 65535 && monat >= 1 && monat <= 12;
+    jahr = m->Year;
+    monat = m->Month;
+    return true;
 }
 
 // The output file, absolute; empty after saying why it cannot be written.
