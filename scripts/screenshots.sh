@@ -4,12 +4,20 @@
 # 3840x2160): doc/screenshots/<program>.png and <program>@2x.png, each the
 # window with its frame, reduced to a 256-colour palette.
 #
+# Then every window and dialog of the four programs and the shared dialogs,
+# at both ratios: the layout tests open each of them as a user would and,
+# run here under the window manager, keep a picture of each with its title
+# bar: BUILD_DIR/dialogs/ratio1/ and ratio2/ (<program>-<caption>.png; not
+# for the README). A test that finds a layout fault under the window manager
+# is named; its output is beside the pictures.
+#
 # Builds the four programs (Release) in their own build folder, runs each
 # under Xvfb (display :11) with openbox, with a throw-away HOME
 # (/tmp/Quellwerk-Demo, holding a copy of the demo data) and XDG_CONFIG_HOME,
 # so that no real settings or data are read or touched.
 #
 #   scripts/screenshots.sh [BUILD_DIR]     (default: build/screenshots)
+#   JOBS=N scripts/screenshots.sh          (build with N jobs; default: all cores)
 #
 # Needs Xvfb, openbox, xdotool and ImageMagick (Debian: xvfb openbox xdotool
 # imagemagick). Set KEEP_RAW=1 to keep the full-colour captures beside them.
@@ -36,8 +44,14 @@ fi
 
 echo "== Building (Release) in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target Nimbar Brisko Tabulo Stavio -j"$(nproc)"
+# The layout tests of the four programs and of the shared dialogs.
+layout_tests=(nimbar/Nimbar_ui_tst_layout brisko/Brisko_ui_tst_hwlayout tabulo/Tabulo_ui_tst_csvlayout
+  stavio/Stavio_ui_tst_wslayout common/common_tst_layout)
+targets=(Nimbar Brisko Tabulo Stavio)
+for t in "${layout_tests[@]}"; do targets+=("${t#*/}"); done
+cmake --build "$build" --target "${targets[@]}" -j"${JOBS:-$(nproc)}"
 bin=$build/bin
+dialogs=$build/dialogs
 
 # Everything runs in one throw-away home with a plain name, as the windows
 # show its paths: the demo data copied into its documents folder.
@@ -172,6 +186,29 @@ shoot() {  # program scale target argument...
   app_pid=""
 }
 
+# Every window and dialog, through the layout tests: each runs in a home of
+# its own, as under ctest, and keeps a picture of every window it checks.
+shoot_dialogs() {  # scale
+  local into=$dialogs/ratio$1 t name home
+  rm -rf "$into"
+  mkdir -p "$into"
+  for t in "${layout_tests[@]}"; do
+    name=${t#*/}
+    home=$work/testhome-$name-$1
+    mkdir -p "$home/.config" "$home/run"
+    chmod 700 "$home/run"
+    if ! (
+      cd "$work"
+      exec env DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$1" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LANGUAGE=de \
+        QW_SCREENSHOT_DIR="$into" "$build/$t"
+    ) >"$into/$name.log" 2>&1; then
+      echo "  note: $name found layout faults under the window manager: $into/$name.log" >&2
+    fi
+  done
+  echo "  $into: $(find "$into" -name '*.png' | wc -l) windows and dialogs"
+}
+
 mkdir -p "$out"
 for scale in 1 2; do
   if [ "$scale" = 1 ]; then
@@ -186,6 +223,7 @@ for scale in 1 2; do
   shoot Brisko "$scale" "$out/brisko$suffix.png" "$history"
   shoot Tabulo "$scale" "$out/tabulo$suffix.png" "$csv"
   shoot Stavio "$scale" "$out/stavio$suffix.png" "$station"
+  shoot_dialogs "$scale"
   stop_display
 done
-echo "== Done: $out"
+echo "== Done: $out and $dialogs"

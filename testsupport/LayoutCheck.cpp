@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -482,7 +485,10 @@ void captionFault(const QWidget& top, QStringList& faults)
         (top.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QRect g = top.geometry();
-    const QRect f = top.frameGeometry();
+    // A frame not known yet (or being redrawn) is none.
+    QRect f = top.frameGeometry();
+    if (!f.contains(g))
+        f = g;
     int bar = (g.top() - f.top()) - (f.bottom() - g.bottom());
     if (bar <= 0) {
         QStyleOptionTitleBar opt;
@@ -500,6 +506,34 @@ void captionFault(const QWidget& top, QStringList& faults)
                       .arg(describe(&top))
                       .arg(f.width())
                       .arg(need);
+}
+
+// With QW_SCREENSHOT_DIR set (scripts/screenshots.sh runs the layout tests
+// under a real window manager), each window checked is also kept as a
+// picture of the screen where its frame lies, title bar included:
+// <dir>/<program>-<caption>.png, numbered when the same window comes again.
+void keepScreenshot(const QWidget& top)
+{
+    const QString dir = qEnvironmentVariable("QW_SCREENSHOT_DIR");
+    QScreen* screen = top.screen();
+    if (dir.isEmpty() || !screen || !top.isVisible())
+        return;
+    // The window manager draws the frame after the window is mapped.
+    QTest::qWait(300);
+    const QRect frame = top.frameGeometry().intersected(screen->geometry());
+    const QRect at = frame.translated(-screen->geometry().topLeft());
+    const QPixmap shot = screen->grabWindow(0, at.x(), at.y(), at.width(), at.height());
+    QString name = top.windowTitle().isEmpty() ? top.objectName() : top.windowTitle();
+    if (name.isEmpty())
+        name = QString::fromLatin1(top.metaObject()->className());
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9ÄÖÜäöüß._ -]+"));
+    name = QCoreApplication::applicationName() + QLatin1Char('-') + name.replace(unsafe, QStringLiteral("_")).trimmed();
+    QDir().mkpath(dir);
+    QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(n));
+    if (!shot.save(path))
+        qWarning("could not keep the screenshot %s", qPrintable(path));
 }
 
 }  // namespace
@@ -532,6 +566,7 @@ QStringList LayoutFaults(const QWidget& top)
     }
     captionFault(top, faults);
     walk(&top, faults);
+    keepScreenshot(top);
     return faults;
 }
 

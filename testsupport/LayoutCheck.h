@@ -32,7 +32,11 @@
 //     boxes: high enough for their font;
 //   - siblings do not overlap, children stay inside their parent (except
 //     the content of scroll areas);
-//   - the window's frame lies inside its screen's available geometry.
+//   - the window's frame lies inside its screen's available geometry;
+//   - the caption fits the title bar beside the window's icon and three buttons.
+//
+// With QW_SCREENSHOT_DIR set, each window checked is also saved there as a
+// picture of its frame on the screen (scripts/screenshots.sh).
 #include <QApplication>
 #include <QLocale>
 #include <QString>
