@@ -5,13 +5,20 @@
 // is measured up to the filled year buffers: the analysis of the lines the
 // preview holds, every year of the range read, the file read again and
 // applied, as the window does after loading; a second measurement includes
-// loading the lines from the file, as the command line does. Writing the year
-// files is the year file's own benchmark. Loading the preview up to its first
-// paint (the file read and shown, as the window does) is compared with
-// QPlainTextEdit::setPlainText of the same text, and the analysis with a date
-// form, missing marks and units with the analysis by the general rules.
+// loading the lines from the file, as the command line does. The whole import
+// the user waits for, year files written durably with their backups, is
+// measured into an empty archive and into one that holds those years already,
+// in wall time against writing the same year files with no sync at all.
+// Loading the preview up to its first paint (the file read and shown, as the
+// window does) is compared with QPlainTextEdit::setPlainText of the same text,
+// and the analysis with a date form, missing marks and units with the analysis
+// by the general rules.
 #include "tabulo/CsvImport.h"
 #include "tabulo/PreviewEdit.h"
+#include "wetsub/WetSub.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QByteArray>
@@ -31,6 +38,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +128,84 @@ void BM_AnalyseAndImport(benchmark::State& state)
         AnalyseAndImport(lines);
 }
 
+tabulo::TCsvImport ImportAndSave(const QString& archive)
+{
+    const tabulo::TCsvLayout layout = GermanLayout();
+    const tabulo::TTextLines lines = tabulo::LoadText(File().Name, tabulo::MaxBatchBytes, tabulo::MaxBatchLines);
+    const tabulo::TAnalysis a = tabulo::AnalyseLines(lines, layout, Now);
+    if (!a.Ok)
+        std::abort();
+    tabulo::TCsvImport imp(archive, layout, a.Cols, a.DMin, a.DMax);
+    imp.ReadYears();
+    benchmark::DoNotOptimize(imp.ApplyFile(File().Name, Now, tabulo::MaxBatchBytes));
+    imp.Save(nullptr);
+    if (imp.Written() != imp.LastYear() - imp.FirstYear() + 1)
+        std::abort();
+    return imp;
+}
+
+void ClearFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+// The whole command-line import into an empty archive.
+void BM_ImportIntoEmpty(benchmark::State& state)
+{
+    const QString archive = File().Dir.filePath(QStringLiteral("leer"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearFolder(archive);
+        ::sync();
+        state.ResumeTiming();
+        ImportAndSave(archive);
+    }
+}
+
+// The same into an archive that holds every year (and its backup) already.
+void BM_ImportIntoFull(benchmark::State& state)
+{
+    const QString archive = File().Dir.filePath(QStringLiteral("voll"));
+    ClearFolder(archive);
+    ImportAndSave(archive);
+    ImportAndSave(archive);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
+        ImportAndSave(archive);
+    }
+}
+
+// The reference: the same year files written with no sync at all.
+void BM_WriteYearsNoSync(benchmark::State& state)
+{
+    static const std::vector<QByteArray> texts = [] {
+        const QString archive = File().Dir.filePath(QStringLiteral("texte"));
+        ClearFolder(archive);
+        const tabulo::TCsvImport imp = ImportAndSave(archive);
+        std::vector<QByteArray> t;
+        for (int y = imp.FirstYear(); y <= imp.LastYear(); ++y)
+            t.push_back(wetsub::YearFileText(std::uint16_t(y), imp.Year(y)));
+        return t;
+    }();
+    const QString archive = File().Dir.filePath(QStringLiteral("roh"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearFolder(archive);
+        ::sync();
+        state.ResumeTiming();
+        int y = 1900;
+        for (const QByteArray& t : texts) {
+            const QByteArray name = QFile::encodeName(archive + QStringLiteral("/W%1.WDT").arg(y++));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, t.constData(), size_t(t.size())) != t.size() || ::close(fd) != 0)
+                std::abort();
+        }
+    }
+}
+
 // The command line: the lines loaded first.
 void BM_LoadAnalyseAndImport(benchmark::State& state)
 {
@@ -182,6 +268,9 @@ void BM_AnalyseForms(benchmark::State& state)
 BENCHMARK(BM_GetlineStrtod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAnalyseAndImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportIntoFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WriteYearsNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseDefaults)->Unit(benchmark::kMillisecond);
@@ -199,6 +288,8 @@ int main(int argc, char** argv)
     bench::RunWithRatios({{"BM_AnalyseAndImport", "BM_GetlineStrtod"},
                           {"BM_LoadAnalyseAndImport", "BM_GetlineStrtod"},
                           {"BM_PreviewLoad", "BM_SetPlainText"},
-                          {"BM_AnalyseForms", "BM_AnalyseDefaults"}});
+                          {"BM_AnalyseForms", "BM_AnalyseDefaults"},
+                          {"BM_ImportIntoEmpty", "BM_WriteYearsNoSync"},
+                          {"BM_ImportIntoFull", "BM_ImportIntoEmpty"}});
     return 0;
 }

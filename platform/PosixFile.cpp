@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <fcntl.h>
 #include <dirent.h>
@@ -284,10 +286,12 @@ int RemoveStaleTemporaries(const QString& folder, std::chrono::seconds minAge)
     return removed;
 }
 
-int CreateTemporary(const QByteArray& target, QByteArray& tmp)
+namespace {
+
+// Once a run for each folder: a folder of many years is not listed for
+// every one of them.
+void cleanFolderOnce(const QByteArray& target)
 {
-    // Once a run for each folder: a folder of many years is not listed for
-    // every one of them.
     static QSet<QByteArray> cleaned;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
@@ -295,6 +299,13 @@ int CreateTemporary(const QByteArray& target, QByteArray& tmp)
         cleaned.insert(folder);
         RemoveStaleTemporaries(QFile::decodeName(folder));
     }
+}
+
+}  // namespace
+
+int CreateTemporary(const QByteArray& target, QByteArray& tmp)
+{
+    cleanFolderOnce(target);
     tmp = TemporaryTemplate(target);
     return ::mkostemp(tmp.data(), O_CLOEXEC);
 }
@@ -387,6 +398,240 @@ TCopyResult CopyAtomically(const QString& source, const QString& target)
     }
     r.Outcome = TCopyResult::Copied;
     return r;
+}
+
+namespace {
+
+// The new content into `tmp`, a file of ours that no one else names (a
+// backup's old file), written in place.
+int writeInto(const QByteArray& tmp, QByteArrayView data, const struct stat* like)
+{
+    TFileHandle out(::open(tmp.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!out.valid())
+        return errno;
+    struct stat st {};
+    if (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return EINVAL;
+    takeModeOf(out.get(), like);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t w = ::pwrite(out.get(), data.data() + done, size_t(data.size() - done), off_t(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return w == 0 ? EIO : errno;
+        done += w;
+    }
+    if (::ftruncate(out.get(), off_t(data.size())) != 0)
+        return errno;
+    if (::close(out.release()) != 0 && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
+int StageWrite(const QString& target, QByteArrayView data, TStagedFile& staged, const QByteArray& reuse)
+{
+    staged = TStagedFile();
+    const QByteArray name = nativeName(target);
+    if (name.isEmpty()) {
+        if (!reuse.isEmpty())
+            ::unlink(reuse.constData());
+        return ENOENT;
+    }
+    struct stat st {};
+    const bool exists = ::stat(name.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (!reuse.isEmpty())
+            ::unlink(reuse.constData());
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (!reuse.isEmpty()) {
+        if (writeInto(reuse, data, exists ? &st : nullptr) == 0) {
+            staged.Temp = reuse;
+            staged.Target = name;
+            return 0;
+        }
+        ::unlink(reuse.constData());  // not writable as it is: a new file instead
+    }
+    QByteArray tmp;
+    TFileHandle out(CreateTemporary(name, tmp));
+    if (!out.valid())
+        return errno;
+    takeModeOf(out.get(), exists ? &st : nullptr);
+    int e = WriteFull(out.get(), data.data(), data.size()) ? 0 : errno;
+    if (e == 0 && ::close(out.release()) != 0 && errno != EINTR)
+        e = errno;
+    if (e != 0) {
+        out.reset();
+        ::unlink(tmp.constData());
+        return e;
+    }
+    staged.Temp = tmp;
+    staged.Target = name;
+    return 0;
+}
+
+namespace {
+
+// A free name of TemporaryTemplate's form for a hard link (which mkostemp
+// cannot make): six random characters, tried again while taken.
+int linkAsTemporary(const QByteArray& from, const QByteArray& target, QByteArray& tmp)
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    cleanFolderOnce(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = TemporaryTemplate(target);
+        for (qsizetype i = tmp.size() - 6; i < tmp.size(); ++i)
+            tmp[i] = chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+        if (::link(from.constData(), tmp.constData()) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    tmp.clear();
+    return EEXIST;
+}
+
+bool sameInode(const QByteArray& name, const struct stat& st)
+{
+    struct stat l {};
+    return ::lstat(name.constData(), &l) == 0 && l.st_dev == st.st_dev && l.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+TCopyResult LinkBackup(const QString& target, const QString& backup, QByteArray& reusable)
+{
+    reusable.clear();
+    TCopyResult r;
+    const QByteArray name = nativeName(target);
+    const QByteArray bak = nativeName(backup);
+    if (name.isEmpty() || bak.isEmpty()) {
+        r.Error = ENOENT;
+        return r;
+    }
+    {
+        TFileHandle in(OpenRegularForRead(target, r.Stat));
+        if (!in.valid()) {
+            const int e = errno;
+            if (e == 0)
+                r.Outcome = TCopyResult::SourceNotRegular;
+            else if (e == ENOENT || e == ENOTDIR)
+                r.Outcome = TCopyResult::NoSource;  // a new file: no backup to make
+            else
+                r.Error = e;
+            return r;
+        }
+    }
+    const struct stat src = r.Stat;
+    struct stat bst {};
+    const bool haveBackup = ::lstat(bak.constData(), &bst) == 0;
+    if (haveBackup && !S_ISREG(bst.st_mode)) {
+        r.Outcome = TCopyResult::TargetNotRegular;
+        r.Stat = bst;
+        return r;
+    }
+    // The backup already is a second name of the file (a save that stopped
+    // after linking it): a complete copy of the content to be replaced.
+    if (haveBackup && bst.st_dev == src.st_dev && bst.st_ino == src.st_ino) {
+        r.Outcome = TCopyResult::Copied;
+        return r;
+    }
+    // The old backup's file, when nothing else names it, is kept under a
+    // temporary name to take a new content later: a file freed and another
+    // made costs more than the writing on a file system that avoids reusing
+    // inodes it has just freed.
+    if (haveBackup && bst.st_nlink == 1 && bst.st_dev == src.st_dev &&
+        (linkAsTemporary(bak, name, reusable) != 0 || !sameInode(reusable, bst))) {
+        if (!reusable.isEmpty())
+            ::unlink(reusable.constData());
+        reusable.clear();
+    }
+    const auto dropReusable = [&] {
+        if (!reusable.isEmpty())
+            ::unlink(reusable.constData());  // the backup still has its name: nothing is freed
+        reusable.clear();
+    };
+    // The backup is replaced in one rename by a second name of the old file:
+    // a complete copy at every moment, without a byte copied or synced, since
+    // the old file is only ever replaced by rename, never written in place.
+    QByteArray linked;
+    int e = linkAsTemporary(name, bak, linked);
+    if (e == 0 && !sameInode(linked, src))
+        e = EAGAIN;  // replaced meanwhile: what was linked is not the file read
+    if (e == 0 && ::rename(linked.constData(), bak.constData()) != 0)
+        e = errno;
+    if (e != 0) {
+        if (!linked.isEmpty())
+            ::unlink(linked.constData());
+        dropReusable();
+        if (e != EPERM && e != EMLINK && e != EOPNOTSUPP && e != EXDEV) {
+            r.Error = e;
+            return r;
+        }
+        // No hard links here (a FAT stick, a share): a complete copy.
+        return CopyAtomically(target, backup);
+    }
+    r.Outcome = TCopyResult::Copied;
+    return r;
+}
+
+int SyncStaged(const TStagedFile* files, std::size_t count)
+{
+    // One sync of each file system that holds them: a sync per file would
+    // wait for the disk once per file.
+    std::vector<dev_t> synced;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (files[i].Temp.isEmpty())
+            continue;
+        const TFileHandle fd(::open(files[i].Temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+            return errno;
+        if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end())
+            continue;
+        if (::syncfs(fd.get()) != 0) {
+            if (errno != ENOSYS && errno != EINVAL)
+                return errno;
+            // A file system that cannot: each of its files on its own.
+            for (std::size_t k = i; k < count; ++k) {
+                if (files[k].Temp.isEmpty())
+                    continue;
+                const TFileHandle f(::open(files[k].Temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+                struct stat fst {};
+                if (!f.valid() || ::fstat(f.get(), &fst) != 0)
+                    return errno;
+                if (fst.st_dev != st.st_dev)
+                    continue;
+                if (const int e = SyncFile(f.get()))
+                    return e;
+            }
+        }
+        synced.push_back(st.st_dev);
+    }
+    return 0;
+}
+
+int CommitStaged(TStagedFile& staged)
+{
+    if (staged.Temp.isEmpty())
+        return 0;
+    if (::rename(staged.Temp.constData(), staged.Target.constData()) != 0) {
+        const int e = errno;
+        DiscardStaged(staged);
+        return e;
+    }
+    staged.Temp.clear();
+    return 0;
+}
+
+void DiscardStaged(TStagedFile& staged)
+{
+    if (!staged.Temp.isEmpty())
+        ::unlink(staged.Temp.constData());
+    staged.Temp.clear();
 }
 
 }  // namespace platform

@@ -153,4 +153,42 @@ struct TCopyResult {
 // nothing) at the target is replaced. Unless Copied, nothing is left behind.
 TCopyResult CopyAtomically(const QString& source, const QString& target);
 
+// Saves of many files at once (a batch of years) in steps: the backups are
+// made first (LinkBackup), each file's new content goes into its temporary
+// file (StageWrite); when all are staged one SyncStaged makes them durable
+// together, then each is renamed over its target (CommitStaged) and the
+// folder is synced once (SyncFolderOf). Until its commit a target is as it
+// was.
+struct TStagedFile {
+    QByteArray Temp;    // the temporary file, empty when nothing is staged
+    QByteArray Target;  // what it replaces
+};
+// Replaces `backup` by a second name (a hard link) of `target` (no link: see
+// WriteTarget) in one rename: a complete copy at every moment with nothing
+// copied or synced, since the old target is only ever replaced by rename,
+// never written in place. A backup that already is a second name of the
+// target counts as made. Where the file system has no hard links:
+// CopyAtomically. The result is the backup's outcome (as CopyAtomically's); a
+// target that does not exist needs no backup (NoSource).
+// When the old backup's file had no other name, it is kept under a temporary
+// name, `reusable`, for StageWrite to take the new content once the folder is
+// synced (before that, a crash could bring the old backup back under its
+// name, so it must not be written). Whoever gets a reusable name either
+// passes it to StageWrite or removes it.
+TCopyResult LinkBackup(const QString& target, const QString& backup, QByteArray& reusable);
+// The new content of `target` (no link: see WriteTarget), written as
+// WriteAtomically writes it, neither synced nor renamed: into `reuse` (a
+// temporary file of LinkBackup) when given, else into a new temporary file.
+// 0, or errno with nothing left behind (`reuse` removed too).
+int StageWrite(const QString& target, QByteArrayView data, TStagedFile& staged, const QByteArray& reuse = {});
+// Makes the staged files' content durable: one sync of each file system that
+// holds them (each file synced on its own where the system cannot). 0 or the
+// errno of a failed sync.
+int SyncStaged(const TStagedFile* files, std::size_t count);
+// Renames the staged file over its target: 0, or errno with the temporary
+// file removed.
+int CommitStaged(TStagedFile& staged);
+// Removes a staged file that is not to be committed.
+void DiscardStaged(TStagedFile& staged);
+
 }  // namespace platform

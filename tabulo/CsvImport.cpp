@@ -594,22 +594,19 @@ void TCsvImport::Save(const std::function<bool(const QString& question)>& askWit
     if (FYears.empty())
         ReadYears();
     FWritten = 0;
+    // All years in one save: written, made durable together, then renamed.
+    std::vector<wetsub::TYearToSave> years;
+    years.reserve(FYears.size());
     for (int y = FFirstYear; y <= FLastYear; ++y) {
-        const QString file = YearFile(y);
-        bool saved = false;
-        QString reason;
-        try {
-            const std::size_t i = std::size_t(y - FFirstYear);
-            saved = wetsub::SaveChangedYear(file, std::uint16_t(y), FBase[i], FStamps[i], FYears[i],
-                                            wetsub::TBackup::Copy, askWithoutBackup, askWithoutBackup);
-            if (!saved)
-                reason = QStringLiteral("Ohne Sicherungskopie nicht gespeichert.");
-        } catch (const platform::EInOutError& e) {
-            reason = e.Message();
-        }
-        if (!saved)
-            throw platform::EInOutError(WriteErrorText(file, reason, FFirstYear, y, FLastYear));
-        ++FWritten;
+        const std::size_t i = std::size_t(y - FFirstYear);
+        years.push_back({YearFile(y), std::uint16_t(y), &FBase[i], &FStamps[i], &FYears[i]});
+    }
+    const wetsub::TSaveYearsResult r =
+        wetsub::SaveChangedYears(years, wetsub::TBackup::Copy, askWithoutBackup, askWithoutBackup);
+    FWritten = r.Written;
+    if (r.Written < int(years.size())) {
+        const int failed = FFirstYear + r.Written;
+        throw platform::EInOutError(WriteErrorText(YearFile(failed), r.Reason, FFirstYear, failed, FLastYear));
     }
 }
 

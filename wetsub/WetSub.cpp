@@ -742,12 +742,8 @@ void WriteAll(int fd, const QByteArray& data, const QString& fileName)
         throwWriteError(fileName, platform::ErrnoText(e));
 }
 
-}  // namespace detail
-
-void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
+QString YearWriteTarget(const QString& fileName)
 {
-    const QByteArray text = YearFileText(year, buf);
-
     // A link is followed: the file it names is replaced, the link stays.
     const QString finalName = platform::WriteTarget(fileName);
     const QFileInfo target(finalName);
@@ -760,6 +756,15 @@ void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp
     // owner took the write permission away on purpose.
     if (exists && (!(target.permissions() & QFileDevice::WriteOwner) || !target.isWritable()))
         throwWriteError(fileName, QStringLiteral("Die Datei ist schreibgeschützt"));
+    return finalName;
+}
+
+}  // namespace detail
+
+void WriteYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf)
+{
+    const QByteArray text = YearFileText(year, buf);
+    const QString finalName = detail::YearWriteTarget(fileName);
 
     // The new text replaces the file only once every byte is on the disk: a
     // failure on the way leaves the previous file as it was.

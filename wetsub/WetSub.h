@@ -173,6 +173,10 @@ namespace detail {
 // Writes every byte to fd and syncs it to the disk; a failure throws
 // platform::EInOutError naming fileName with the system's reason in German.
 void WriteAll(int fd, const QByteArray& data, const QString& fileName);
+// The file a save of the year file fileName replaces (a link followed), after
+// WriteYearFile's checks: a folder or no regular file, a missing folder and a
+// read-only year file throw platform::EInOutError.
+QString YearWriteTarget(const QString& fileName);
 }  // namespace detail
 
 // Windows-1252 <-> text. Unmappable characters become '?'.

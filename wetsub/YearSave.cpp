@@ -3,7 +3,7 @@
 #include "platform/IoError.h"
 #include "platform/PosixFile.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <algorithm>
 #include <ctime>
 
 #include <cerrno>
@@ -39,9 +41,14 @@ QString notRegularText(const struct stat& st)
     return platform::NotRegularFileText() + QStringLiteral(" (ein Gerät oder eine Pipe)");
 }
 
+// Tells another program's changes from ours, within this run only: two
+// seeded 64-bit hashes are as safe against a chance match as a cryptographic
+// one and cost a fraction of it on an import of hundreds of years.
 QByteArray hashOf(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const std::size_t h[2] = {qHash(QByteArrayView(bytes), std::size_t(0x9E3779B97F4A7C15ull)),
+                              qHash(QByteArrayView(bytes), std::size_t(0xC2B2AE3D27D4EB4Full))};
+    return QByteArray(reinterpret_cast<const char*>(h), sizeof h);
 }
 
 [[noreturn]] void throwNotRegular(const QString& fileName, const struct stat& st)
@@ -50,16 +57,12 @@ QByteArray hashOf(const QByteArray& bytes)
         platform::IoErrorText(QStringLiteral("Anlegen der Sicherheitskopie"), fileName, notRegularText(st)));
 }
 
-// Replaces the backup by a copy of the year file (platform::CopyAtomically:
-// there is never a moment without a whole backup). Empty on success, else the
-// reason the backup could not be made; nothing is left behind then. A year
-// file that vanished needs no backup (empty result, *copied false).
-QString replaceBackup(const QString& fileName, const QString& bak, bool* copied)
+// The reason a backup could not be made, from its outcome: empty when it was
+// made or none was needed (a year file that vanished needs none).
+QString backupReason(const QString& fileName, const platform::TCopyResult& r)
 {
-    *copied = false;
-    const platform::TCopyResult r = platform::CopyAtomically(fileName, bak);
     switch (r.Outcome) {
-    case platform::TCopyResult::Copied: *copied = true; return QString();
+    case platform::TCopyResult::Copied: return QString();
     case platform::TCopyResult::NoSource: return QString();  // no year file (or no folder) yet
     case platform::TCopyResult::SourceNotRegular: throwNotRegular(fileName, r.Stat);
     // A folder, a link or a device where the backup goes is someone else's.
@@ -68,6 +71,19 @@ QString replaceBackup(const QString& fileName, const QString& bak, bool* copied)
     case platform::TCopyResult::Failed: break;
     }
     return platform::ErrnoText(r.Error);
+}
+
+// Replaces the backup by a copy of the year file (platform::CopyAtomically:
+// there is never a moment without a whole backup). Empty on success, else the
+// reason the backup could not be made; nothing is left behind then.
+QString replaceBackup(const QString& fileName, const QString& bak)
+{
+    return backupReason(fileName, platform::CopyAtomically(fileName, bak));
+}
+
+bool sameFileName(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 }  // namespace
@@ -201,6 +217,17 @@ QString BackupFileName(const QString& fileName)
     return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".BAK");
 }
 
+QString IoErrorTextFor(const QString& fileName, int error)
+{
+    return platform::IoErrorText(QStringLiteral("Schreiben"), fileName, platform::ErrnoText(error));
+}
+
+QString NotSavedWithoutBackupText(const QString& backupName, const QString& reason)
+{
+    return QStringLiteral("Ohne Sicherungskopie nicht gespeichert. ") + QDir::toNativeSeparators(backupName) +
+           QStringLiteral(": ") + reason + QStringLiteral(".");
+}
+
 QString NoBackupQuestion(const QString& backupName, const QString& reason)
 {
     return QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n") +
@@ -213,9 +240,8 @@ bool SaveYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp&
 {
     if (backup == TBackup::Copy) {
         const QString bak = BackupFileName(fileName);
-        if (QFileInfo(bak).absoluteFilePath() != QFileInfo(fileName).absoluteFilePath()) {
-            bool copied = false;
-            const QString reason = replaceBackup(fileName, bak, &copied);
+        if (!sameFileName(bak, fileName)) {
+            const QString reason = replaceBackup(fileName, bak);
             if (!reason.isEmpty() && !(askSaveWithoutBackup && askSaveWithoutBackup(NoBackupQuestion(bak, reason))))
                 return false;
         }
@@ -465,6 +491,137 @@ bool UpdateYearFile(const QString& fileName, std::uint16_t year, const std::func
     if (!change(*buf))
         return false;
     return SaveYearFile(fileName, year, *buf, backup, askSaveWithoutBackup);
+}
+
+std::size_t YearsPerSync()
+{
+    // Each year of a group holds its lock's descriptor; the rest of the
+    // program keeps a few dozen.
+    struct rlimit l {};
+    if (::getrlimit(RLIMIT_NOFILE, &l) != 0 || l.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    const std::size_t cur = std::size_t(l.rlim_cur);
+    return std::clamp<std::size_t>(cur > 64 ? cur - 64 : 0, 8, 4096);
+}
+
+TSaveYearsResult SaveChangedYears(const std::vector<TYearToSave>& years, TBackup backup, const TMergeQuestion& ask,
+                                  const std::function<bool(const QString& question)>& askSaveWithoutBackup)
+{
+    TSaveYearsResult res;
+    const std::size_t n = years.size();
+    const std::size_t group = YearsPerSync();
+    for (std::size_t first = 0; first < n; first += group) {
+        const std::size_t end = std::min(n, first + group);
+        struct TStaged {
+            TYearLock Lock;
+            QString Target;
+            QByteArray Text;
+            QByteArray Reusable;  // the old backup's file, to take the new content
+            platform::TStagedFile Year;
+        };
+        std::vector<TStaged> staged(end - first);
+        const auto at = [&](std::size_t i) -> TStaged& { return staged[i - first]; };
+        std::size_t ready = first;  // years [first, ready) go on to the next step
+        QString reason;
+
+        // Locked, merged, backed up.
+        for (; ready < end; ++ready) {
+            const TYearToSave& y = years[ready];
+            TStaged& st = at(ready);
+            try {
+                st.Lock = TYearLock(y.FileName, y.Year);
+                const TYearStamp now = YearFileStamp(y.FileName);
+                if (now.Exists && !now.SameContent(*y.Stamp)) {
+                    auto fresh = std::make_unique<TDatBufTyp>();
+                    TYearStamp freshStamp;
+                    if (ReadYearFileStamped(y.FileName, y.Year, *fresh, freshStamp)) {
+                        MergeYear(*y.Base, *y.Mine, *fresh, y.Year, ask);
+                        *y.Stamp = freshStamp;
+                    }
+                }
+                st.Target = detail::YearWriteTarget(y.FileName);
+                st.Text = YearFileText(y.Year, *y.Mine);
+                const QString bak = BackupFileName(y.FileName);
+                if (backup == TBackup::Copy && !sameFileName(bak, y.FileName)) {
+                    const QString why = backupReason(y.FileName, platform::LinkBackup(st.Target, bak, st.Reusable));
+                    if (!why.isEmpty() && !(askSaveWithoutBackup && askSaveWithoutBackup(NoBackupQuestion(bak, why)))) {
+                        reason = NotSavedWithoutBackupText(bak, why);
+                        break;
+                    }
+                }
+            } catch (const platform::EInOutError& e) {
+                reason = e.Message();
+                break;
+            }
+        }
+        // The backups' new names are made durable before any old backup's
+        // file takes new content: until then a crash could bring it back.
+        bool reuse = false;
+        for (std::size_t i = first; i < ready; ++i)
+            reuse = reuse || !at(i).Reusable.isEmpty();
+        if (reuse && platform::SyncFolderOf(years[first].FileName) != 0)
+            for (std::size_t i = first; i < ready; ++i) {
+                if (!at(i).Reusable.isEmpty())
+                    ::unlink(at(i).Reusable.constData());
+                at(i).Reusable.clear();
+            }
+        // The new content of each, not yet synced.
+        std::size_t written = first;
+        for (; written < ready; ++written) {
+            TStaged& st = at(written);
+            if (const int e = platform::StageWrite(st.Target, st.Text, st.Year, st.Reusable)) {
+                st.Reusable.clear();
+                reason = IoErrorTextFor(years[written].FileName, e);
+                break;
+            }
+            st.Reusable.clear();
+        }
+        for (std::size_t i = written; i < ready; ++i)
+            if (!at(i).Reusable.isEmpty())
+                ::unlink(at(i).Reusable.constData());
+        if (written < ready)
+            ready = written;
+
+        // All made durable at once, then each put in place: the years before
+        // one that failed are written, as one after the other would be.
+        std::vector<platform::TStagedFile> files;
+        for (std::size_t i = first; i < ready; ++i)
+            files.push_back(at(i).Year);
+        const auto discard = [&](std::size_t from) {
+            for (std::size_t i = from; i < ready; ++i)
+                platform::DiscardStaged(at(i).Year);
+        };
+        if (const int e = platform::SyncStaged(files.data(), files.size())) {
+            discard(first);
+            res.Reason = IoErrorTextFor(years[first].FileName, e);
+            return res;
+        }
+        for (std::size_t i = first; i < ready; ++i) {
+            if (const int e = platform::CommitStaged(at(i).Year); e != 0) {
+                discard(i);
+                platform::SyncFolderOf(years[first].FileName);
+                res.Reason = IoErrorTextFor(years[i].FileName, e);
+                return res;
+            }
+            ++res.Written;
+        }
+        if (ready > first) {
+            if (const int e = platform::SyncFolderOf(years[first].FileName); e == EIO) {
+                res.Reason = IoErrorTextFor(years[first].FileName, e);
+                return res;
+            }
+        }
+        for (std::size_t i = first; i < ready; ++i) {
+            const TYearToSave& y = years[i];
+            *y.Base = *y.Mine;
+            *y.Stamp = StampOfText(y.FileName, at(i).Text);
+        }
+        if (ready < end) {
+            res.Reason = reason;
+            return res;
+        }
+    }
+    return res;
 }
 
 int RemoveStaleSaveFiles(const QString& fileName, std::chrono::seconds minAge)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace wetsub {
 
@@ -21,7 +22,7 @@ struct TYearStamp {
     bool Exists = false;
     qint64 Size = 0;
     qint64 MTimeNs = 0;   // modification time, nanoseconds since the epoch
-    QByteArray Hash;      // SHA-256 of the content
+    QByteArray Hash;      // a 128-bit hash of the content
     // Changed content: existence, size or hash differ (a new modification
     // time alone, as after rewriting the same bytes, is no change).
     bool SameContent(const TYearStamp& other) const
@@ -160,6 +161,39 @@ bool SaveChangedYear(const QString& fileName, std::uint16_t year, TDatBufTyp& ba
                      TDatBufTyp& mine, TBackup backup, const TMergeQuestion& ask,
                      const std::function<bool(const QString& question)>& askSaveWithoutBackup,
                      bool* merged = nullptr);
+
+// One year of SaveChangedYears: as SaveChangedYear's arguments.
+struct TYearToSave {
+    QString FileName;
+    std::uint16_t Year = 0;
+    TDatBufTyp* Base = nullptr;
+    TYearStamp* Stamp = nullptr;
+    TDatBufTyp* Mine = nullptr;
+};
+struct TSaveYearsResult {
+    int Written = 0;  // the first Written years were saved
+    QString Reason;   // when fewer than all: why the next one was not
+};
+// Years saved together, each as SaveChangedYear saves it, at far less cost
+// than one after the other: in groups of YearsPerSync() years, every year of
+// a group is locked and merged and its backup replaced by a hard link to the
+// old file where the file system allows it (platform::LinkBackup); the folder
+// is synced once when old backups' files are to be reused, then every year's
+// new content goes into its temporary file, one sync makes them all durable,
+// they are renamed and the folder is synced once more.
+// Each year keeps its lock from reading to its rename. A year that cannot be
+// saved (a failed write, the question about a backup answered no) ends the
+// save: the years before it are written, it and the ones after it are not.
+// Years of one group: each holds its lock's descriptor until the group is
+// renamed, so the group stays well below the process's descriptor limit.
+std::size_t YearsPerSync();
+TSaveYearsResult SaveChangedYears(const std::vector<TYearToSave>& years, TBackup backup, const TMergeQuestion& ask,
+                                  const std::function<bool(const QString& question)>& askSaveWithoutBackup);
+// "E/A-Fehler beim Schreiben von …" with the system's reason.
+QString IoErrorTextFor(const QString& fileName, int error);
+// Why a year was not saved when its backup could not be made and the user
+// said no: "Ohne Sicherungskopie nicht gespeichert. <backup>: <reason>."
+QString NotSavedWithoutBackupText(const QString& backupName, const QString& reason);
 
 // The read-modify-write of a program that changes some days: under the
 // year's lock the year is read (ReadYearForUpdate), `change` changes it

@@ -334,9 +334,11 @@ private slots:
         const QString line = QStringLiteral("E/A-Fehler beim Schreiben von \"") + archive + written +
                              QStringLiteral("\": Die Datei überschreitet die zulässige Größe.");
         QVERIFY2(r.err.split(QLatin1Char('\n')).contains(line), qPrintable(r.err));
-        // Nothing but the year's lock file, which stays by design.
+        // Nothing but the years' lock files, which stay by design (an import
+        // locks all its years before it writes the first).
         QStringList left = entries(archive);
-        left.removeAll(QFileInfo(wetsub::YearLockFileName(archive + written)).fileName());
+        for (int y = 2023; y <= 2025; ++y)
+            left.removeAll(QFileInfo(wetsub::YearLockFileName(archive + QStringLiteral("W%1.WDT").arg(y))).fileName());
         QCOMPARE(left, QStringList());
         QCOMPARE(entries(station), stationBefore);
     }

@@ -364,30 +364,51 @@ private slots:
     }
 
     // A year that cannot be written stops the save; the message names the
-    // file and the years written and not written, and later years stay as they were.
+    // file and the reason, and the years written and not written, and later
+    // years stay as they were.
+    void writeFailsMidway_data()
+    {
+        QTest::addColumn<QString>("obstacle");  // a folder put there after reading
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("year file") << "W2022.WDT"
+                                   << "E/A-Fehler beim Schreiben von \"%1W2022.WDT\": Der Name bezeichnet einen Ordner.";
+        QTest::newRow("backup, not saved without")
+            << "W2022.BAK" << "Ohne Sicherungskopie nicht gespeichert. %1W2022.BAK: Der Name bezeichnet einen Ordner.";
+    }
+
     void writeFailsMidway()
     {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
         const QString archive = newArchive();
+        const wetsub::TDatBufTyp old2022 = yearWith(2022, {{5, 5, 1, 2, 3, 4, 1000}});
+        if (obstacle.endsWith(QLatin1String(".BAK")))
+            wetsub::WriteYearFile(archive + "W2022.WDT", 2022, old2022);
         const QString file = csv("01.01.2021;1;2;3;4;1000\n01.01.2023;1;2;3;4;1000\n");
         const TAnalysis a = AnalyseLines(LoadTextLines(file), TCsvLayout(), Now);
         QVERIFY(a.Ok);
         TCsvImport imp(archive, TCsvLayout(), a.Cols, a.DMin, a.DMax);
         imp.ApplyFile(file, Now);
-        QVERIFY(QDir().mkpath(archive + "W2022.WDT"));  // a folder put where the year file belongs, after reading
+        QVERIFY(QDir().mkpath(archive + obstacle));
+        QStringList asked;
         try {
-            imp.Save([](const QString&) { return true; });
+            imp.Save([&](const QString& q) {
+                asked << q;
+                return false;
+            });
             QFAIL("no exception");
         } catch (const platform::EInOutError& e) {
-            const QString& m = e.Message();
-            QVERIFY2(m.startsWith(QStringLiteral("Die Jahresdatei %1W2022.WDT konnte nicht geschrieben werden:\n")
-                                      .arg(archive)),
-                     qPrintable(m));
-            QVERIFY2(m.endsWith(QStringLiteral("\nSchon geschrieben: 2021. Nicht geschrieben: 2022 bis 2023.")),
-                     qPrintable(m));
+            QCOMPARE(e.Message(), QStringLiteral("Die Jahresdatei %1W2022.WDT konnte nicht geschrieben werden:\n")
+                                          .arg(archive) +
+                                      reason.arg(archive) +
+                                      QStringLiteral("\nSchon geschrieben: 2021. Nicht geschrieben: 2022 bis 2023."));
         }
+        QCOMPARE(asked.size(), obstacle.endsWith(QLatin1String(".BAK")) ? 1 : 0);
         QCOMPARE(imp.Written(), 1);
         QVERIFY(QFile::exists(archive + "W2021.WDT"));
         QVERIFY(!QFile::exists(archive + "W2023.WDT"));
+        if (obstacle.endsWith(QLatin1String(".BAK")))
+            QCOMPARE(readAll(archive + "W2022.WDT"), wetsub::YearFileText(2022, old2022));
     }
 
     void writeErrorTexts_data()

@@ -148,6 +148,36 @@ QStringList leftovers(const QString& folder)
                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Years as an importer holds them for SaveChangedYears: each as read, with
+// its stamp, and the changed copy.
+struct TBatch {
+    std::vector<std::unique_ptr<TDatBufTyp>> Base, Mine;
+    std::vector<TYearStamp> Stamps;
+    std::vector<TYearToSave> Years;
+    TBatch(const QString& folder, int first, int last)
+    {
+        for (int y = first; y <= last; ++y) {
+            const QString name = folder + QStringLiteral("/W%1.WDT").arg(y);
+            Base.push_back(std::make_unique<TDatBufTyp>());
+            Stamps.emplace_back();
+            ReadYearForUpdate(name, quint16(y), *Base.back(), Stamps.back());
+            Mine.push_back(std::make_unique<TDatBufTyp>(*Base.back()));
+        }
+        for (int y = first; y <= last; ++y) {
+            const std::size_t i = std::size_t(y - first);
+            Years.push_back({folder + QStringLiteral("/W%1.WDT").arg(y), quint16(y), Base[i].get(), &Stamps[i],
+                             Mine[i].get()});
+        }
+    }
+    void SetT(double t)
+    {
+        for (const TYearToSave& y : Years)
+            for (int m = 1; m <= 12; ++m)
+                for (int d = 1; d <= DaysOfMonth(m, y.Year); ++d)
+                    (*y.Mine)(m, d).T = t;
+    }
+};
+
 }  // namespace
 
 class TestYearSave : public QObject {
@@ -770,6 +800,170 @@ private slots:
             QCOMPARE((*b)(m, d).TMin, -double(i) - 1);
             QCOMPARE((*b)(m, d).TMax, double(i) + 1);
             QCOMPARE((*b)(m, d).T, 1.0);
+        }
+    }
+
+    // Many years saved together: each as one save would leave it, the
+    // backups complete copies of the old files, nothing else left behind.
+    void batchSaveKeepsBackups()
+    {
+        const QString dir = FDir.path();
+        for (int y = 2020; y <= 2021; ++y)
+            WriteYearFile(dir + QStringLiteral("/W%1.WDT").arg(y), quint16(y), *yearWith(y, 1.0));
+        TBatch first(dir, 2020, 2023);
+        first.SetT(2.0);
+        const TSaveYearsResult r1 = SaveChangedYears(first.Years, TBackup::Copy, nullptr, nullptr);
+        QCOMPARE(r1.Written, 4);
+        QCOMPARE(r1.Reason, QString());
+        for (int y = 2020; y <= 2023; ++y) {
+            const QString wdt = dir + QStringLiteral("/W%1.WDT").arg(y), bak = dir + QStringLiteral("/W%1.BAK").arg(y);
+            QCOMPARE(readAll(wdt), YearFileText(quint16(y), *yearWith(y, 2.0)));
+            QCOMPARE(QFileInfo::exists(bak), y <= 2021);  // new years need no backup
+            if (y <= 2021)
+                QCOMPARE(readAll(bak), YearFileText(quint16(y), *yearWith(y, 1.0)));
+            QVERIFY(first.Stamps[std::size_t(y - 2020)].SameContent(YearFileStamp(wdt)));
+            QCOMPARE(YearFileText(quint16(y), *first.Base[std::size_t(y - 2020)]), readAll(wdt));
+        }
+        // A second name of an old backup keeps its content: backups are
+        // replaced by rename, never written in place.
+        const QString link = dir + QStringLiteral("/alt");
+        QVERIFY(::link(QFile::encodeName(dir + QStringLiteral("/W2020.BAK")).constData(),
+                       QFile::encodeName(link).constData()) == 0);
+        first.SetT(3.0);
+        QCOMPARE(SaveChangedYears(first.Years, TBackup::Copy, nullptr, nullptr).Written, 4);
+        QCOMPARE(readAll(link), YearFileText(2020, *yearWith(2020, 1.0)));
+        for (int y = 2020; y <= 2023; ++y) {
+            QCOMPARE(readAll(dir + QStringLiteral("/W%1.BAK").arg(y)), YearFileText(quint16(y), *yearWith(y, 2.0)));
+            QCOMPARE(readAll(dir + QStringLiteral("/W%1.WDT").arg(y)), YearFileText(quint16(y), *yearWith(y, 3.0)));
+        }
+        const QStringList temps = QDir(dir).entryList({QStringLiteral(".*.qwtmp.*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(temps, QStringList());
+    }
+
+    // Another program changed a year after the batch read it: its days are
+    // merged in, field by field, as a single save does.
+    void batchSaveMergesAnotherWriter()
+    {
+        const QString dir = FDir.path();
+        TBatch batch(dir, 2023, 2024);
+        (*batch.Mine[1])(3, 5).TMin = -2.0;
+        QVERIFY(UpdateYearFile(FName, 2024, [](TDatBufTyp& b) {
+            b(3, 5).TMax = 9.5;
+            b(3, 6).T = 4.0;
+            return true;
+        }, TBackup::None, nullptr));
+        QStringList asked;
+        const TSaveYearsResult r = SaveChangedYears(batch.Years, TBackup::Copy, [&](const QString& q) {
+            asked << q;
+            return true;
+        }, nullptr);
+        QCOMPARE(r.Written, 2);
+        QCOMPARE(asked, QStringList());
+        auto b = std::make_unique<TDatBufTyp>();
+        QVERIFY(ReadYearFile(FName, 2024, *b));
+        QCOMPARE((*b)(3, 5).TMin, -2.0);
+        QCOMPARE((*b)(3, 5).TMax, 9.5);
+        QCOMPARE((*b)(3, 6).T, 4.0);
+    }
+
+    // A year that cannot be saved ends the batch: the years before it are
+    // written, it and those after it stay as they were, and the reason says
+    // which file and why.
+    void batchStopsAtAFailingYear_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("backup name a folder, not saved without")
+            << "W2022.BAK"
+            << "Ohne Sicherungskopie nicht gespeichert. %1/W2022.BAK: Der Name bezeichnet einen Ordner.";
+        QTest::newRow("year file name a folder")
+            << "W2022.WDT" << "E/A-Fehler beim Schreiben von \"%1/W2022.WDT\": Der Name bezeichnet einen Ordner.";
+    }
+
+    void batchStopsAtAFailingYear()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        const QString dir = FDir.path();
+        for (int y = 2020; y <= 2023; ++y)
+            if (dir + QStringLiteral("/W%1.WDT").arg(y) != dir + QLatin1Char('/') + obstacle)
+                for (int k = 0; k < 2; ++k)  // with a backup, whose file the save reuses
+                    QVERIFY(SaveYearFile(dir + QStringLiteral("/W%1.WDT").arg(y), quint16(y), *yearWith(y, 1.0),
+                                         TBackup::Copy, nullptr));
+        TBatch batch(dir, 2020, 2023);
+        batch.SetT(2.0);
+        QFile::remove(dir + QLatin1Char('/') + obstacle);
+        QVERIFY(QDir().mkdir(dir + QLatin1Char('/') + obstacle));
+        QStringList asked;
+        const TSaveYearsResult r = SaveChangedYears(batch.Years, TBackup::Copy, nullptr, [&](const QString& q) {
+            asked << q;
+            return false;
+        });
+        QCOMPARE(r.Written, 2);
+        QCOMPARE(r.Reason, reason.arg(dir));
+        QCOMPARE(asked.size(), obstacle.endsWith(QLatin1String(".BAK")) ? 1 : 0);
+        for (int y = 2020; y <= 2023; ++y) {
+            const QString wdt = dir + QStringLiteral("/W%1.WDT").arg(y);
+            if (y == 2022 && obstacle == QLatin1String("W2022.WDT"))
+                QVERIFY(QFileInfo(wdt).isDir());
+            else
+                QCOMPARE(readAll(wdt), YearFileText(quint16(y), *yearWith(y, y < 2022 ? 2.0 : 1.0)));
+            if (y != 2022)
+                QCOMPARE(readAll(dir + QStringLiteral("/W%1.BAK").arg(y)), YearFileText(quint16(y), *yearWith(y, 1.0)));
+        }
+        QCOMPARE(QDir(dir).entryList({QStringLiteral(".*.qwtmp.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A batch stopped after the backup was linked leaves the backup as a
+    // second name of the year file: it is a complete copy, so the next save
+    // takes it without asking.
+    void backupLinkedToTheYearFile()
+    {
+        auto v1 = yearWith(2024, 1.0);
+        WriteYearFile(FName, 2024, *v1);
+        QVERIFY(::link(QFile::encodeName(FName).constData(), QFile::encodeName(FBak).constData()) == 0);
+        TBatch batch(FDir.path(), 2024, 2024);
+        batch.SetT(2.0);
+        QStringList asked;
+        const TSaveYearsResult r = SaveChangedYears(batch.Years, TBackup::Copy, nullptr, [&](const QString& q) {
+            asked << q;
+            return false;
+        });
+        QCOMPARE(r.Written, 1);
+        QCOMPARE(asked, QStringList());
+        QCOMPARE(readAll(FBak), YearFileText(2024, *v1));
+        QCOMPARE(readAll(FName), YearFileText(2024, *yearWith(2024, 2.0)));
+    }
+
+    // Killed at any moment, a batch leaves every year file and every backup
+    // whole: the old content or the new one.
+    void killedBatchSavesLoseNothing()
+    {
+        const QString dir = FDir.path();
+        for (int y = 2020; y <= 2022; ++y)
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(SaveYearFile(dir + QStringLiteral("/W%1.WDT").arg(y), quint16(y), *yearWith(y, 1.0 + k),
+                                     TBackup::Copy, nullptr));
+        for (int i = 0; i < 40; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                TBatch batch(dir, 2020, 2022);
+                for (int k = 0;; ++k) {
+                    batch.SetT(1.0 + k % 2);
+                    SaveChangedYears(batch.Years, TBackup::Copy, nullptr, nullptr);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + (i * 337) % 6000));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            for (int y = 2020; y <= 2022; ++y) {
+                const QByteArray t1 = YearFileText(quint16(y), *yearWith(y, 1.0));
+                const QByteArray t2 = YearFileText(quint16(y), *yearWith(y, 2.0));
+                const QByteArray bak = readAll(dir + QStringLiteral("/W%1.BAK").arg(y));
+                const QByteArray year = readAll(dir + QStringLiteral("/W%1.WDT").arg(y));
+                QVERIFY2(bak == t1 || bak == t2, qPrintable(QStringLiteral("Kill %1: Sicherung %2 unvollständig").arg(i).arg(y)));
+                QVERIFY2(year == t1 || year == t2, qPrintable(QStringLiteral("Kill %1: Jahr %2 unvollständig").arg(i).arg(y)));
+            }
         }
     }
 
