@@ -84,6 +84,14 @@ void StartProgram(QApplication& app, const QString& caption)
         app.setWindowIcon(icon);
 }
 
+QString FileDialogTheme(const QString& currentDesktop, const QString& themeAsked)
+{
+    if (!themeAsked.isEmpty())
+        return QString();
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return desktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive) ? QStringLiteral("xdgdesktopportal") : QString();
+}
+
 int RunProgram(int argc, char** argv, const TProgram& program)
 {
     platform::IgnoreFileSizeSignal();
@@ -122,6 +130,11 @@ int RunProgram(int argc, char** argv, const TProgram& program)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // When the portal's theme is not installed, Qt goes on to its own choice.
+    if (const QString theme = FileDialogTheme(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                              qEnvironmentVariable("QT_QPA_PLATFORMTHEME"));
+        !theme.isEmpty())
+        qputenv("QT_QPA_PLATFORMTHEME", theme.toLatin1());
     platform::TApplication app(argc, argv, program.Title);
     app.setApplicationName(program.Name);
     app.setApplicationVersion(platform::ProgramVersion());

@@ -35,6 +35,14 @@ struct TProgram {
 // application with StartProgram, the main window and the event loop.
 int RunProgram(int argc, char** argv, const TProgram& program);
 
+// The platform theme to ask Qt for, so that the file dialogs are the
+// desktop's own where Qt would not find them by itself: on KDE Plasma (Qt 6
+// has no Plasma integration there) the desktop portal's. `currentDesktop` is
+// XDG_CURRENT_DESKTOP, `themeAsked` QT_QPA_PLATFORMTHEME; empty: leave the
+// choice to Qt (GNOME and other GTK desktops get GTK's dialogs through the
+// gtk3 theme, sandboxes the portal's, a theme the user named stays).
+QString FileDialogTheme(const QString& currentDesktop, const QString& themeAsked);
+
 // German texts of Qt's own boxes; a write past the file-size limit fails with
 // a message instead of ending the program; the year file's messages in a box
 // at the mouse pointer with the program's caption; unexpected errors in the

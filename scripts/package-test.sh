@@ -51,9 +51,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
-# Qt's own dialog and parser texts are German only with its translations.
+# Qt's own dialog and parser texts are German only with its translations; the
+# desktop's file dialogs need a platform theme.
 recommends=$(dpkg-deb -f "$deb" Recommends)
-grep -q "\bqt6-translations-l10n\b" <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
+for p in qt6-translations-l10n qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme; do
+  grep -q "\b$p\b" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
+done
 version=$(dpkg-deb -f "$deb" Version)
 
 step "lintian"

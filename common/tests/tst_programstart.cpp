@@ -3,6 +3,7 @@
 // options (a usage error, never a window), and a write past the file-size
 // limit (a German error and exit status 2, no file left behind); the manual
 // pages and the package data agree with what the programs say.
+#include "common/ProgramStart.h"
 #include "platform/VersionInfo.h"
 #include "testsupport/BatchRun.h"
 #include "testsupport/QwTestMain.h"
@@ -216,6 +217,30 @@ private slots:
         QCOMPARE(r.err, QStringLiteral("Unbekannte Option: ") + unknown + QStringLiteral("\nHilfe: ") + program +
                             QStringLiteral(" --help\n"));
         QCOMPARE(r.out, QString());
+    }
+
+    void fileDialogTheme_data()
+    {
+        QTest::addColumn<QString>("desktop");  // XDG_CURRENT_DESKTOP
+        QTest::addColumn<QString>("asked");    // QT_QPA_PLATFORMTHEME
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("KDE Plasma") << QStringLiteral("KDE") << QString() << QStringLiteral("xdgdesktopportal");
+        QTest::newRow("KDE among others") << QStringLiteral("X-Custom:kde") << QString() << QStringLiteral("xdgdesktopportal");
+        QTest::newRow("KDE, a theme named") << QStringLiteral("KDE") << QStringLiteral("gtk3") << QString();
+        QTest::newRow("GNOME: Qt finds GTK's") << QStringLiteral("ubuntu:GNOME") << QString() << QString();
+        QTest::newRow("Cinnamon") << QStringLiteral("X-Cinnamon") << QString() << QString();
+        QTest::newRow("no desktop") << QString() << QString() << QString();
+        QTest::newRow("a name that only holds KDE") << QStringLiteral("KDEX") << QString() << QString();
+    }
+
+    // The file dialogs are the desktop's own: where Qt would not find them by
+    // itself, the start asks for the theme that has them.
+    void fileDialogTheme()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, asked);
+        QFETCH(QString, theme);
+        QCOMPARE(common::FileDialogTheme(desktop, asked), theme);
     }
 
     void readmeTabuloCommands_data()
