@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <functional>
+
 namespace platform {
 
 void BatchSay(const QString& text)
@@ -88,9 +90,15 @@ bool NamesBatchOption(const QStringList& arguments, const QStringList& options)
     return false;
 }
 
-QString UnknownWindowOption(const QStringList& arguments)
+namespace {
+
+// Walks the arguments after the program's name as a window's start reads
+// them: Qt's own options (with one or two dashes, and their values) are
+// passed over, every other option goes to `option`, every operand to `operand`.
+void walkWindowArguments(const QStringList& arguments, const std::function<void(const QString&)>& operand,
+                         const std::function<void(const QString&)>& option)
 {
-    // QGuiApplication's and QApplication's own options, with one or two dashes.
+    // QGuiApplication's and QApplication's own options.
     static const QStringList withValue{
         QStringLiteral("platform"),    QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
         QStringLiteral("plugin"),      QStringLiteral("display"),            QStringLiteral("geometry"),
@@ -99,8 +107,10 @@ QString UnknownWindowOption(const QStringList& arguments)
     static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
-        if (!a.startsWith(QLatin1Char('-')))
+        if (!a.startsWith(QLatin1Char('-'))) {
+            operand(a);
             continue;
+        }
         QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
         const bool joined = name.contains(QLatin1Char('='));
         name = name.section(QLatin1Char('='), 0, 0);
@@ -111,9 +121,30 @@ QString UnknownWindowOption(const QStringList& arguments)
         }
         if (alone.contains(name) && !joined)
             continue;
-        return a;
+        option(a);
     }
-    return QString();
+}
+
+}  // namespace
+
+QString UnknownWindowOption(const QStringList& arguments)
+{
+    QString first;
+    walkWindowArguments(
+        arguments, [](const QString&) {},
+        [&](const QString& a) {
+            if (first.isEmpty())
+                first = a;
+        });
+    return first;
+}
+
+QStringList WindowOperands(const QStringList& arguments)
+{
+    QStringList operands;
+    walkWindowArguments(
+        arguments, [&](const QString& a) { operands << a; }, [](const QString&) {});
+    return operands;
 }
 
 std::optional<TBatchMonth> ParseBatchMonth(const QString& text, int minYear, int maxYear)
@@ -130,11 +161,9 @@ std::optional<TBatchMonth> ParseBatchMonth(const QString& text, int minYear, int
 
 QString HandedFileArgument(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')))
+    for (const QString& a : WindowOperands(arguments))
+        if (!a.isEmpty())
             return HandedFile(a);
-    }
     return QString();
 }
 

@@ -42,6 +42,10 @@ bool NamesBatchOption(const QStringList& arguments, const QStringList& options);
 // a typo must not open the window.
 QString UnknownWindowOption(const QStringList& arguments);
 
+// The arguments after the program's name that are no option: what a window
+// program is handed (Qt's own options and their values left out).
+QStringList WindowOperands(const QStringList& arguments);
+
 // A month as "JJJJ-MM" (blanks around it allowed; the month with one or two
 // digits) with a year in minYear..maxYear.
 struct TBatchMonth {
@@ -60,8 +64,8 @@ QString HandedFolder(const QString& argument);
 // or a file:// URL of a local file, made absolute; empty for an empty
 // argument or a file on another machine (file://host/...).
 QString HandedFile(const QString& argument);
-// HandedFile of the first argument after the program's name that is no
-// option: what a desktop's "open with" passes to a window program.
+// HandedFile of the first of the WindowOperands: what a desktop's "open
+// with" passes to a window program.
 QString HandedFileArgument(const QStringList& arguments);
 
 }  // namespace platform

@@ -33,20 +33,20 @@ int Usage(const QString& text) { return platform::UsageError(text, kProgram); }
 
 }  // namespace
 
-namespace {
-
-bool NamesFolder(const QStringList& arguments)
+bool IsBatchCall(const QStringList& arguments)
 {
-    return arguments.size() == 2 && !arguments[1].isEmpty() && !arguments[1].startsWith(QLatin1Char('-'));
+    // More than one folder is a usage error the command line names.
+    return platform::NamesBatchOption(arguments, {QStringLiteral("export"), QStringLiteral("convert"),
+                                                  QStringLiteral("station-dir"), QStringLiteral("archive"),
+                                                  QStringLiteral("height"), QStringLiteral("rain-factor"),
+                                                  QStringLiteral("day-start")}) ||
+           platform::WindowOperands(arguments).size() > 1;
 }
-
-}  // namespace
-
-bool IsBatchCall(const QStringList& arguments) { return arguments.size() > 1 && !NamesFolder(arguments); }
 
 QString HandedStationFolder(const QStringList& arguments)
 {
-    return NamesFolder(arguments) ? platform::HandedFolder(arguments[1]) : QString();
+    const QStringList operands = platform::WindowOperands(arguments);
+    return !IsBatchCall(arguments) && operands.size() == 1 ? platform::HandedFolder(operands.first()) : QString();
 }
 
 int RunCommandLine(const QStringList& arguments)

@@ -7,8 +7,10 @@
 namespace stavio {
 
 // Whether the arguments (program name first) ask for the command line
-// rather than the window: any argument does, except a single one that is no
-// option, which names the station folder for the window (see HandedStationFolder).
+// rather than the window: one of its options, --help or --version, or more
+// than one operand. A single operand names the station folder for the window
+// (see HandedStationFolder); Qt's own options belong to the window, any other
+// option is a usage error before a window exists (common::RunProgram).
 bool IsBatchCall(const QStringList& arguments);
 
 // The station folder the window opens for this run, as the desktop hands it

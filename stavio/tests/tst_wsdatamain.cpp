@@ -510,6 +510,11 @@ private slots:
                                      << true;
         QTest::newRow("a folder and an option")
             << QStringList{QStringLiteral("Stavio"), QStringLiteral("--export"), QStringLiteral("2024-03")} << true;
+        // Qt's own options belong to the window's start.
+        QTest::newRow("a folder after Qt's own option")
+            << QStringList{QStringLiteral("Stavio"), QStringLiteral("-style"), QStringLiteral("fusion"),
+                           QStringLiteral("/tmp")}
+            << false;
     }
 
     void optionsAreTheCommandLine()
