@@ -233,7 +233,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
     });
     canvas.Detach();
     painter.end();
-    if (const QString error = pdf.Commit(); !error.isEmpty()) {
+    if (const QString error = pdf.Commit(printer); !error.isEmpty()) {
         Say(error);
         return exUsage;
     }

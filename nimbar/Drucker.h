@@ -5,7 +5,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+#include <QByteArray>
 #include <functional>
 #include <memory>
 
@@ -19,21 +19,32 @@ namespace nimbar {
 void UsePdfPage(QPrinter& printer);
 
 // A PDF file written whole or not at all: the printer writes into a temporary
-// file of its own, and Commit puts what it wrote in place of the target in one
-// step. Dropped without Commit, it leaves the target as it was.
+// file beside the target (a name no user chooses, see
+// platform::TemporaryTemplate), and Commit checks that the file is whole,
+// makes it durable and renames it over the target in one step. Dropped
+// without Commit, or when Commit fails, it leaves the target as it was and
+// removes its temporary file.
 class TPdfDatei {
 public:
     explicit TPdfDatei(const QString& target);
-    // Where the printer is to write.
+    ~TPdfDatei();
+    TPdfDatei(const TPdfDatei&) = delete;
+    TPdfDatei& operator=(const TPdfDatei&) = delete;
+    // Where the printer is to write; empty when no file can be made beside
+    // the target (Commit then gives the reason).
     QString PrintName() const;
     const QString& Target() const { return FTarget; }
     // Replaces the target by the printed file; empty, or the German reason
-    // of the failure ("E/A-Fehler beim Schreiben von ...").
+    // of the failure ("E/A-Fehler beim Schreiben von ...: <reason>.").
     QString Commit();
+    // The same after the printer's own error state is checked.
+    QString Commit(const QPrinter& printer);
 
 private:
     QString FTarget;
-    QTemporaryDir FDir;
+    QByteArray FFinal;  // the file replaced (a link followed)
+    QByteArray FTemp;   // empty once committed or when none could be made
+    int FError = 0;     // why no temporary file could be made
 };
 
 class TDruckerListe {
@@ -61,7 +72,8 @@ public:
     // Prepares the printer for a job; false when the user cancelled.
     bool BeginJob(const QString& title, const QString& folder);
     // After the painter has ended: the PDF printer's file goes in place; a
-    // failure raises platform::EInOutError. AbortJob leaves no file behind.
+    // failure, or a printer in its error state, raises platform::EInOutError.
+    // AbortJob leaves no file behind.
     void EndJob();
     void AbortJob();
 

@@ -191,7 +191,7 @@ int RunClimateTable(const QCommandLineParser& p, const platform::TIniFile& ini)
         DruckeKlimaSeite(plot, printer, r);
         canvas.Detach();
         painter.end();
-        if (const QString error = file.Commit(); !error.isEmpty()) {
+        if (const QString error = file.Commit(printer); !error.isEmpty()) {
             Say(error);
             return exUsage;
         }

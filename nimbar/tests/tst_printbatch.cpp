@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -279,6 +281,146 @@ private slots:
         QVERIFY(QDir(folder).isEmpty());
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{QStringLiteral("Bericht.pdf"), QStringLiteral("Ordner")}));
+    }
+
+    // A PDF that cannot be written whole replaces nothing: the old file
+    // stays, the message names the file and the system's reason, the exit
+    // status is 2 and no temporary file is left. The year's PDF takes about
+    // 70 KB; the file size limit and the file system leave far less room.
+    void brokenOutputKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file size limit") << "fsize" << "Die Datei überschreitet die zulässige Größe";
+        QTest::newRow("full file system") << "full" << "Auf dem Datenträger ist nicht genug Speicherplatz frei";
+    }
+
+    void brokenOutputKeepsTheOldFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QTemporaryDir out;
+        const QString folder = out.filePath(QStringLiteral("ausgabe"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString pdf = folder + QStringLiteral("/Bericht.pdf");
+        const QString message =
+            QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": %2.").arg(pdf, reason);
+        QString err, left;
+        int exitCode = -1;
+        QByteArray kept;
+        if (fault == QLatin1String("fsize")) {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("voriger Bericht") == 15);
+            old.close();
+            const TRun r = testsupport::RunBatch(FProgram, printArgs(pdf, QString()),
+                                                 testsupport::JobEnvironment(config(), path(QStringLiteral("home"))),
+                                                 QByteArray(), 120000, 16 * 1024);
+            exitCode = r.exitCode;
+            err = r.err;
+            kept = fileBytes(pdf);
+            left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char(' '));
+        } else {
+            // A small file system of its own, nearly full, in a mount
+            // namespace of the job's own: what the job leaves there is
+            // looked at before the namespace goes.
+            // Printed once into it, and once elsewhere with the temporary
+            // folder on it, which a printout does not use.
+            const QString script = QStringLiteral(
+                "d=\"$1\"; p=\"$2\"; dat=\"$3\"; anders=\"$4\"\n"
+                "mount -t tmpfs -o size=96k qwvoll \"$d\" || exit 99\n"
+                "printf 'voriger Bericht' > \"$d/Bericht.pdf\"\n"
+                "dd if=/dev/zero of=\"$d/fuell\" bs=1k count=64 2>/dev/null\n"
+                "\"$p\" --print-pdf \"$d/Bericht.pdf\" --year 2024 --data \"$dat\"; rc=$?\n"
+                "echo \"rc=$rc\"; echo \"alt=$(cat \"$d/Bericht.pdf\")\"; echo \"da=$(ls -A \"$d\" | tr '\\n' ' ')\"\n"
+                "TMPDIR=\"$d\" \"$p\" --print-pdf \"$anders\" --year 2024 --data \"$dat\" >/dev/null 2>&1\n"
+                "echo \"rc2=$?\"\n");
+            const TRun probe = testsupport::RunBatch(QStringLiteral("unshare"),
+                                                     {QStringLiteral("--mount"), QStringLiteral("true")},
+                                                     QProcessEnvironment::systemEnvironment());
+            if (probe.exitCode != 0)
+                QSKIP("no mount namespace here (unshare --mount) for a file system of the test's own");
+            const QString elsewhere = out.filePath(QStringLiteral("anders.pdf"));
+            const TRun r = testsupport::RunBatch(
+                QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                 folder, FProgram, FDat, elsewhere},
+                testsupport::JobEnvironment(config(), path(QStringLiteral("home"))), QByteArray(), 120000);
+            if (r.out.contains(QStringLiteral("rc=99")) || r.exitCode != 0)
+                QSKIP("no tmpfs can be mounted here");
+            const QStringList lines = r.out.split(QLatin1Char('\n'));
+            for (const QString& l : lines) {
+                if (l.startsWith(QStringLiteral("rc=")))
+                    exitCode = l.mid(3).toInt();
+                else if (l.startsWith(QStringLiteral("alt=")))
+                    kept = l.mid(4).toUtf8();
+                else if (l.startsWith(QStringLiteral("da=")))
+                    left = l.mid(3).trimmed();
+            }
+            err = r.err;
+            left.replace(QStringLiteral("fuell"), QString());
+            left = left.simplified();
+            QVERIFY2(lines.contains(QStringLiteral("rc2=0")), qPrintable(r.out));
+            QCOMPARE(InkedHalves(elsewhere), QStringList(6, QStringLiteral("UL")));
+        }
+        QCOMPARE(exitCode, 2);
+        QVERIFY2(err.split(QLatin1Char('\n')).contains(message), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("geschrieben.")), qPrintable(err));
+        QCOMPARE(kept, QByteArray("voriger Bericht"));
+        QCOMPARE(left, QStringLiteral("Bericht.pdf"));
+    }
+
+    // What the printer left is put in place only when it is a whole PDF:
+    // one cut short or with its cross-reference table moved keeps the old
+    // file, and the temporary file beside the target is gone either way.
+    void pdfCommittedOnlyWhole_data()
+    {
+        QTest::addColumn<int>("cut");  // bytes taken from the end; -1: a byte inserted at the start
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << 0 << true;
+        QTest::newRow("end missing") << 200 << false;
+        QTest::newRow("only the last line missing") << 6 << false;
+        QTest::newRow("table moved") << -1 << false;
+    }
+
+    void pdfCommittedOnlyWhole()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("Bericht.pdf"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("voriger Bericht") == 15);
+        old.close();
+        QString error;
+        {
+            TPdfDatei pdf(target);
+            QVERIFY(!pdf.PrintName().isEmpty());
+            QCOMPARE(QFileInfo(pdf.PrintName()).absolutePath(), QFileInfo(target).absolutePath());
+            QPrinter printer(QPrinter::HighResolution);
+            UsePdfPage(printer);
+            printer.setOutputFileName(pdf.PrintName());
+            QPainter painter;
+            QVERIFY(painter.begin(&printer));
+            painter.drawText(QPointF(100, 100), QStringLiteral("Wetter"));
+            painter.end();
+            QByteArray bytes = fileBytes(pdf.PrintName());
+            QVERIFY(bytes.endsWith("%%EOF\n"));
+            bytes = cut >= 0 ? bytes.left(bytes.size() - cut) : ' ' + bytes;
+            QFile printed(pdf.PrintName());
+            QVERIFY(printed.open(QIODevice::WriteOnly | QIODevice::Truncate) && printed.write(bytes) == bytes.size());
+            printed.close();
+            error = pdf.Commit(printer);
+            if (whole)
+                QCOMPARE(fileBytes(target), bytes);
+        }
+        QCOMPARE(error, whole ? QString()
+                              : QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Die PDF-Datei wurde nicht "
+                                               "vollständig geschrieben.")
+                                    .arg(target));
+        if (!whole)
+            QCOMPARE(fileBytes(target), QByteArray("voriger Bericht"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("Bericht.pdf")});
     }
 
     void help()
