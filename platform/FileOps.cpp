@@ -1,12 +1,12 @@
 #include "platform/FileOps.h"
 
+#include "platform/Folders.h"
 #include "platform/IoError.h"
 #include "platform/PosixFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -486,7 +486,7 @@ bool ensureTrashLayout(const QString& trash, QString& error)
 
 QString homeTrash()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString data = DataHomeFolder();
     return data.isEmpty() ? QString() : data + QStringLiteral("/Trash");
 }
 

@@ -30,18 +30,32 @@ QString DocumentsFolder()
     return ExcludeTrailingPathDelimiter(d);
 }
 
-QString AppDataFolder()
+namespace {
+
+// An XDG base folder: the XDG Base Directory rules take a relative value of
+// the variable as invalid and ignore it, as if it were not set (Qt would take
+// it as it is, relative to whatever folder the program was started in).
+QString xdgHome(const char* variable, QStandardPaths::StandardLocation location, const QString& belowHome)
 {
-    // The XDG Base Directory rules: a relative XDG_CONFIG_HOME is invalid and
-    // ignored, as if it were not set (Qt would take it as it is, relative to
-    // whatever folder the program was started in).
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString xdg = qEnvironmentVariable(variable);
     if (!xdg.isEmpty() && QDir::isRelativePath(xdg)) {
         const QString home = QDir::homePath();
         return home.isEmpty() || QDir::isRelativePath(home) ? QString()
-                                                            : ExcludeTrailingPathDelimiter(home) + QStringLiteral("/.config");
+                                                            : ExcludeTrailingPathDelimiter(home) + belowHome;
     }
-    return ExcludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return ExcludeTrailingPathDelimiter(QStandardPaths::writableLocation(location));
+}
+
+}  // namespace
+
+QString AppDataFolder()
+{
+    return xdgHome("XDG_CONFIG_HOME", QStandardPaths::GenericConfigLocation, QStringLiteral("/.config"));
+}
+
+QString DataHomeFolder()
+{
+    return xdgHome("XDG_DATA_HOME", QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
 }
 
 QString SettingsFolder(const QString& fallback)

@@ -16,6 +16,10 @@ QString DocumentsFolder();
 // or ~/.config when it is not set or not an absolute path), without trailing
 // delimiter; empty when it cannot be determined.
 QString AppDataFolder();
+// The XDG data home ($XDG_DATA_HOME, or ~/.local/share when it is not set or
+// not an absolute path), without trailing delimiter; empty when it cannot be
+// determined. The user's trash is there.
+QString DataHomeFolder();
 // The suite's settings folder: "Quellwerk" in AppDataFolder(), created with
 // its missing parents; `fallback` when that folder cannot be determined or created.
 QString SettingsFolder(const QString& fallback);

@@ -55,6 +55,34 @@ private slots:
         QCOMPARE(platform::SettingsFolder(QStringLiteral("/nirgends")), expected + QStringLiteral("/Quellwerk"));
         QVERIFY(QDir(expected + QStringLiteral("/Quellwerk")).exists());
     }
+
+    void dataHome_data()
+    {
+        QTest::addColumn<QString>("xdg");
+        QTest::addColumn<QString>("expected");  // %H: the home folder, %T: the test's folder
+        QTest::newRow("absolute") << QStringLiteral("%T/daten") << QStringLiteral("%T/daten");
+        QTest::newRow("not set") << QString() << QStringLiteral("%H/.local/share");
+        QTest::newRow("relative") << QStringLiteral("daten") << QStringLiteral("%H/.local/share");
+        QTest::newRow("relative upwards") << QStringLiteral("../daten") << QStringLiteral("%H/.local/share");
+    }
+
+    // The trash is below it: a relative XDG_DATA_HOME must not put it below
+    // whatever folder the program was started in.
+    void dataHome()
+    {
+        QFETCH(QString, xdg);
+        QFETCH(QString, expected);
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        xdg.replace(QStringLiteral("%T"), FDir.path());
+        expected.replace(QStringLiteral("%T"), FDir.path()).replace(QStringLiteral("%H"), FDir.filePath(QStringLiteral("heim")));
+        if (xdg.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdg.toLocal8Bit());
+        const QString got = platform::DataHomeFolder();
+        qputenv("XDG_DATA_HOME", before);
+        QCOMPARE(got, expected);
+    }
 };
 
 QW_TEST_GUILESS_MAIN(TstFolders)
