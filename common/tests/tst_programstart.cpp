@@ -311,6 +311,16 @@ private slots:
                            QStringLiteral("2024-01"), QStringLiteral("--to"), QStringLiteral("2024-12"),
                            QStringLiteral("--data"), DemoFile(QStringLiteral("demo"))}
             << QStringLiteral("Archiv.csv");
+        QTest::newRow("Nimbar --print-pdf")
+            << QStringLiteral("Nimbar")
+            << QStringList{QStringLiteral("--print-pdf"), QStringLiteral("%ABericht.pdf"), QStringLiteral("--year"),
+                           QStringLiteral("2024"), QStringLiteral("--data"), DemoFile(QStringLiteral("demo"))}
+            << QStringLiteral("Bericht.pdf");
+        QTest::newRow("Nimbar --climate-table")
+            << QStringLiteral("Nimbar")
+            << QStringList{QStringLiteral("--climate-table"), QStringLiteral("2024"), QStringLiteral("--pdf"),
+                           QStringLiteral("%AKlima.pdf"), QStringLiteral("--data"), DemoFile(QStringLiteral("demo"))}
+            << QStringLiteral("Klima.pdf");
         QTest::newRow("Stavio --export")
             << QStringLiteral("Stavio")
             << QStringList{QStringLiteral("--export"), QStringLiteral("2024-03"), QStringLiteral("--station-dir"),
