@@ -111,11 +111,33 @@ void THistoryMonthCollector::Add(QByteArrayView records)
 int THistoryMonthCollector::Finish(TDataArray& monData, TDataArray& lastData)
 {
     std::vector<TPlace>& order = FOrder;
-    order.resize(FKept.size());
-    for (std::size_t i = 0; i < FKept.size(); ++i)
-        order[i] = {FKept[i].DT, i};
-    if (!FInOrder)
-        std::stable_sort(order.begin(), order.end(), [](const TPlace& a, const TPlace& b) { return a.DT < b.DT; });
+    order.clear();
+    if (FInOrder) {
+        for (std::size_t i = 0; i < FKept.size(); ++i)
+            order.push_back({FKept[i].DT, i});
+    } else {
+        // A log is mostly in time order: the records that follow it are kept
+        // apart from those out of place, only these few are sorted (stably),
+        // then both are merged, ties in file order. The result is that of
+        // sorting all records stably.
+        FStrays.clear();
+        double latest = FKept.front().DT;
+        for (std::size_t i = 0; i < FKept.size(); ++i) {
+            const double dt = FKept[i].DT;
+            if (dt >= latest) {
+                order.push_back({dt, i});
+                latest = dt;
+            } else {
+                FStrays.push_back({dt, i});
+            }
+        }
+        std::stable_sort(FStrays.begin(), FStrays.end(), [](const TPlace& a, const TPlace& b) { return a.DT < b.DT; });
+        const auto inOrder = std::ptrdiff_t(order.size());
+        order.insert(order.end(), FStrays.begin(), FStrays.end());
+        std::inplace_merge(order.begin(), order.begin() + inOrder, order.end(), [](const TPlace& a, const TPlace& b) {
+            return a.DT < b.DT || (a.DT == b.DT && a.Index < b.Index);
+        });
+    }
     const auto month =
         std::lower_bound(order.begin(), order.end(), FS, [](const TPlace& p, double t) { return p.DT < t; });
     const std::size_t m = std::size_t(month - order.begin()), n = order.size() - m;

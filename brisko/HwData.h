@@ -164,7 +164,7 @@ private:
         double DT;
         std::size_t Index;
     };
-    std::vector<TPlace> FOrder;
+    std::vector<TPlace> FOrder, FStrays;
 };
 
 // The month of a whole history file's bytes.
