@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/IoError.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -215,7 +216,7 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
         QString question;
         if (!SaveStationFile(out, mon, [&](const QString& q) { question = q; return false; })) {
             // Nobody to answer the question: the data are not saved.
-            Say(question.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral(" Die Daten wurden nicht gespeichert."));
+            Say(wetsub::NoBackupStatement(question) + QStringLiteral(" Die Daten wurden nicht gespeichert."));
             return exUsage;
         }
         Say(MonthExportedText(MonthText(month, year), out, QStringLiteral("\n")));

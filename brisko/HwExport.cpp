@@ -242,8 +242,9 @@ QByteArray StationFileBytes(const TDataArray& monData)
 bool SaveStationFile(const QString& fileName, const TDataArray& monData,
                      const std::function<bool(const QString& question)>& askWithoutBackup)
 {
-    const QString reason = wetsub::CopyToBackup(fileName, StationBackupName(fileName));
-    if (!reason.isEmpty() && !(askWithoutBackup && askWithoutBackup(StationNoBackupQuestion())))
+    const QString bak = StationBackupName(fileName);
+    const QString reason = wetsub::CopyToBackup(fileName, bak);
+    if (!reason.isEmpty() && !(askWithoutBackup && askWithoutBackup(StationNoBackupQuestion(bak, reason))))
         return false;
     wetsub::WriteFileAtomic(fileName, StationFileBytes(monData));
     return true;

@@ -1,6 +1,7 @@
 #include "brisko/HwMessages.h"
 
 #include "platform/IoError.h"
+#include "wetsub/YearSave.h"
 
 namespace brisko {
 
@@ -20,10 +21,9 @@ QString HistoryFailureText(const QString& fileName, const THistoryResult& res)
 
 QString RecordCountText(int count) { return QString::number(count) + QStringLiteral(" Sätze"); }
 
-QString StationNoBackupQuestion()
+QString StationNoBackupQuestion(const QString& backupName, const QString& reason)
 {
-    return QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
-                          "Sollen die Daten trotzdem gespeichert werden?");
+    return wetsub::NoBackupQuestion(backupName, reason);
 }
 
 QString MonthExportedText(const QString& month, const QString& file, const QString& lineBreak)

@@ -19,8 +19,9 @@ QString HistoryFailureText(const QString& fileName, const THistoryResult& res);
 // The record count label: "1488 Sätze".
 QString RecordCountText(int count);
 
-// The question when the backup copy of a station file cannot be made.
-QString StationNoBackupQuestion();
+// The question when the backup copy of a station file cannot be made, with
+// the backup's name and the reason on the middle line.
+QString StationNoBackupQuestion(const QString& backupName, const QString& reason);
 
 // The exports' texts, shared by the window and the command line. `month`
 // names month and year as shown ("März 2024"); `lineBreak` is what stands

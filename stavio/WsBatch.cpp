@@ -10,6 +10,7 @@
 #include "stavio/WsMessages.h"
 #include "stavio/WsSettings.h"
 #include "wetsub/WetSub.h"
+#include "wetsub/YearSave.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -170,7 +171,7 @@ int RunCommandLine(const QStringList& arguments)
         bool asked = false;
         const TSaveResult saved = SaveMonth(m, [&](const QString& question) {
             asked = true;
-            Say(question.section(QStringLiteral("\r\n"), 0, 0));
+            Say(wetsub::NoBackupStatement(question));
             return false;  // nobody to ask: better not to save without the copy
         });
         if (!saved.Saved) {

@@ -2,6 +2,7 @@
 
 #include "platform/IoError.h"
 #include "platform/PosixFile.h"
+#include "wetsub/YearSave.h"
 
 #include <QFileInfo>
 
@@ -338,7 +339,7 @@ TSaveResult SaveMonth(TStationMonth& m, const std::function<bool(const QString& 
     const QString reason = wetsub::CopyToBackup(m.DataName, bak);
     if (!reason.isEmpty()) {
         res.BackupReason = reason;
-        if (!askSaveWithoutBackup || !askSaveWithoutBackup(NoBackupQuestionText))
+        if (!askSaveWithoutBackup || !askSaveWithoutBackup(wetsub::NoBackupQuestion(bak, reason)))
             return res;
     }
 

@@ -150,12 +150,9 @@ struct TSaveResult {
     QString WriteError;    // the system's error report when the write failed
 };
 
-inline const QString NoBackupQuestionText = QStringLiteral(
-    "Die Sicherheitskopie kann nicht angelegt werden!\r\nSollen die Daten trotzdem gespeichert werden?");
-
 // Writes MonData[1..MonCount] to DataName in format 4. The old file is first
 // kept as a complete copy under BackupName; when that fails,
-// askSaveWithoutBackup(NoBackupQuestionText) decides (false: nothing is
+// askSaveWithoutBackup(wetsub::NoBackupQuestion(backup, reason)) decides (false: nothing is
 // written). The new file replaces the old one only once it is whole on the
 // disk; a failed write leaves the month file as it was and Changed as it was.
 // After a save the month counts as format 4, so a second save backs up to "bak".

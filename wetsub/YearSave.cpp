@@ -235,6 +235,11 @@ QString NoBackupQuestion(const QString& backupName, const QString& reason)
            QStringLiteral("Sollen die Daten trotzdem gespeichert werden?");
 }
 
+QString NoBackupStatement(const QString& question)
+{
+    return question.section(QStringLiteral("\r\n"), 0, 1).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
 bool SaveYearFile(const QString& fileName, std::uint16_t year, const TDatBufTyp& buf, TBackup backup,
                   const std::function<bool(const QString& question)>& askSaveWithoutBackup)
 {

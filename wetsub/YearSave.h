@@ -71,6 +71,9 @@ QString BackupFileName(const QString& fileName);
 // The question asked when the backup copy cannot be made (with the name of the
 // backup and the reason on the middle line).
 QString NoBackupQuestion(const QString& backupName, const QString& reason);
+// For a command line, which has nobody to ask: the question's first two lines
+// as one, "Die Sicherheitskopie kann nicht angelegt werden! <backup>: <reason>."
+QString NoBackupStatement(const QString& question);
 
 // Writes a year file, with TBackup::Copy first replacing the backup by a
 // complete copy of the current year file (copied into a temporary file, synced,

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 using namespace brisko;
@@ -342,6 +344,39 @@ private slots:
         QCOMPARE(empty.exitCode, 1);
         QCOMPARE(empty.err, QStringLiteral("Keine Daten zum Exportieren gefunden!\n"));
         QVERIFY(!QFile::exists(out.filePath(QStringLiteral("WS_06_24.dat"))));
+    }
+
+    // A backup that cannot be made: nobody to ask, so nothing is written, and
+    // the message names the backup and the reason.
+    void stationFileWithoutBackup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << "Der Name bezeichnet einen Ordner";
+        QTest::newRow("pipe") << "fifo" << "Der Name bezeichnet keine gewöhnliche Datei";
+    }
+
+    void stationFileWithoutBackup()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("WS_03_24.dat"));
+        const QString bak = out.filePath(QStringLiteral("WS_03_24.bak"));
+        writeFile(file, "alte Stationsdatei");
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(bak));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(bak).constData(), 0644) == 0);
+        const TRun r = run({QStringLiteral("--station-file"), QStringLiteral("2024-03"), out.path(),
+                            QStringLiteral("--history"), FHistory});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden! %1: %2. Die Daten wurden nicht "
+                                       "gespeichert.\n")
+                            .arg(bak, reason));
+        QCOMPARE(testsupport::FileBytes(file), QByteArray("alte Stationsdatei"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("WS_03_24.bak"), QStringLiteral("WS_03_24.dat")}));
     }
 };
 

@@ -924,7 +924,9 @@ private slots:
         rec.answer(QMessageBox::No);
         w->bbMonExportClick();
         QCOMPARE(boxTexts(rec), QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
-                                                           "Sollen die Daten trotzdem gespeichert werden?")});
+                                                           "%1/WS_03_24.bak: Der Name bezeichnet einen Ordner.\r\n"
+                                                           "Sollen die Daten trotzdem gespeichert werden?")
+                                                .arg(sub)});
         QCOMPARE(testsupport::FileBytes(file), before);
         QCOMPARE(w->StatusText(), QString());  // nothing written
         rec.clear();

@@ -614,7 +614,9 @@ void TestHwExport::stationFileWithoutBackupAsks()
     QStringList questions;
     QVERIFY(!SaveStationFile(name, mon, [&](const QString& q) { questions << q; return false; }));
     QCOMPARE(questions, QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
-                                                   "Sollen die Daten trotzdem gespeichert werden?")});
+                                                   "%1: Der Name bezeichnet einen Ordner.\r\n"
+                                                   "Sollen die Daten trotzdem gespeichert werden?")
+                                        .arg(fx.dir.filePath(QStringLiteral("WS_03_24.bak")))});
     QFile f(name);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);

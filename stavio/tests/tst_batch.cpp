@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <sys/resource.h>
 
 using namespace stavio;
@@ -103,6 +105,8 @@ private slots:
     void exportRefusesOversizedFiles_data();
     void exportRefusesOversizedFiles();
     void convertKeepsTheOldFile();
+    void convertWithoutBackup_data();
+    void convertWithoutBackup();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -259,6 +263,37 @@ void TestBatch::convertKeepsTheOldFile()
     QCOMPARE(r.Err, QStringLiteral("Datei: ") + name + QStringLiteral("\nist bereits im Format WS4.\n"));
     QCOMPARE(ReadFile(name), converted);
     QVERIFY(!QFile::exists(f.Station() + QStringLiteral("WS_03_24.bak")));
+}
+
+// The old format's copy cannot be made: nothing is converted, and the
+// message names the copy and the reason.
+void TestBatch::convertWithoutBackup_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "Der Name bezeichnet einen Ordner";
+    QTest::newRow("pipe") << "fifo" << "Der Name bezeichnet keine gewöhnliche Datei";
+}
+
+void TestBatch::convertWithoutBackup()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TFolder f;
+    const QByteArray old = OldFile(Records(2024, 3, 1, 0, 2, 1435, 30));
+    const QString name = f.Station() + QStringLiteral("WS_03_24.dat");
+    const QString alt = f.Station() + QStringLiteral("WS_03_24.alt");
+    WriteFile(name, old);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(alt));
+    else
+        QVERIFY(::mkfifo(QFile::encodeName(alt).constData(), 0644) == 0);
+    const TRun r = f.Run({QStringLiteral("--convert"), QStringLiteral("2024-03"), QStringLiteral("--station-dir"), f.Station()});
+    QCOMPARE(r.Exit, 2);
+    QCOMPARE(r.Err, QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden! %1: %2.\n").arg(alt, reason));
+    QCOMPARE(ReadFile(name), old);
+    QCOMPARE(QDir(f.Station()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("WS_03_24.alt"), QStringLiteral("WS_03_24.dat")}));
 }
 
 void TestBatch::usageErrors_data()

@@ -1036,8 +1036,10 @@ void TestWsData::saveWhenBackupImpossible()
         asked << q;
         return answer;
     });
-    QCOMPARE(asked, QStringList{"Die Sicherheitskopie kann nicht angelegt werden!\r\n"
-                                "Sollen die Daten trotzdem gespeichert werden?"});
+    QCOMPARE(asked, QStringList{QStringLiteral("Die Sicherheitskopie kann nicht angelegt werden!\r\n"
+                                               "%1: Der Name bezeichnet einen Ordner.\r\n"
+                                               "Sollen die Daten trotzdem gespeichert werden?")
+                                    .arg(BackupName(name(), dfWS4))});
     QCOMPARE(res.BackupReason, QStringLiteral("Der Name bezeichnet einen Ordner"));
     QCOMPARE(res.Saved, answer);
     QCOMPARE(m.Changed, !answer);
