@@ -278,8 +278,16 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == FForm && e->type() == QEvent::Resize && !FBusy)
-            keepInside();
+        // Shown with the size it got while hidden, or grown while shown:
+        // looked at once the event is through, since placing the window
+        // installs filters of its own on it.
+        if (o == FForm && (e->type() == QEvent::Resize || e->type() == QEvent::Show) && !FPending) {
+            FPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                FPending = false;
+                keepInside();
+            }, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -289,17 +297,18 @@ private:
         if (!FForm->isVisible() || (FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
                                                             Qt::WindowFullScreen)))
             return;
-        const QRect frame = FForm->frameGeometry();
+        // Before the window manager framed the window, the frame it will draw.
+        const QMargins m = ExpectedFrame(FForm);
+        // pos() is the frame's corner, also the one asked for before the frame is there.
+        const QRect frame(FForm->pos(), FForm->size().grownBy(m));
         const QRect area = WorkAreaAt(frame.topLeft());
         if (area.isEmpty() || area.contains(frame))
             return;
-        FBusy = true;
-        const QMargins m = FrameMargins(FForm);
         // Room for the frame and for the margins placement rules keep.
         const QSize room(area.width() - m.left() - m.right() - 40, area.height() - m.top() - m.bottom() - 40);
         if (frame.width() > area.width() || frame.height() > area.height())
             FForm->resize(FForm->size().boundedTo(room).expandedTo(smallestSize(FForm, QSize())));
-        const QSize size = FForm->frameGeometry().size();
+        const QSize size = FForm->size().grownBy(m);
         QPoint corner = frame.topLeft();
         if (FRule) {
             corner = FRule(corner, size, area);
@@ -310,12 +319,11 @@ private:
         }
         if (corner != frame.topLeft())
             MoveFrameTo(FForm, corner);
-        FBusy = false;
     }
 
     QWidget* FForm;
     TFitRule FRule;
-    bool FBusy = false;
+    bool FPending = false;
 };
 
 }  // namespace

@@ -20,9 +20,10 @@ common::TFormPlace FirstStartPlace(const QRect& area, const QMargins& frame, con
     const int h = std::max(minClient.height(), std::min(area.height() * 2 / 3, area.height() - fh));
     const int outerW = w + fw;
     const int outerH = h + fh;
-    const int pair = outerW + BesideGap + beside.width();
-    const bool both = !beside.isEmpty() && pair <= area.width() && beside.height() <= area.height();
-    const int total = both ? pair : outerW;
+    // With a window beside it the pair is centred; when the area is too
+    // narrow for both, the main window starts at the area's left edge, so
+    // that the other one covers as little of it as the area allows.
+    const int total = beside.isEmpty() ? outerW : outerW + BesideGap + beside.width();
     const int left = area.left() + std::max(0, (area.width() - total) / 2);
     const int top = area.top() + std::max(0, (area.height() - outerH) / 2);
     return {left, top, w, h, 0};
@@ -30,10 +31,11 @@ common::TFormPlace FirstStartPlace(const QRect& area, const QMargins& frame, con
 
 std::optional<QPoint> BesidePlace(const QRect& main, const QSize& size, const QRect& area)
 {
-    const QRect there(QPoint(main.right() + 1 + BesideGap, main.top()), size);
-    if (size.isEmpty() || !area.contains(there))
+    if (size.isEmpty() || size.width() > area.width() || size.height() > area.height())
         return std::nullopt;
-    return there.topLeft();
+    const int x = std::min(main.right() + 1 + BesideGap, area.right() + 1 - size.width());
+    const int y = std::clamp(main.top(), area.top(), area.bottom() + 1 - size.height());
+    return QPoint(x, y);
 }
 
 int NewestYearIn(const QString& folder)

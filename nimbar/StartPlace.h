@@ -19,15 +19,17 @@ inline constexpr int BesideGap = 10;
 
 // The main window's place at a first start (no size in the settings): its
 // client area two thirds of the work area each way, not below `minClient`
-// and, with its frame, not beyond the area. A window of outer size `beside`
-// stands right of it with BesideGap between them when the area has room for
-// both; then the two are centred together, else the main window alone.
+// and, with its frame, not beyond the area. With a window of outer size
+// `beside` to stand right of it (BesideGap between them) the two are centred
+// together; when the area is too narrow for both the main window starts at
+// its left edge. Without one the main window is centred.
 common::TFormPlace FirstStartPlace(const QRect& area, const QMargins& frame, const QSize& minClient,
                                    const QSize& beside);
 
 // The frame corner of a window of outer size `size` beside the main window's
-// frame `main`: to its right, tops aligned, when it lies wholly inside
-// `area` there; nothing otherwise.
+// frame `main`: to its right, tops aligned, moved left and up as far as it
+// must to lie wholly inside `area` (then it covers the main window's right
+// edge); nothing when it is larger than the area.
 std::optional<QPoint> BesidePlace(const QRect& main, const QSize& size, const QRect& area);
 
 // The newest year whose file (W<year>.WDT) `folder` holds; 0 when none.

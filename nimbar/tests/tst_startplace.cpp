@@ -69,10 +69,10 @@ private slots:
         // The frame counts: 1288 + 10 + 420 centred in 1920, 734 in 1050 below a panel.
         QTest::newRow("framed, panel on top") << QRect(0, 30, 1920, 1050) << QMargins(4, 30, 4, 4) << QSize(880, 300)
                                               << QSize(420, 560) << QRect(101, 188, 1280, 700);
-        // Two thirds are narrower than the window can be: its least width,
-        // and no room for the other window.
+        // Two thirds are narrower than the window can be: its least width;
+        // no room for the other window, the main window starts at the left.
         QTest::newRow("small screen") << QRect(0, 0, 960, 540) << QMargins() << QSize(880, 300) << QSize(400, 500)
-                                      << QRect(40, 90, 880, 360);
+                                      << QRect(0, 90, 880, 360);
         QTest::newRow("least beyond the area") << QRect(100, 0, 800, 600) << QMargins() << QSize(880, 300)
                                                << QSize() << QRect(100, 100, 880, 400);
     }
@@ -96,10 +96,15 @@ private slots:
         QTest::addColumn<QPoint>("place");  // (-1, -1): none
         QTest::newRow("room") << QRect(23, 128, 910, 512) << QSize(400, 500) << QRect(0, 0, 1366, 768)
                               << QPoint(943, 128);
+        // Short of room: at the area's right edge, over the main window's.
         QTest::newRow("one pixel short") << QRect(23, 128, 934, 512) << QSize(400, 500) << QRect(0, 0, 1366, 768)
-                                         << QPoint(-1, -1);
+                                         << QPoint(966, 128);
         QTest::newRow("too tall there") << QRect(23, 400, 910, 300) << QSize(400, 500) << QRect(0, 0, 1366, 768)
-                                        << QPoint(-1, -1);
+                                        << QPoint(943, 268);
+        QTest::newRow("work area with a panel") << QRect(100, 50, 912, 512) << QSize(620, 505)
+                                                << QRect(64, 27, 1302, 741) << QPoint(746, 50);
+        QTest::newRow("larger than the area") << QRect(0, 0, 600, 400) << QSize(400, 800) << QRect(0, 0, 1366, 768)
+                                              << QPoint(-1, -1);
         QTest::newRow("nothing to place") << QRect(23, 128, 910, 512) << QSize() << QRect(0, 0, 1366, 768)
                                           << QPoint(-1, -1);
     }
@@ -142,18 +147,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("form");  // the settings' [Form] section
         QTest::addColumn<bool>("minMax");      // "Auswertungen" opens with it
-        QTest::newRow("first start") << QByteArray() << true;
-        QTest::newRow("first start, no Auswertungen") << QByteArray() << false;
-        QTest::newRow("stored size") << QByteArray("[Form]\nLeft=10\nTop=20\nWidth=940\nHeight=420\n") << true;
+        QTest::addColumn<int>("jahr");         // the stored year
+        QTest::newRow("first start") << QByteArray() << true << 2024;
+        QTest::newRow("first start, no Auswertungen") << QByteArray() << false << 2024;
+        QTest::newRow("stored size") << QByteArray("[Form]\nLeft=10\nTop=20\nWidth=940\nHeight=420\n") << true
+                                     << 2024;
+        // The period at start reaches years the folder lacks: "Auswertungen"
+        // shows its note before it is first on the screen.
+        QTest::newRow("first start, years missing") << QByteArray() << true << 2027;
     }
     void mainWindow()
     {
         QFETCH(QByteArray, form);
         QFETCH(bool, minMax);
+        QFETCH(int, jahr);
         {
             QFile ini(iniName());
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[Daten]\nJahr=2024\nMonat=3\n[MinMax]\nVisible=" + QByteArray(minMax ? "1" : "0") + "\n" + form);
+            ini.write("[Daten]\nJahr=" + QByteArray::number(jahr) + "\nMonat=3\n[MinMax]\nVisible=" +
+                      QByteArray(minMax ? "1" : "0") + "\n" + form);
         }
         auto f = CreateNimbarWindows(FData.path());
         f->show();
@@ -176,11 +188,24 @@ private slots:
         QCOMPARE(mm->isVisible(), minMax);
         if (!minMax)
             return;
-        QVERIFY(area.contains(mm->frameGeometry()));
+        QVERIFY2(area.contains(mm->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(mm->frameGeometry().x())
+                                                                     .arg(mm->frameGeometry().y())
+                                                                     .arg(mm->frameGeometry().width())
+                                                                     .arg(mm->frameGeometry().height())));
+        if (mm->meHinweis->isVisible())
+            return;
         const QRect main = f->frameGeometry();
         if (area.right() - main.right() >= BesideGap + mm->frameGeometry().width()) {
             QCOMPARE(mm->frameGeometry().topLeft(), QPoint(main.right() + 1 + BesideGap, main.top()));
             QVERIFY(!mm->frameGeometry().intersects(main));
+        } else {
+            // No room beside: it stands at the area's right edge (10 pixels
+            // in, as its start rule keeps it) over the main window's right part.
+            QCOMPARE(mm->frameGeometry().right(), area.right() - 10);
+            QVERIFY(mm->frameGeometry().left() > main.left() + main.width() / 3);
+            if (form.isEmpty())
+                QCOMPARE(main.left(), area.left());
         }
         // Years the folder lacks bring up the note: the window grows and is
         // placed again inside the work area.
