@@ -660,6 +660,21 @@ TTrashResult MoveToTrash(const QString& path)
         r.error = original + QStringLiteral(": ist ein Einhängepunkt und wird nicht in den Papierkorb verschoben");
         return r;
     }
+    // A mount below the folder would move along with it, and emptying the
+    // trash later would delete what it shows from outside the folder:
+    // refused as deleting for good refuses it.
+    if (S_ISDIR(info.mode)) {
+        const QByteArray top = QFile::encodeName(original);
+        std::vector<QByteArray> inside;
+        for (const TMount& m : readMountTable())
+            if (m.mountPoint == top || m.mountPoint.startsWith(top + '/'))
+                inside.push_back(m.mountPoint);
+        if (!inside.empty()) {
+            std::sort(inside.begin(), inside.end());
+            r.error = QFile::decodeName(inside.front()) + QStringLiteral(": ist ein Einhängepunkt und wird nicht gelöscht");
+            return r;
+        }
+    }
 
     const QString home = homeTrash();
     if (!home.isEmpty()) {

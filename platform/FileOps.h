@@ -59,7 +59,9 @@ struct TTrashResult {
 // trash at the top of the item's volume ($topdir/.Trash/$uid when an
 // administrator provided $topdir/.Trash, else $topdir/.Trash-$uid). The item
 // is only ever renamed, never copied, so a failure leaves it where it was.
-// The file-system root, the user's home folder and its ancestors are refused.
+// The file-system root, the user's home folder and its ancestors are refused,
+// and so is a folder that is, or holds, a mount point (a bind mount moved
+// into the trash would later be emptied with the data it shows).
 TTrashResult MoveToTrash(const QString& path);
 
 // "Path=" value of a trash info file: the bytes of the path in the local 8-bit

@@ -555,6 +555,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(v + "/eins.txt"));
     }
 
+    // "In Papierkorb" refuses the same folder with the same message, and
+    // moves nothing: emptying the trash would delete what the mount shows.
+    void deleteToTrashStopsAtMountPoint()
+    {
+        const QString v = R + "/tree/mit_mount_pk";
+        makeFile(R + "/outside/pkdir/precious.txt", "kostbar");
+        QVERIFY(QDir().mkpath(v + "/bind"));
+        makeFile(v + "/eins.txt");
+        if (geteuid() != 0)
+            QSKIP("a bind mount needs root");
+        if (mount(QFile::encodeName(R + "/outside/pkdir").constData(), QFile::encodeName(v + "/bind").constData(),
+                  nullptr, MS_BIND, nullptr)
+            != 0)
+            QSKIP(qPrintable("mount --bind failed: " + QString::fromLocal8Bit(std::strerror(errno))));
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { umount2(at.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(v + "/bind")};
+        TShellDirDialog dlg;
+        useTestRoots(dlg);
+        TMessageRecorder rec;
+        FSelectAnswer = 1;  // "In Papierkorb"
+        QString dir = v;
+        run(dlg, dir, QString(), [&](TShellDirDialog& d) {
+            d.itmDeleteClick();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(rec.texts(), QStringList{"Fehler beim Löschen des Verzeichnisses:\n" + v + "!\n" + v
+                                          + "/bind: ist ein Einhängepunkt und wird nicht gelöscht"});
+        QCOMPARE(rec.boxes().front().type, platform::TMsgDlgType::mtError);
+        QVERIFY(QFileInfo::exists(v + "/eins.txt"));
+        QCOMPARE(QFile(R + "/outside/pkdir/precious.txt").size(), qint64(7));
+        QVERIFY(!QFileInfo::exists(R + "/home/.local/share/Trash/files/mit_mount_pk"));
+    }
+
     // The trash keeps the original place escaped, so it can be restored.
     void deleteToTrashEscapesPath()
     {

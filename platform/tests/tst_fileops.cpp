@@ -494,6 +494,30 @@ private slots:
         QCOMPARE(readAll(vol + "/vier.txt"), QByteArray("vier"));
     }
 
+    // A folder holding a bind mount is not moved to the trash: emptying the
+    // trash would delete what the mount shows. Nothing is moved, and the
+    // message is the one of deleting for good.
+    void trashRefusesFolderHoldingMount()
+    {
+        const QString v = R + "/trashtree";
+        makeFile(R + "/outside/tdir/precious.txt", "kostbar");
+        QVERIFY(QDir().mkpath(v + "/tief/b ind"));
+        makeFile(v + "/a.txt");
+        QString reason;
+        if (!mountOrSkipReason(R + "/outside/tdir", v + "/tief/b ind", true, reason))
+            QSKIP(qPrintable(reason));
+        const TTrashResult r = MoveToTrash(v);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, v + "/tief/b ind: ist ein Einhängepunkt und wird nicht gelöscht");
+        QVERIFY(QFileInfo::exists(v + "/a.txt"));
+        QVERIFY(isMountPoint(v + "/tief/b ind"));
+        QCOMPARE(readAll(v + "/tief/b ind/precious.txt"), QByteArray("kostbar"));
+        // A file beside the mount is no folder holding one.
+        const TTrashResult f = MoveToTrash(v + "/a.txt");
+        QVERIFY2(f.ok, qPrintable(f.error));
+        QVERIFY(!QFileInfo::exists(v + "/a.txt"));
+    }
+
     // A bind mount of the home volume: renaming into the home trash is
     // refused by the system, so the bind mount's own trash is used.
     void moveFromBindMountToTrash()
