@@ -111,8 +111,8 @@ TEditValDialog::TEditValDialog(QWidget* parent) : QDialog(parent)
     connect(btnCopyLast, &QToolButton::clicked, this, platform::Guarded(this, &TEditValDialog::btnCopyLastClick));
     connect(btnCopyNext, &QToolButton::clicked, this, platform::Guarded(this, &TEditValDialog::btnCopyNextClick));
     connect(btnCopyBoth, &QToolButton::clicked, this, platform::Guarded(this, &TEditValDialog::btnCopyBothClick));
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(OKBtn, &QPushButton::clicked, this, &TEditValDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, platform::Guarded(this, &QDialog::reject));
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded(this, &TEditValDialog::accept));
     setTabOrder(edtVal, btnCopyBoth);
     setTabOrder(btnCopyBoth, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

@@ -304,7 +304,7 @@ void THistoryList::buildMenuItems()
             a->setChecked(!FCheckedItem.isEmpty() && sameText(FItems.at(i), FCheckedItem));
             FGroup->addAction(a);
         }
-        QObject::connect(a, &QAction::triggered, a, [this, a] { ItemClick(a); });
+        QObject::connect(a, &QAction::triggered, a, platform::Guarded([this, a] { ItemClick(a); }));
         FMenu->addAction(a);
         FMenuItems.append(a);
     }
@@ -332,7 +332,7 @@ void THistoryList::buildMenuItems()
             if (FGroup2 && !c->isSeparator())
                 FGroup2->addAction(c);
             if (!c->isSeparator())
-                QObject::connect(c, &QAction::triggered, c, [this, c] { ItemClick(c); });
+                QObject::connect(c, &QAction::triggered, c, platform::Guarded([this, c] { ItemClick(c); }));
             FMenu2->addAction(c);
             FMenu2Items.append(c);
         }

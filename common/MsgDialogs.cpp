@@ -2,6 +2,7 @@
 
 #include "common/FormPlace.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -369,8 +370,8 @@ QMessageBox::StandardButton ShowPositionedDialog(const QString& title, const QSt
     QMessageBox::StandardButton pressed = QMessageBox::NoButton;
     bool finished = false;
     QObject::connect(box.get(), &QMessageBox::buttonClicked, box.get(),
-                     [&](QAbstractButton* b) { pressed = box->standardButton(b); });
-    QObject::connect(box.get(), &QDialog::finished, box.get(), [&](int) { finished = true; });
+                     platform::Guarded([&](QAbstractButton* b) { pressed = box->standardButton(b); }));
+    QObject::connect(box.get(), &QDialog::finished, box.get(), platform::Guarded([&](int) { finished = true; }));
 
     if (timeout == 0) {
         box->exec();

@@ -68,7 +68,7 @@ bool CheckOnExit(QWidget* control, const std::function<void()>& check)
         // appears after it.
         QPointer<QWidget> self(control);
         std::exception_ptr error = std::current_exception();
-        QTimer::singleShot(0, control, [self, error]() {
+        QTimer::singleShot(0, control, platform::Guarded([self, error]() {
             if (!self)
                 return;
             self->setFocus(Qt::OtherFocusReason);
@@ -81,7 +81,7 @@ bool CheckOnExit(QWidget* control, const std::function<void()>& check)
             });
             if (self)
                 self->setFocus(Qt::OtherFocusReason);
-        });
+        }));
         return false;
     }
 }
@@ -348,7 +348,8 @@ TCustomFloatComboBox::TCustomFloatComboBox(QWidget* parent) : QComboBox(parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setEditText(ValToStr(0));
-    connect(this, qOverload<int>(&QComboBox::activated), this, &TCustomFloatComboBox::EntryChosen);
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            platform::Guarded(this, &TCustomFloatComboBox::EntryChosen));
 }
 
 std::optional<double> TCustomFloatComboBox::StrToVal(const QString& s) const
@@ -416,13 +417,13 @@ void TCustomFloatComboBox::EntryChosen(int index)
     // The combo box writes the entry's text itself after this signal; the
     // value's own text goes in afterwards.
     QPointer<TCustomFloatComboBox> self(this);
-    QTimer::singleShot(0, this, [self]() {
+    QTimer::singleShot(0, this, platform::Guarded([self]() {
         if (!self)
             return;
         self->setEditText(self->ValToStr(self->FValue));
         if (self->lineEdit())
             self->lineEdit()->selectAll();
-    });
+    }));
     emit selected();
 }
 

@@ -1,5 +1,6 @@
 #include "common/Prgrss.h"
 
+#include "platform/Application.h"
 #include "platform/CanvasQt.h"
 
 #include <QPainter>
@@ -27,7 +28,7 @@ TCustomProgress::TCustomProgress(QWidget* parent) : QWidget(parent)
     resize(150, 14);
     FProgressTimer = new QTimer(this);
     FProgressTimer->setInterval(FProgressInterval);
-    connect(FProgressTimer, &QTimer::timeout, this, &TCustomProgress::Step);
+    connect(FProgressTimer, &QTimer::timeout, this, platform::Guarded(this, &TCustomProgress::Step));
 }
 
 bool TCustomProgress::TimerActive() const { return FProgressTimer->isActive(); }

@@ -2,6 +2,7 @@
 
 #include "common/MsgDialogs.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,13 +152,13 @@ int TSelectDialog::Execute(const QPoint& APos, const QString& ATitle, const QStr
         b->setGeometry(x0 + col * (bw + 5), y0 + row * pitch, bw, h);
         b->setAutoDefault(true);
         b->setProperty("tag", tag);
-        connect(b, &QPushButton::clicked, this, [this, tag]() {
+        connect(b, &QPushButton::clicked, this, platform::Guarded([this, tag]() {
             Selection = tag;
             if (tag < 0)
                 reject();
             else
                 accept();
-        });
+        }));
         b->show();
         Buttons.push_back(b);
         return b;

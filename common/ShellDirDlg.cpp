@@ -333,30 +333,33 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     FScrollTimer = new QTimer(this);
     FScrollTimer->setSingleShot(true);
     FScrollTimer->setInterval(100);
-    connect(FScrollTimer, &QTimer::timeout, this, [this]() {
+    connect(FScrollTimer, &QTimer::timeout, this, platform::Guarded([this]() {
         const QModelIndex idx = ShellTreeView->currentIndex();
         if (idx.isValid())
             ShellTreeView->scrollTo(idx);
-    });
+    }));
     BuildTreeModel();
 
-    connect(spbDesktop, &QToolButton::clicked, this, &TShellDirDialog::spbDesktopClick);
-    connect(spbMyFiles, &QToolButton::clicked, this, &TShellDirDialog::spbMyFilesClick);
-    connect(spbComputer, &QToolButton::clicked, this, &TShellDirDialog::spbComputerClick);
-    connect(spbNetwork, &QToolButton::clicked, this, &TShellDirDialog::spbNetworkClick);
-    connect(spbHome, &QToolButton::clicked, this, &TShellDirDialog::spbHomeClick);
-    connect(spbUp, &QToolButton::clicked, this, &TShellDirDialog::spbUpClick);
-    connect(spbNew, &QToolButton::clicked, this, &TShellDirDialog::spbNewClick);
-    connect(itmCreate, &QAction::triggered, this, &TShellDirDialog::spbNewClick);
-    connect(itmDelete, &QAction::triggered, this, &TShellDirDialog::itmDeleteClick);
-    connect(itmUpdate, &QAction::triggered, this, &TShellDirDialog::itmUpdateClick);
-    connect(cbxFiles, &QCheckBox::clicked, this, &TShellDirDialog::cbxFilesClick);
-    connect(btbOK, &QPushButton::clicked, this, &TShellDirDialog::btbOKClick);
-    connect(btbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbxSelectedDir, &QComboBox::editTextChanged, this, &TShellDirDialog::cbxSelectedDirChange);
-    connect(cbxSelectedDir, qOverload<int>(&QComboBox::activated), this, &TShellDirDialog::cbxSelectedDirCloseUp);
-    connect(ShellTreeView, &QWidget::customContextMenuRequested, this, &TShellDirDialog::PopupMenuPopup);
-    connect(Splitter, &QSplitter::splitterMoved, this, [this](int, int) { FormResize(); });
+    connect(spbDesktop, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbDesktopClick));
+    connect(spbMyFiles, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbMyFilesClick));
+    connect(spbComputer, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbComputerClick));
+    connect(spbNetwork, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbNetworkClick));
+    connect(spbHome, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbHomeClick));
+    connect(spbUp, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbUpClick));
+    connect(spbNew, &QToolButton::clicked, this, platform::Guarded(this, &TShellDirDialog::spbNewClick));
+    connect(itmCreate, &QAction::triggered, this, platform::Guarded(this, &TShellDirDialog::spbNewClick));
+    connect(itmDelete, &QAction::triggered, this, platform::Guarded(this, &TShellDirDialog::itmDeleteClick));
+    connect(itmUpdate, &QAction::triggered, this, platform::Guarded(this, &TShellDirDialog::itmUpdateClick));
+    connect(cbxFiles, &QCheckBox::clicked, this, platform::Guarded(this, &TShellDirDialog::cbxFilesClick));
+    connect(btbOK, &QPushButton::clicked, this, platform::Guarded(this, &TShellDirDialog::btbOKClick));
+    connect(btbCancel, &QPushButton::clicked, this, platform::Guarded(this, &QDialog::reject));
+    connect(cbxSelectedDir, &QComboBox::editTextChanged, this,
+            platform::Guarded(this, &TShellDirDialog::cbxSelectedDirChange));
+    connect(cbxSelectedDir, qOverload<int>(&QComboBox::activated), this,
+            platform::Guarded(this, &TShellDirDialog::cbxSelectedDirCloseUp));
+    connect(ShellTreeView, &QWidget::customContextMenuRequested, this,
+            platform::Guarded(this, &TShellDirDialog::PopupMenuPopup));
+    connect(Splitter, &QSplitter::splitterMoved, this, platform::Guarded([this](int, int) { FormResize(); }));
 
     for (int r = rfDesktop; r <= rfNetwork; ++r)
         SetRootPath(static_cast<TRootFolder>(r), FRootPaths[r]);
@@ -392,16 +395,16 @@ void TShellDirDialog::BuildTreeModel()
 
     // Folders are read in the background: keep the selection in view while its
     // ancestors fill and get sorted.
-    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, platform::Guarded([this](const QString& path) {
         const QString cur = TreePath();
         if (!cur.isEmpty() && (cur == path || cur.startsWith(platform::IncludeTrailingPathDelimiter(path))))
             FScrollTimer->start();
-    });
+    }));
     ShellTreeView->setModel(FDirProxy);
     for (int c = 1; c < FDirModel->columnCount(); ++c)
         ShellTreeView->setColumnHidden(c, true);
     connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) { ShellTreeViewChange(); });
+            platform::Guarded([this](const QModelIndex&, const QModelIndex&) { ShellTreeViewChange(); }));
     ShellListView->setModel(FFileProxy);
 
     delete oldDirProxy;

@@ -3,6 +3,7 @@
 #include "common/MsgDialogs.h"
 #include "common/PathFit.h"
 #include "common/WinUtils.h"
+#include "platform/Application.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ TStatusWindow::TStatusWindow(QWidget* parent)
     pbStatus->setGeometry(10, r.barTop, 421, 16);
     btnCancel->setGeometry(0, r.buttonTop, r.buttonWidth, r.buttonHeight);
     centreCancelButton();
-    connect(btnCancel, &QPushButton::clicked, this, &TStatusWindow::btnCancelClick);
+    connect(btnCancel, &QPushButton::clicked, this, platform::Guarded(this, &TStatusWindow::btnCancelClick));
 }
 
 void TStatusWindow::ShowStatus(const QPoint& APos, const QString& Titel, const QString& Stat, bool AllowBreak,

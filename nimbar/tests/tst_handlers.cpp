@@ -1,10 +1,12 @@
 // Every handler of Nimbar's windows (the main window, the day editor, the
-// month table, the minima and maxima window and the small dialogs) is
-// connected through platform::Guarded: a command that fails ends in the error
-// box and the window goes on.
+// month table, the minima and maxima window, the small dialogs and the
+// shared dialogs and controls of common/) is connected through
+// platform::Guarded: a command that fails ends in the error box and the
+// window goes on.
 #include "testsupport/HandlerCheck.h"
 #include "testsupport/QwTestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -16,11 +18,15 @@ private slots:
     void guarded_data()
     {
         QTest::addColumn<QString>("file");
-        // The window library's sources, as the build names them.
+        // The window libraries' sources, as the build names them.
         const QStringList files = QStringLiteral(QW_UI_SOURCES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        QVERIFY(files.size() >= 10);
-        for (const QString& f : files)
-            QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
+        QVERIFY(files.size() >= 20);
+        for (const QString& f : files) {
+            if (!f.endsWith(QLatin1String(".cpp")))
+                continue;
+            const QFileInfo info(f);
+            QTest::newRow(qPrintable(info.dir().dirName() + QLatin1Char('/') + info.fileName())) << info.absoluteFilePath();
+        }
     }
     void guarded()
     {
