@@ -914,6 +914,28 @@ private slots:
         QCOMPARE(QDir(dir).entryList({QStringLiteral(".*.qwtmp.*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Each year of a group holds its lock's descriptor until the group is
+    // renamed: under a small descriptor limit the years go in several
+    // groups, and all are written.
+    void batchWithinTheDescriptorLimit()
+    {
+        const QString dir = FDir.path();
+        const TChild c = runChild([&] {
+            rlimit l{};
+            getrlimit(RLIMIT_NOFILE, &l);
+            l.rlim_cur = 40;  // fewer than the years: one group could not hold them
+            setrlimit(RLIMIT_NOFILE, &l);
+            TBatch batch(dir, 1990, 2029);
+            batch.SetT(4.0);
+            const TSaveYearsResult r = SaveChangedYears(batch.Years, TBackup::Copy, nullptr, nullptr);
+            return QByteArray::number(YearsPerSync()) + ' ' + QByteArray::number(r.Written) + ' ' + r.Reason.toUtf8();
+        });
+        QVERIFY(c.Finished);
+        QCOMPARE(c.Out, QByteArray("8 40 "));
+        for (int y = 1990; y <= 2029; ++y)
+            QCOMPARE(readAll(dir + QStringLiteral("/W%1.WDT").arg(y)), YearFileText(quint16(y), *yearWith(y, 4.0)));
+    }
+
     // A batch stopped after the backup was linked leaves the backup as a
     // second name of the year file: it is a complete copy, so the next save
     // takes it without asking.
