@@ -201,7 +201,10 @@ int CaptionWidth(const QWidget& window, const QString& title)
 
 void FitCaption(QWidget& window)
 {
-    const int need = CaptionWidth(window, window.windowTitle());
+    // A caption wider than the screen gets the screen's width and no more.
+    int need = CaptionWidth(window, window.windowTitle());
+    if (const QScreen* s = window.screen())
+        need = std::min(need, s->availableGeometry().width() - 40);
     // A layout that fixes the window's size would undo any width given here:
     // the caption's width becomes part of the layout.
     if (QLayout* l = window.layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {

@@ -69,8 +69,8 @@ int TitleBarHeight(const QWidget& window);
 // title bar: the caption's text width (bold, as title bars commonly draw it)
 // and room for the window's icon and three buttons of the bar's height.
 int CaptionWidth(const QWidget& window, const QString& title);
-// Widens `window` to CaptionWidth of its own caption when it is narrower; a
-// window of fixed size keeps its height.
+// Widens `window` to CaptionWidth of its own caption when it is narrower,
+// at most to its screen's work area; a window of fixed size keeps its height.
 void FitCaption(QWidget& window);
 
 // FitCaption now (unless `now` is false) and whenever the window is shown or

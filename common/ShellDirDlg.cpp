@@ -785,6 +785,8 @@ void TShellDirDialog::spbNewClick()
     input.setInputMode(QInputDialog::TextInput);
     input.setOkButtonText(QStringLiteral("OK"));
     input.setCancelButtonText(QStringLiteral("Abbrechen"));
+    // Its caption is the path: the box widens for it.
+    KeepCaptionReadable(input);
     if (platform::ExecDialog(input) != QDialog::Accepted)
         return;
     const QString name = input.textValue().trimmed();

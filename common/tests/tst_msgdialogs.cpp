@@ -461,6 +461,14 @@ private slots:
         QFont bold = d.font();
         bold.setBold(true);
         QVERIFY(CaptionWidth(d, lang) >= QFontMetrics(bold).horizontalAdvance(lang) + 50);
+
+        // A caption wider than the screen widens the window to the work area, not beyond.
+        const int area = d.screen()->availableGeometry().width();
+        const QString endlos = QStringLiteral("/home/anna/Dokumente/Wetterstation/Messwerte/Archiv/").repeated(8);
+        QVERIFY(CaptionWidth(d, endlos) > area);
+        d.setWindowTitle(endlos);
+        QVERIFY(d.width() > CaptionWidth(d, lang));
+        QVERIFY2(d.width() <= area, qPrintable(QString::number(d.width())));
     }
 
     void messagePathStaysWhole_data()

@@ -1,5 +1,6 @@
 #include "common/HListBox.h"
 #include "common/SelectDlg.h"
+#include "common/MsgDialogs.h"
 #include "common/ShellDirDlg.h"
 #include "platform/IniFile.h"
 #include "platform/Modal.h"
@@ -63,6 +64,7 @@ class TestShellDirDlg : public QObject {
     int FSelectAnswer = -1;
     QString FInputAnswer;
     QString FInputTitle, FInputLabel;
+    bool FInputCaptionFits = false;
     QString FSelectTitle, FSelectCaption;
     QStringList FSelectButtons;
     bool FSelectBold = false;
@@ -90,6 +92,9 @@ class TestShellDirDlg : public QObject {
             if (auto* in = qobject_cast<QInputDialog*>(&d)) {
                 FInputTitle = in->windowTitle();
                 FInputLabel = in->labelText();
+                in->show();
+                FInputCaptionFits = QTest::qWaitForWindowExposed(in) && in->width() >= CaptionWidth(*in, FInputTitle);
+                in->hide();
                 if (FInputAnswer.isEmpty())
                     return QDialog::Rejected;
                 in->setTextValue(FInputAnswer);
@@ -406,9 +411,23 @@ private slots:
         });
         QCOMPARE(FInputTitle, R + "/tree/a");
         QCOMPARE(FInputLabel, QStringLiteral("Neues Unterverzeichnis:"));
+        QVERIFY(FInputCaptionFits);
         QVERIFY(QFileInfo(R + "/tree/a/neu/tief").isDir());
         QCOMPARE(afterCreate, R + "/tree/a/neu/tief");
         QVERIFY(rec.boxes().empty());
+
+        // A long path as the box's caption: the box widens for it.
+        const QString lang = R + "/tree/a/ein langer Ordner";
+        QVERIFY(QDir().mkpath(lang));
+        QString langDir = lang;
+        FInputCaptionFits = false;
+        FInputAnswer = QStringLiteral("unten");
+        run(dlg, langDir, QString(), [&](TShellDirDialog& d) {
+            d.spbNew->click();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(FInputTitle, lang);
+        QVERIFY(FInputCaptionFits);
 
         // A file in the way.
         FInputAnswer = QStringLiteral("file.txt/unter");
