@@ -280,13 +280,6 @@ inline const char* fieldEnd(const char* p, const char* e)
 // Removes the field ending at fe and its comma.
 inline void consume(const char*& p, const char* e, const char* fe) { p = fe < e ? fe + 1 : e; }
 
-inline void trimBlanks(const char*& b, const char*& e)
-{
-    skipBlanks(b, e);
-    while (e > b && e[-1] == ' ')
-        --e;
-}
-
 // Day and month numbers: [+-]digits up to the comma. An empty rest is 0
 // without an error.
 int readIntField(const char*& p, const char* e, bool& err)
@@ -322,39 +315,38 @@ int readIntField(const char*& p, const char* e, bool& err)
 constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The whole of [b, e) as a number: [+-] (digits [. digits] | . digits)
-// [(e|E) [+-] digits], point as decimal separator whatever the locale, read
-// to the nearest double; finite and below MaxFieldValue.
-bool parseNumber(const char* b, const char* e, double& out)
+inline bool isDigit(char c) { return unsigned(c - '0') <= 9; }
+
+// The digits of a number in [b, e) (no sign) that a double cannot take
+// exactly, or with a large exponent; kept out of the way of the usual ones.
+[[gnu::noinline]] bool readLongNumber(const char* b, const char* e, double& v)
 {
-    const char* q = b;
+    const auto res = std::from_chars(b, e, v, std::chars_format::general);
+    return res.ec == std::errc() && res.ptr == e;
+}
+
+// Reads a number from q on, as far as it goes: [+-] (digits [. digits] |
+// . digits) [(e|E) [+-] digits], point as decimal separator whatever the
+// locale, to the nearest double; finite and below MaxFieldValue. q ends
+// behind what was read (at most at the next comma, which no number holds);
+// false for no number there, or one out of range.
+inline bool scanNumber(const char*& q, const char* e, double& out)
+{
+    const char* const b = q;
     bool neg = false;
     if (q < e && (*q == '+' || *q == '-'))
         neg = *q++ == '-';
-    // Up to 19 significant digits are gathered for the exact conversion below.
     std::uint64_t mant = 0;
-    int sigDigits = 0, fracDigits = 0, digits = 0;
-    bool tooLong = false;
-    const auto digit = [&](char c, bool frac) {
-        ++digits;
-        if (mant == 0 && c == '0') {  // a leading zero
-            fracDigits += frac;
-            return;
-        }
-        if (sigDigits == 19) {
-            tooLong = true;
-            return;
-        }
-        ++sigDigits;
-        mant = mant * 10 + std::uint64_t(c - '0');
-        fracDigits += frac;
-    };
-    while (q < e && unsigned(*q - '0') <= 9)
-        digit(*q++, false);
+    const char* const intStart = q;
+    while (q < e && isDigit(*q))
+        mant = mant * 10 + std::uint64_t(*q++ - '0');
+    int digits = int(q - intStart), fracDigits = 0;
     if (q < e && *q == '.') {
-        ++q;
-        while (q < e && unsigned(*q - '0') <= 9)
-            digit(*q++, true);
+        const char* const fracStart = ++q;
+        while (q < e && isDigit(*q))
+            mant = mant * 10 + std::uint64_t(*q++ - '0');
+        fracDigits = int(q - fracStart);
+        digits += fracDigits;
     }
     if (digits == 0)
         return false;
@@ -364,8 +356,8 @@ bool parseNumber(const char* b, const char* e, double& out)
         bool expNeg = false;
         if (q < e && (*q == '+' || *q == '-'))
             expNeg = *q++ == '-';
-        const char* expStart = q;
-        while (q < e && unsigned(*q - '0') <= 9) {
+        const char* const expStart = q;
+        while (q < e && isDigit(*q)) {
             if (exp < 100000)
                 exp = exp * 10 + (*q - '0');
             ++q;
@@ -375,43 +367,40 @@ bool parseNumber(const char* b, const char* e, double& out)
         if (expNeg)
             exp = -exp;
     }
-    if (q != e)
-        return false;
 
     double v;
     const int exp10 = exp - fracDigits;
-    if (!tooLong && mant <= (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
-        // Exact mantissa and power of ten: one correctly rounded operation.
+    // Up to 19 digits the mantissa is exact; with it and an exact power of ten
+    // one operation rounds correctly. Anything else is rare: from_chars.
+    if (digits <= 19 && mant <= (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22)
         v = exp10 < 0 ? double(mant) / Pow10[-exp10] : double(mant) * Pow10[exp10];
-        if (neg)
-            v = -v;
-    } else {
-        const char* num = *b == '+' ? b + 1 : b;  // from_chars takes no '+'
-        const auto res = std::from_chars(num, e, v, std::chars_format::general);
-        if (res.ec != std::errc() || res.ptr != e)
-            return false;
-    }
-    if (!std::isfinite(v) || std::fabs(v) >= MaxFieldValue)
+    else if (!readLongNumber(neg || *b == '+' ? b + 1 : b, q, v))
         return false;
-    out = v;
+    if (!(std::fabs(v) < MaxFieldValue))  // NaN too
+        return false;
+    out = neg ? -v : v;
     return true;
 }
 
-// TMin, T, TMax, Druck: an empty field is missing without an error.
+// The end of a field whose number was read up to q: blanks, then the comma
+// or the line's end. Anything else there makes the field faulty.
+inline bool fieldDone(const char*& q, const char* e)
+{
+    skipBlanks(q, e);
+    return q == e || *q == ',';
+}
+
+// TMin, T, TMax, Druck: an empty field is missing without an error. The
+// number is read in place; the field must hold nothing else but blanks.
 double readValueField(const char*& p, const char* e, double missing, bool& err)
 {
     skipBlanks(p, e);
-    const char* b = p;
-    const char* fe = fieldEnd(p, e);
-    consume(p, e, fe);
-    trimBlanks(b, fe);
-    if (b == fe)
-        return missing;
-    double v;
-    if (!parseNumber(b, fe, v)) {
+    double v = missing;
+    if (p < e && *p != ',' && !(scanNumber(p, e, v) && fieldDone(p, e))) {
         err = true;
-        return missing;
+        v = missing;
     }
+    consume(p, e, fieldEnd(p, e));
     return v;
 }
 
@@ -419,22 +408,18 @@ double readValueField(const char*& p, const char* e, double missing, bool& err)
 // observation and no error; a lone "S" is snow without an amount, an error.
 double readRegenField(const char*& p, const char* e, bool& schnee, bool& err)
 {
-    const char* b = p;
-    const char* fe = fieldEnd(p, e);
-    consume(p, e, fe);
-    trimBlanks(b, fe);
-    schnee = b < fe && *b == 'S';
-    if (!schnee && b == fe)
-        return MissingRegen;
+    skipBlanks(p, e);
+    schnee = p < e && *p == 'S';
+    double v = MissingRegen;
     if (schnee) {
-        ++b;
-        trimBlanks(b, fe);
+        ++p;
+        skipBlanks(p, e);
     }
-    double v;
-    if (b == fe || !parseNumber(b, fe, v)) {
+    if ((schnee || (p < e && *p != ',')) && !(scanNumber(p, e, v) && fieldDone(p, e))) {
         err = true;
-        return MissingRegen;
+        v = MissingRegen;
     }
+    consume(p, e, fieldEnd(p, e));
     return v;
 }
 
