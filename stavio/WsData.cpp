@@ -92,57 +92,45 @@ bool findCarryOver4(QByteArrayView prev, TDataRecord& out)
     return true;
 }
 
-// The gauge counter counts up to 4095 and starts again at 0; a larger drop
-// means the station was restarted. Record 0's counter is the one before
-// record 1; record 0 itself gets no rain.
-void counterToRain(TDataArray& recs, double rcal)
+// The rain of a record in the old format: the gauge counter counts up to
+// 4095 and starts again at 0; a larger drop means the station was restarted.
+double rainOf(double raw, double before, double rcal)
 {
-    double prev = recs[0].Rain();
-    recs[0].Rain() = 0;
-    for (std::size_t i = 1; i < recs.size(); ++i) {
-        const double raw = recs[i].Rain();
-        const double d = raw - prev;
-        if (d >= 0)
-            recs[i].Rain() = d * rcal;
-        else if (prev > 4080 && d > -4096 && d < -4000)
-            recs[i].Rain() = (d + 4096) * rcal;
-        else
-            recs[i].Rain() = raw * rcal;
-        prev = raw;
-    }
+    const double d = raw - before;
+    if (d >= 0)
+        return d * rcal;
+    if (before > 4080 && d > -4096 && d < -4000)
+        return (d + 4096) * rcal;
+    return raw * rcal;
 }
 
-// Drops the records out of time order from recs[1..count]: a record stays
+// The clean-up of a month, record by record in file order: a record stays
 // when it is not earlier than the one kept before it and not later than the
-// start of the month after that one's. Record 1 always stays, and so does
-// every record up to the first with a valid stamp (an invalid stamp reads as
-// 0): an unreadable first stamp must not drop the whole month behind it.
-// Returns the number kept; they move down over the dropped ones.
-std::size_t dropOutOfOrder(TDataArray& recs, std::size_t count)
-{
-    if (count == 0)
-        return 0;
-    std::size_t kept = 1;
-    double t = recs[1].DateTime;
-    // The month of t, so that its end is worked out once a month.
-    double monthStart = 0, bound = 0;
-    const auto boundsOf = [&](double dt) {
-        wetsub::TDateTimeParts p;
-        monthStart = wetsub::DecodeDateTime(dt, p) ? wetsub::EncodeDate(p.Year, p.Month, 1) : dt;
-        bound = NextMonthStart(dt);
-    };
-    boundsOf(t);
-    for (std::size_t i = 2; i <= count; ++i) {
-        const double dt = recs[i].DateTime;
-        if (t != 0 && !(dt >= t && dt <= bound))
-            continue;
-        recs[++kept] = recs[i];
-        t = dt;
-        if (!(t >= monthStart && t < bound))
-            boundsOf(t);
+// start of the month after that one's. The first record always stays, and
+// so does every record up to the first with a valid stamp (an invalid stamp
+// reads as 0): an unreadable first stamp must not drop the whole month
+// behind it.
+class TOrder {
+public:
+    bool Keep(double dt)
+    {
+        if (FAny && FLast != 0 && !(dt >= FLast && dt <= FBound))
+            return false;
+        FLast = dt;
+        // The month of the last stamp kept, so that its end is worked out once a month.
+        if (!FAny || !(dt >= FMonthStart && dt < FBound)) {
+            wetsub::TDateTimeParts p;
+            FMonthStart = wetsub::DecodeDateTime(dt, p) ? wetsub::EncodeDate(p.Year, p.Month, 1) : dt;
+            FBound = NextMonthStart(dt);
+        }
+        FAny = true;
+        return true;
     }
-    return kept;
-}
+
+private:
+    bool FAny = false;
+    double FLast = 0, FMonthStart = 0, FBound = 0;
+};
 
 }  // namespace
 
@@ -182,19 +170,20 @@ TDataFormat DetectFormat(const THeader& header)
     return dfUnknown;
 }
 
-TDataRecord ConvertOldRecord(const std::uint8_t* rec)
+namespace {
+
+// The conversions write every field of r, so that a month's records are
+// converted where they stay, without a temporary record each.
+void convertOld(const std::uint8_t* rec, TDataRecord& r, wetsub::TDosStampReader& stamps)
 {
-    TDataRecord r;
-    r.DateTime = wetsub::DosToDateTime(GetU32(rec));
+    r.DateTime = stamps(GetU32(rec));
     for (int k = 0; k < MeasurementCount; ++k)
         r.V[k] = wetsub::Real48ToDouble(rec + 4 + 6 * k);
-    return r;
 }
 
-TDataRecord ConvertRecord4(const std::uint8_t* rec)
+void convert4(const std::uint8_t* rec, TDataRecord& r, wetsub::TDosStampReader& stamps)
 {
-    TDataRecord r;
-    r.DateTime = wetsub::DosToDateTime(GetU32(rec));
+    r.DateTime = stamps(GetU32(rec));
     for (int k = 0; k < 16; ++k) {
         r.V[k] = std::int16_t(GetU16(rec + 4 + 2 * k)) / 10.0;
         r.V[16 + k] = rec[36 + k];
@@ -203,6 +192,23 @@ TDataRecord ConvertRecord4(const std::uint8_t* rec)
     r.Rain() = GetU16(rec + 54) / 1000.0;
     r.WSpeed() = GetU16(rec + 56) / 10.0;
     r.WDir() = GetU16(rec + 58);
+}
+
+}  // namespace
+
+TDataRecord ConvertOldRecord(const std::uint8_t* rec)
+{
+    TDataRecord r;
+    wetsub::TDosStampReader stamps;
+    convertOld(rec, r, stamps);
+    return r;
+}
+
+TDataRecord ConvertRecord4(const std::uint8_t* rec)
+{
+    TDataRecord r;
+    wetsub::TDosStampReader stamps;
+    convert4(rec, r, stamps);
     return r;
 }
 
@@ -248,26 +254,56 @@ TLoadResult LoadMonthBytes(TStationMonth& m, const QString& fileName, QByteArray
     const std::size_t count = recordCount(bytes, fmt);
     res.Count = qint64(count);
 
-    // Record 0 is the carry-over record, or else a copy of record 1.
-    TDataArray recs(count + 1);
-    for (std::size_t i = 0; i < count; ++i)
-        recs[i + 1] = fmt == dfWS0 ? ConvertOldRecord(recordAt(bytes, fmt, i)) : ConvertRecord4(recordAt(bytes, fmt, i));
-    if (count > 0)
-        recs[0] = recs[1];
-    if (fmt == dfWS0) {
-        findOldCarryOver(previous, prevMonth, prevYear, recs[0]);
-        // A month without records keeps record 0 as read.
+    // The records go straight into the window's array, whose room stays from
+    // month to month.
+    TDataArray& recs = m.MonData;
+    recs.resize(count + 1);
+    wetsub::TDosStampReader stamps;
+    const auto convert = [&](std::size_t i, TDataRecord& r) {
+        if (fmt == dfWS0)
+            convertOld(recordAt(bytes, fmt, i), r, stamps);
+        else
+            convert4(recordAt(bytes, fmt, i), r, stamps);
+    };
+    // Record 0 is the carry-over record from the previous month's file, or
+    // else a copy of record 1.
+    const bool carried = fmt == dfWS0 ? findOldCarryOver(previous, prevMonth, prevYear, recs[0])
+                                      : findCarryOver4(previous, recs[0]);
+    if (!carried) {
         if (count > 0)
-            counterToRain(recs, m.RCal);
-    } else {
-        findCarryOver4(previous, recs[0]);
+            convert(0, recs[0]);
+        else
+            recs[0] = TDataRecord();
     }
-    const std::size_t kept = dropOutOfOrder(recs, count);
+    // The old format's gauge counter before record 1. A month without
+    // records keeps record 0 as read.
+    double counter = recs[0].Rain();
+    if (fmt == dfWS0 && count > 0)
+        recs[0].Rain() = 0;
+
+    // One pass in file order: each record is converted into the next free
+    // place; the old format's counter becomes millimetres against the record
+    // before it in the file; then the clean-up keeps the record only when it
+    // is in time order (inOrder), or the next record takes its place.
+    std::size_t kept = 0;
+    TOrder order;
+    for (std::size_t i = 0; i < count; ++i) {
+        TDataRecord& r = recs[kept + 1];
+        convert(i, r);
+        if (fmt == dfWS0) {
+            const double raw = r.Rain();
+            r.Rain() = rainOf(raw, counter, m.RCal);
+            counter = raw;
+        }
+        if (order.Keep(r.DateTime))
+            ++kept;
+    }
+    // The places of dropped records carry no meaning; they are left empty.
+    std::fill(recs.begin() + std::ptrdiff_t(kept + 1), recs.end(), TDataRecord());
 
     m.DataName = fileName;
     m.Header = header;
     m.DataFmt = fmt;
-    m.MonData = std::move(recs);
     m.MonCount = int(kept);
     m.DataLoaded = true;
     res.Ok = true;

@@ -38,15 +38,21 @@ void civilFromDays(std::int64_t dayNo, int& year, int& month, int& day)
 
 QString notRegularReason(const struct stat& st) { return platform::NotRegularReason(st); }
 
+// The time of day as a fraction, and its place beside the day: before 30
+// December 1899 the time counts away from zero.
+double timeFraction(int hour, int minute, int second, int msec)
+{
+    return double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(MsPerDay);
+}
+double withTime(double date, double time) { return date >= 0 ? date + time : date - time; }
+
 }  // namespace
 
 bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec, double& dt)
 {
     if (!ValidDate(year, month, day) || !ValidTime(hour, minute, second, msec))
         return false;
-    const double date = double(DayNumber(year, month, day));
-    const double time = double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(MsPerDay);
-    dt = date >= 0 ? date + time : date - time;
+    dt = withTime(double(DayNumber(year, month, day)), timeFraction(hour, minute, second, msec));
     return true;
 }
 
@@ -100,6 +106,21 @@ bool DosToDateTime(std::uint32_t packed, double& dt)
         return true;
     dt = 0;
     return false;
+}
+
+double TDosStampReader::operator()(std::uint32_t packed)
+{
+    const std::uint32_t date = packed >> 16, time = packed & 0xFFFF;
+    if (date != FDate) {
+        FDate = date;
+        const int year = 1980 + int(date >> 9), month = int(date >> 5 & 15), day = int(date & 31);
+        FDateValid = ValidDate(year, month, day);
+        FDay = FDateValid ? double(DayNumber(year, month, day)) : 0;
+    }
+    const int hour = int(time >> 11), minute = int(time >> 5 & 63), second = int(time & 31) * 2;
+    if (!FDateValid || !ValidTime(hour, minute, second))
+        return 0;
+    return withTime(FDay, timeFraction(hour, minute, second, 0));
 }
 
 std::uint32_t DateTimeToDos(double dt)

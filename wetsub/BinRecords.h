@@ -100,6 +100,18 @@ inline double DosToDateTime(std::uint32_t packed)
     DosToDateTime(packed, dt);
     return dt;
 }
+// The stamps of a file's records one after the other, as DosToDateTime gives
+// them: the records of one day share the date half of their stamps, whose
+// day number is then worked out once.
+class TDosStampReader {
+public:
+    double operator()(std::uint32_t packed);
+
+private:
+    std::uint32_t FDate = 0x10000;  // the date half last seen; none yet
+    bool FDateValid = false;
+    double FDay = 0;
+};
 // The packed stamp of a date-time value: seconds truncated to the even
 // second below (the time first rounded to the millisecond, so that a value
 // a rounding error short of a full second keeps it). 0, which is no valid

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <array>
+#include <bit>
 #include <csignal>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,7 @@ private slots:
     void nextMonthStart();
     void dosToDateTime_data();
     void dosToDateTime();
+    void dosStampReaderAgrees();
     void dateTimeToDos_data();
     void dateTimeToDos();
     void roundHalfEven_data();
@@ -235,6 +237,34 @@ void TestBinRecords::dosToDateTime()
     QCOMPARE(DosToDateTime(packed), dt);
     if (valid)
         QCOMPARE(DateTimeToDos(dt), packed);
+    // A file's stamps read one after the other give the same bits: first, after
+    // a stamp of the same day, after one of another day.
+    const auto bits = [](double v) { return std::bit_cast<quint64>(v); };
+    TDosStampReader first, sameDay, otherDay;
+    sameDay(packed & 0xFFFF0000u);
+    otherDay(pack(2001, 7, 4, 12, 0, 0));
+    QCOMPARE(bits(first(packed)), bits(dt));
+    QCOMPARE(bits(sameDay(packed)), bits(dt));
+    QCOMPARE(bits(otherDay(packed)), bits(dt));
+}
+
+void TestBinRecords::dosStampReaderAgrees()
+{
+    // Every time half, valid or not, over the turn of two days and the turn
+    // from a day that does not exist: each stamp as DosToDateTime gives it.
+    TDosStampReader reader;
+    int valid = 0;
+    for (const quint32 date : {pack(2024, 2, 28, 0, 0, 0), pack(2024, 2, 29, 0, 0, 0), pack(2023, 2, 29, 0, 0, 0),
+                               pack(2024, 3, 1, 0, 0, 0)}) {
+        for (quint32 time = 0; time <= 0xFFFF; ++time) {
+            const quint32 packed = date | time;
+            const double want = DosToDateTime(packed), got = reader(packed);
+            if (std::bit_cast<quint64>(got) != std::bit_cast<quint64>(want))
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(packed, 8, 16).arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+            valid += want != 0;
+        }
+    }
+    QCOMPARE(valid, 3 * 24 * 60 * 30);
 }
 
 void TestBinRecords::dateTimeToDos_data()
