@@ -46,6 +46,24 @@ inline std::size_t ReadPlain(const std::string& name, std::vector<char>& buf)
     return total;
 }
 
+// A file's bytes made durable the plain way, as every save must at least:
+// written into `tmp`, fsync'd, renamed over `target`, the folder `dir`
+// fsync'd. False when a step fails.
+inline bool DurableWrite(const std::string& dir, const std::string& tmp, const std::string& target,
+                         const char* data, std::size_t size)
+{
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, data, size) == ssize_t(size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dfd >= 0 && ::fsync(dfd) == 0;
+    if (dfd >= 0)
+        ::close(dfd);
+    return ok;
+}
+
 // Bytes written to a new file; false when they cannot be.
 inline bool WriteFile(const QString& name, const std::vector<std::uint8_t>& b)
 {

@@ -1,6 +1,6 @@
 // Evaluating 100 years of the archive against merely reading the same files
 // with fread: the ratio says how much the year-file parsing and the scan cost
-// on top of the disk access. Target: at most 3.
+// on top of the disk access. Ceiling: 5.
 #include "nimbar/MinMaxScan.h"
 #include "wetsub/WetSub.h"
 

@@ -1,5 +1,6 @@
 // Loading a station month of one-minute records (44,640 records) next to
-// fread of the same (page-cached) file, in the same run, for both formats.
+// fread of the same (page-cached) file, in the same run, for both formats
+// (ceiling: 10).
 // The previous month's file lies beside it, as in a real data folder, so the
 // carry-over record is looked up too.
 #include "stavio/WsData.h"

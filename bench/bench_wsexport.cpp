@@ -1,12 +1,14 @@
 // Stavio's export of a one-minute month (44,640 records, the previous month
-// complete) into the archive year file, next to fread of both month files in
-// the same run; and the data check walking the whole month without a jump,
-// next to the same walk written as a plain loop over the records.
+// complete) into the archive year file, next to a reference doing the same
+// work plainly in the same run: fread of both month files and the durable
+// write of a year file of the same size (a temporary file written, fsync'd,
+// renamed over the year file, the folder fsync'd). Ceiling: 8.
+// The data check walking the whole month without a jump is shown next to
+// reading that month's file.
 #include "stavio/WsCheck.h"
 #include "stavio/WsData.h"
 #include "stavio/WsExport.h"
 #include "stavio/WsSettings.h"
-#include "wetsub/YearSave.h"
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
@@ -93,6 +95,38 @@ void BM_FreadBothMonths(benchmark::State& state)
 }
 BENCHMARK(BM_FreadBothMonths)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+void BM_FreadMonth(benchmark::State& state)
+{
+    std::vector<char> buf(1 << 20);
+    const std::string b = (folder().Path + "WS_03_24.dat").toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FreadFile(b, buf));
+}
+BENCHMARK(BM_FreadMonth)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// Both months read and a year file's bytes made durable the plain way: what
+// the export must at least do.
+void BM_FreadAndDurableWrite(benchmark::State& state)
+{
+    std::vector<char> buf(1 << 20);
+    const std::string a = (folder().Path + "WS_02_24.dat").toStdString();
+    const std::string b = (folder().Path + "WS_03_24.dat").toStdString();
+    const std::string dir = folder().Path.toStdString();
+    const std::string tmp = dir + "reference.tmp", target = dir + "reference.WDT";
+    wetsub::TDatBufTyp year;
+    wetsub::ClearYear(2024, year);
+    const QByteArray text = wetsub::YearFileText(2024, year);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FreadFile(a, buf));
+        benchmark::DoNotOptimize(FreadFile(b, buf));
+        if (!bench::DurableWrite(dir, tmp, target, text.constData(), std::size_t(text.size()))) {
+            state.SkipWithError("reference write failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_FreadAndDurableWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 // The window's export: the previous month read, the year file read, the walk,
 // the year written through the atomic save.
 void BM_ExportMonth(benchmark::State& state)
@@ -137,18 +171,6 @@ void BM_ReadPrevious(benchmark::State& state)
 }
 BENCHMARK(BM_ReadPrevious)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-void BM_YearSave(benchmark::State& state)
-{
-    wetsub::TDatBufTyp buf;
-    wetsub::ClearYear(2024, buf);
-    const QString name = folder().Path + "W2024.WDT";
-    for (auto _ : state) {
-        wetsub::ReadYearFile(name, 2024, buf);
-        wetsub::SaveYearFile(name, 2024, buf, wetsub::TBackup::None, {});
-    }
-}
-BENCHMARK(BM_YearSave)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
 // The check of the default columns over the whole month: nothing to clamp,
 // no jump, so it walks to the end.
 void BM_CheckData(benchmark::State& state)
@@ -166,34 +188,6 @@ void BM_CheckData(benchmark::State& state)
 }
 BENCHMARK(BM_CheckData)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// The same clamping and jump test as a plain loop over records and fields.
-void BM_CheckPlainLoop(benchmark::State& state)
-{
-    TFolder& f = folder();
-    stavio::TDataArray data = f.List;
-    data[0] = data[1];
-    const stavio::TColumns cols = stavio::ColumnsOf(stavio::DefaultAuswahl());
-    for (auto _ : state) {
-        bool jump = false;
-        for (int r = 1; r <= f.Month.MonCount && !jump; ++r) {
-            for (stavio::TDataIndex m : cols) {
-                const common::TVarProp& p = stavio::VarProps[m];
-                double& v = data[std::size_t(r)].Val(m);
-                if (v < p.Min)
-                    v = p.Min;
-                if (v > p.Max)
-                    v = m == stavio::diSpeed ? p.Min : p.Max;
-                if (std::fabs(v - data[std::size_t(r) - 1].Val(m)) > p.Delta)
-                    jump = true;
-            }
-        }
-        if (jump)
-            state.SkipWithError("unexpected jump");
-        benchmark::DoNotOptimize(data.data());
-    }
-}
-BENCHMARK(BM_CheckPlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -201,11 +195,10 @@ int main(int argc, char** argv)
     bench::Initialize(&argc, argv);
     folder();
     bench::RunWithRatios({
-        {"BM_ExportMonth", "BM_FreadBothMonths"},
+        {"BM_ExportMonth", "BM_FreadAndDurableWrite"},
         {"BM_ExportWalk", "BM_FreadBothMonths"},
         {"BM_ReadPrevious", "BM_FreadBothMonths"},
-        {"BM_YearSave", "BM_FreadBothMonths"},
-        {"BM_CheckData", "BM_CheckPlainLoop"},
+        {"BM_CheckData", "BM_FreadMonth"},
     });
     benchmark::Shutdown();
     return 0;

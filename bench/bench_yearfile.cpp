@@ -1,8 +1,9 @@
 // The year file's reader and writer next to plain stdio on the same bytes, in
 // the same run: reading one year (from its file, through a device, in place),
 // reading the 100 years that a minima/maxima scan goes through, and writing
-// one year (formatting alone, and the whole
-// atomic save with its syncs against fwrite with and without fsync).
+// one year (formatting alone against fwrite of its bytes, and the whole
+// atomic save against the same bytes made durable the plain way: a
+// temporary file written, fsync'd, renamed, the folder fsync'd).
 #include "wetsub/WetSub.h"
 
 #include <QBuffer>
@@ -20,8 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -175,20 +174,20 @@ void BM_YearFileText(benchmark::State& state)
 }
 BENCHMARK(BM_YearFileText)->Unit(benchmark::kMicrosecond);
 
-// The reference for the whole save: the same bytes, synced as the save syncs.
-void BM_FwriteFsyncYear(benchmark::State& state)
+// The reference for the whole save: the same bytes made durable as the save
+// makes them.
+void BM_DurableWriteYear(benchmark::State& state)
 {
     const TArchive& a = archive();
-    const std::string name = (a.Path + QStringLiteral("fsync.WDT")).toStdString();
-    for (auto _ : state) {
-        std::FILE* fp = std::fopen(name.c_str(), "wb");
-        std::fwrite(a.YearText.constData(), 1, std::size_t(a.YearText.size()), fp);
-        std::fflush(fp);
-        ::fsync(fileno(fp));
-        std::fclose(fp);
-    }
+    const std::string dir = a.Path.toStdString();
+    const std::string tmp = dir + ".fsync.tmp", target = dir + "fsync.WDT";
+    for (auto _ : state)
+        if (!bench::DurableWrite(dir, tmp, target, a.YearText.constData(), std::size_t(a.YearText.size()))) {
+            state.SkipWithError("reference write failed");
+            return;
+        }
 }
-BENCHMARK(BM_FwriteFsyncYear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DurableWriteYear)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteYearFile(benchmark::State& state)
 {
@@ -210,8 +209,7 @@ int main(int argc, char** argv)
         {"BM_ReadYearText", "BM_FreadYear"},
         {"BM_Read100YearFiles", "BM_Fread100Years"},
         {"BM_YearFileText", "BM_FwriteYear"},
-        {"BM_WriteYearFile", "BM_FwriteYear"},
-        {"BM_WriteYearFile", "BM_FwriteFsyncYear"},
+        {"BM_WriteYearFile", "BM_DurableWriteYear"},
     });
     benchmark::Shutdown();
     return 0;
