@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to the buffered text reader, as 8-bit text, as UTF-16
 // LE (FF FE in front) and as UTF-8 (EF BB BF in front), read with buffers of
 // many sizes, and with the bytes optionally placed right at the end of the
-// first 65536-byte block. Besides not crashing:
+// first block of a 4096-byte buffer (a block ends alike for every size, the
+// importer's 65536 bytes included; a smaller one keeps each run short).
+// Besides not crashing:
 // - every buffer size reads the lines that a plain in-memory model of the
 //   line rules gives, except for the one empty line more when the text fills
 //   its last block exactly and ends with a line end;
 // - with a line limit, the reader stops with ELineTooLong exactly at the
 //   model's first longer line;
 // - bytes read in records of odd sizes are the file's bytes, zeros past it.
+//
+// The reader reads the bytes in memory, through the same buffer as a file.
 //
 // Input: byte 0 the encoding (bits 0-1) and whether to pad to the block end
 // (bits 2-4 all set), byte 1 one more buffer size and the place at the block end,
@@ -25,20 +29,13 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 using namespace tabulo;
 
 namespace {
 
 using fuzzsupport::check;
 
-fuzzsupport::TMemFile& memFile()
-{
-    static fuzzsupport::TMemFile f("fuzz_textreader");
-    return f;
-}
+constexpr std::uint32_t PadBlock = 4096;  // the block whose end the padding reaches
 
 struct TModel {
     QStringList lines;
@@ -112,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     const int enc = data[0] & 3;
-    const bool pad = (data[0] & 0x1C) == 0x1C;  // rarer: 64 KB each time are slow under the sanitizers
+    const bool pad = (data[0] & 0x1C) == 0x1C;  // rarer: a block of padding each time is slow under the sanitizers
     const std::uint32_t extraSize = 1 + data[1];
     const int limit = data[2];
     const QByteArray payload(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3));
@@ -129,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     QByteArray text;
     if (pad) {
         // Lines up to a few bytes before the end of the first block.
-        const qsizetype fill = qsizetype(DefaultBufSize) - bom.size() - (data[1] & 31);
+        const qsizetype fill = qsizetype(PadBlock) - bom.size() - (data[1] & 31);
         const QByteArray line("24.12.2023;-3,5;\"x\"\r\n");
         while (text.size() < fill)
             text += line;
@@ -144,20 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         else if (file.startsWith("\xEF\xBB\xBF"))
             fmt = tfUtf8, text = file.mid(3);
     }
-    memFile().Write(file.constData(), std::size_t(file.size()));
-    const QString& fileName = memFile().Name();
+    const QString fileName = QStringLiteral("fuzz.csv");
     const TModel m = model(text, fmt);
 
     // Small buffers put every unit at a block boundary; with the padding the
-    // importer's size and a few large ones do (small ones would cost a system
-    // call per byte of the padding).
+    // padded block's size and a larger one do (small ones would cost a block
+    // fill per byte of the padding).
     std::vector<std::uint32_t> sizes{1, 2, 3, 7, 64, extraSize, DefaultBufSize};
     if (pad)
-        sizes = {DefaultBufSize, DefaultBufSize / 2 + extraSize};
+        sizes = {PadBlock, PadBlock / 2 + extraSize, DefaultBufSize};
     for (std::uint32_t b : sizes) {
         if (b < 7 && text.size() > 1024)
-            continue;  // a system call per byte or two: long texts get the larger sizes only
-        TReadTextFile f(fileName, smExclusive, b);
+            continue;  // a block fill per byte or two: long texts get the larger sizes only
+        TReadTextFile f(file, fileName, b);
         check(f.TextFormat() == fmt, "encoding detected");
         if (limit)
             f.SetMaxLineLength(limit);
@@ -194,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     // Records of odd sizes give the bytes, then zeros.
     {
-        TReadFileStream r(fileName, smDenyWrite, pad || file.size() > 1024 ? 4096 + extraSize : extraSize);
+        TReadFileStream r(file, fileName, pad || file.size() > 1024 ? 4096 + extraSize : extraSize);
         QByteArray got;
         std::uint32_t chunk = 1 + data[1] % 13;
         char buf[16];

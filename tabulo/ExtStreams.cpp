@@ -76,6 +76,12 @@ TExtFileStream::TExtFileStream(const QString& fileName, TShareMode share, std::u
     FBuffer = std::make_unique<std::uint8_t[]>(FBufSize);
 }
 
+TExtFileStream::TExtFileStream(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize)
+    : FBufSize(std::clamp<std::uint32_t>(ABufSize, 1, MaxBufSize)), FFileName(fileName), FBytes(bytes)
+{
+    FBuffer = std::make_unique<std::uint8_t[]>(FBufSize);
+}
+
 TExtFileStream::~TExtFileStream()
 {
     if (FFd >= 0)
@@ -84,6 +90,11 @@ TExtFileStream::~TExtFileStream()
 
 void TExtFileStream::SetNewPosition(qint64 position)
 {
+    if (FFd < 0) {
+        FBytesPos = std::clamp<qint64>(position, 0, FBytes.size());
+        FBufPos = -1;
+        return;
+    }
     if (::lseek(FFd, off_t(std::max<qint64>(position, 0)), SEEK_SET) < 0)
         throw platform::EInOutError(
             platform::IoErrorText(QStringLiteral("Positionieren"), FFileName, platform::ErrnoText(errno)));
@@ -92,6 +103,8 @@ void TExtFileStream::SetNewPosition(qint64 position)
 
 qint64 TExtFileStream::Size() const
 {
+    if (FFd < 0)
+        return FBytes.size();
     struct stat st {};
     return ::fstat(FFd, &st) == 0 ? qint64(st.st_size) : 0;
 }
@@ -99,6 +112,13 @@ qint64 TExtFileStream::Size() const
 std::uint32_t TExtFileStream::ReadBlock(std::uint8_t* data, std::uint32_t count)
 {
     ++FBlockReads;
+    if (FFd < 0) {
+        const qint64 n = std::min<qint64>(count, FBytes.size() - FBytesPos);
+        if (n > 0)
+            std::memcpy(data, FBytes.data() + FBytesPos, size_t(n));
+        FBytesPos += n;
+        return std::uint32_t(n);
+    }
     // A regular file delivers a whole block in one call; only a signal or a
     // file that is just being written may make it come in pieces.
     const qsizetype got = platform::ReadFull(FFd, data, count);
@@ -110,6 +130,12 @@ std::uint32_t TExtFileStream::ReadBlock(std::uint8_t* data, std::uint32_t count)
 
 std::uint32_t TExtFileStream::ReadAt(qint64 offset, std::uint8_t* data, std::uint32_t count) const
 {
+    if (FFd < 0) {
+        const qint64 n = offset >= 0 && offset < FBytes.size() ? std::min<qint64>(count, FBytes.size() - offset) : 0;
+        if (n > 0)
+            std::memcpy(data, FBytes.data() + offset, size_t(n));
+        return std::uint32_t(n);
+    }
     const qsizetype got = platform::ReadFullAt(FFd, data, count, offset);
     if (got < 0)
         throw platform::EInOutError(
@@ -121,6 +147,11 @@ std::uint32_t TExtFileStream::ReadAt(qint64 offset, std::uint8_t* data, std::uin
 
 TReadFileStream::TReadFileStream(const QString& fileName, TShareMode share, std::uint32_t ABufSize)
     : TExtFileStream(fileName, share, ABufSize), FBufRead(FBufSize)
+{
+}
+
+TReadFileStream::TReadFileStream(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize)
+    : TExtFileStream(bytes, fileName, ABufSize), FBufRead(FBufSize)
 {
 }
 
@@ -326,6 +357,17 @@ QString TReadFileStream::ReadWideString()
 
 TReadTextFile::TReadTextFile(const QString& fileName, TShareMode share, std::uint32_t ABufSize)
     : TReadFileStream(fileName, share, ABufSize)
+{
+    DetectEncoding();
+}
+
+TReadTextFile::TReadTextFile(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize)
+    : TReadFileStream(bytes, fileName, ABufSize)
+{
+    DetectEncoding();
+}
+
+void TReadTextFile::DetectEncoding()
 {
     std::uint8_t mark[4] = {};
     const std::uint32_t n = ReadAt(0, mark, 4);

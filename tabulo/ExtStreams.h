@@ -17,9 +17,15 @@
 // set): a longer one, such as a single line of 100 MB or a binary file without
 // line ends, is not kept in memory but ends the read with ELineTooLong, which
 // names the file and the line. Files of any size are read; positions are 64-bit.
+//
+// Each class can also read a file's bytes already in memory (the constructors
+// taking a QByteArrayView; the bytes must outlive the stream): the same
+// blocks, lines and ends of file, without a system call, fileName naming the
+// bytes in messages.
 #include "platform/IoError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -51,6 +57,7 @@ class TExtFileStream {
 public:
     // ABufSize is at least 1 and at most 1 GiB (clamped).
     TExtFileStream(const QString& fileName, TShareMode share, std::uint32_t ABufSize = DefaultBufSize);
+    TExtFileStream(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize = DefaultBufSize);
     virtual ~TExtFileStream();
     TExtFileStream(const TExtFileStream&) = delete;
     TExtFileStream& operator=(const TExtFileStream&) = delete;
@@ -74,7 +81,9 @@ protected:
 
 private:
     QString FFileName;
-    int FFd = -1;
+    int FFd = -1;            // -1: the bytes in memory are read
+    QByteArrayView FBytes;
+    qint64 FBytesPos = 0;    // the position in FBytes
     qint64 FBlockReads = 0;
 };
 
@@ -83,6 +92,7 @@ public:
     static constexpr qint64 DefaultMaxLineLength = 1 << 20;
 
     TReadFileStream(const QString& fileName, TShareMode share, std::uint32_t ABufSize = DefaultBufSize);
+    TReadFileStream(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize = DefaultBufSize);
 
     // Back to position 0 with the buffer discarded and no line read.
     virtual void Reset();
@@ -159,6 +169,7 @@ public:
     // EF BB BF: UTF-8, anything else: 8-bit Windows-1252; a big-endian mark is
     // not recognised) and starts after the mark.
     TReadTextFile(const QString& fileName, TShareMode share, std::uint32_t ABufSize = DefaultBufSize);
+    TReadTextFile(QByteArrayView bytes, const QString& fileName, std::uint32_t ABufSize = DefaultBufSize);
 
     // Back to the first byte after the byte-order mark found at creation
     // (whatever TextFormat was set to since).
@@ -177,6 +188,8 @@ public:
     void AppendString(QString& out);
 
 private:
+    void DetectEncoding();
+
     bool FHasBom = false;
     bool FIsUnicode = false;
     TTextFormat FTxtFmt = tfAnsi;

@@ -62,6 +62,16 @@ class TestExtStreams : public QObject {
     static QStringList readAll(const QString& name, std::uint32_t bufSize, TTextFormat* fmt = nullptr)
     {
         TReadTextFile f(name, smExclusive, bufSize);
+        return readAll(f, fmt);
+    }
+    // The same from the file's bytes in memory.
+    static QStringList readAllBytes(const QByteArray& bytes, std::uint32_t bufSize, TTextFormat* fmt = nullptr)
+    {
+        TReadTextFile f(bytes, QStringLiteral("im Speicher"), bufSize);
+        return readAll(f, fmt);
+    }
+    static QStringList readAll(TReadTextFile& f, TTextFormat* fmt)
+    {
         if (fmt)
             *fmt = f.TextFormat();
         QStringList lines;
@@ -147,6 +157,9 @@ private slots:
             if (endsWithLineEnd && text > 0 && text % size == 0)
                 lines << QString();
             QCOMPARE(readAll(name, size, &fmt), lines);
+            QCOMPARE(int(fmt), format);
+            fmt = tfAnsi;
+            QCOMPARE(readAllBytes(bytes, size, &fmt), lines);
             QCOMPARE(int(fmt), format);
         }
     }
