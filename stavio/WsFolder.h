@@ -1,6 +1,6 @@
 #pragma once
-// Which months a station folder holds: the month files "WS_mm_yy.dat" it
-// contains, by their names.
+// Which months a station folder holds: the month files it contains
+// ("WS_" month "_" two-digit year ".dat"), by their names.
 #include <QString>
 
 namespace stavio {

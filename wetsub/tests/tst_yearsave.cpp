@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -227,22 +226,23 @@ private slots:
         QCOMPARE(readAll(link), YearFileText(2024, *v1));
         QCOMPARE(readAll(FBak), YearFileText(2024, *v2));
 
-        // While saves run, a backup exists at every moment.
-        std::atomic<bool> done{false};
-        std::thread saver([&] {
+        // While another process saves, a backup exists at every moment.
+        const pid_t saver = ::fork();
+        QVERIFY(saver >= 0);
+        if (saver == 0) {
             for (int i = 0; i < 150; ++i)
                 SaveYearFile(FName, 2024, i % 2 ? *v1 : *v2, TBackup::Copy, nullptr);
-            done = true;
-        });
+            ::_exit(0);
+        }
         const QByteArray bak = QFile::encodeName(FBak);
-        int checks = 0, missing = 0;
-        while (!done) {
+        int checks = 0, missing = 0, status = 0;
+        while (::waitpid(saver, &status, WNOHANG) == 0) {
             struct stat st {};
             if (::lstat(bak.constData(), &st) != 0)
                 ++missing;
             ++checks;
         }
-        saver.join();
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY(checks > 0);
         QCOMPARE(missing, 0);
     }
