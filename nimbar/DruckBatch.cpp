@@ -222,7 +222,11 @@ int RunCommandLine(const QStringList& arguments, const QString& settingsFile)
     winplot::TPlot plot(&canvas);
     const TDruckSeite seite = DruckSeite(plot, printer);
     QPainter painter;
-    if (pdf.PrintName().isEmpty() || !painter.begin(&printer)) {
+    if (pdf.PrintName().isEmpty()) {  // no file can be made beside the target: Commit says why
+        Say(pdf.Commit());
+        return exUsage;
+    }
+    if (!painter.begin(&printer)) {
         Say(WriteError(out, QStringLiteral("Die PDF-Ausgabe kann nicht begonnen werden")));
         return exUsage;
     }

@@ -333,7 +333,9 @@ private slots:
                 "\"$p\" --print-pdf \"$d/Bericht.pdf\" --year 2024 --data \"$dat\"; rc=$?\n"
                 "echo \"rc=$rc\"; echo \"alt=$(cat \"$d/Bericht.pdf\")\"; echo \"da=$(ls -A \"$d\" | tr '\\n' ' ')\"\n"
                 "TMPDIR=\"$d\" \"$p\" --print-pdf \"$anders\" --year 2024 --data \"$dat\" >/dev/null 2>&1\n"
-                "echo \"rc2=$?\"\n");
+                "echo \"rc2=$?\"\n"
+                "mount -o remount,ro \"$d\" && \"$p\" --print-pdf \"$d/Bericht.pdf\" --year 2024 --data \"$dat\" "
+                ">/dev/null; echo \"rc3=$?\"\n");
             const TRun probe = testsupport::RunBatch(QStringLiteral("unshare"),
                                                      {QStringLiteral("--mount"), QStringLiteral("true")},
                                                      QProcessEnvironment::systemEnvironment());
@@ -360,6 +362,13 @@ private slots:
             left.replace(QStringLiteral("fuell"), QString());
             left = left.simplified();
             QVERIFY2(lines.contains(QStringLiteral("rc2=0")), qPrintable(r.out));
+            // The same file system read-only: no temporary file can be made
+            // beside the target, and the message says why.
+            QVERIFY2(lines.contains(QStringLiteral("rc3=2")), qPrintable(r.out));
+            QVERIFY2(err.contains(QStringLiteral("E/A-Fehler beim Schreiben von \"%1\": Der Datenträger ist "
+                                                 "schreibgeschützt.")
+                                      .arg(pdf)),
+                     qPrintable(err));
             QCOMPARE(InkedHalves(elsewhere), QStringList(6, QStringLiteral("UL")));
         }
         QCOMPARE(exitCode, 2);
