@@ -551,7 +551,10 @@ QStringList LayoutFaults(const QWidget& top)
     }
     if (const QScreen* s = top.screen()) {
         const QRect area = s->availableGeometry();
-        const QRect frame = top.frameGeometry();
+        // A frame the window manager has not reported yet is none.
+        QRect frame = top.frameGeometry();
+        if (!frame.contains(top.geometry()))
+            frame = top.geometry();
         if (!area.contains(frame))
             faults << QStringLiteral("window outside the screen: %1, frame %2x%3 at %4,%5, screen %6x%7 at %8,%9")
                           .arg(describe(&top))
