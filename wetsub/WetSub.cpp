@@ -282,7 +282,7 @@ inline void consume(const char*& p, const char* e, const char* fe) { p = fe < e 
 
 // Day and month numbers: [+-]digits up to the comma. An empty rest is 0
 // without an error.
-int readIntField(const char*& p, const char* e, bool& err)
+inline int readIntField(const char*& p, const char* e, bool& err)
 {
     skipBlanks(p, e);
     if (p == e)
