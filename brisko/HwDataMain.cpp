@@ -324,13 +324,11 @@ void TfrmHwDataMain::BuildControls()
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
     // The status line: what a command without a message of its own did.
-    lblStatus = new QLabel(this);
+    // A long path is shortened in its middle; the tip shows it whole.
+    lblStatus = new common::TElidedLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setMinimumWidth(1);
-    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(lblStatus, 1);
     statusBar()->setSizeGripEnabled(true);
-    lblStatus->installEventFilter(this);
 
     // At least the window's usual size, larger where the font asks for it.
     setMinimumSize(QSize(755, 481).expandedTo(minimumSizeHint()));
@@ -867,15 +865,8 @@ void TfrmHwDataMain::bbMonExportClick()
 
 void TfrmHwDataMain::ShowStatus(const QString& text)
 {
-    FStatusText = text;
+    lblStatus->SetFullText(text);
     lblStatus->setToolTip(text);
-    FitStatus();
-}
-
-void TfrmHwDataMain::FitStatus()
-{
-    // A long path is shortened in its middle; the tip shows it whole.
-    lblStatus->setText(lblStatus->fontMetrics().elidedText(FStatusText, Qt::ElideMiddle, lblStatus->width()));
 }
 
 void TfrmHwDataMain::btnInfoClick()
@@ -906,8 +897,6 @@ void TfrmHwDataMain::keyPressEvent(QKeyEvent* e)
 
 bool TfrmHwDataMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lblStatus && event->type() == QEvent::Resize)
-        FitStatus();
     if (watched == sgrData) {
         // The columns share the grid's width and fit its font.
         if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)

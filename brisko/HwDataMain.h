@@ -4,6 +4,7 @@
 // and deleting values, and the exports.
 #include "brisko/HwData.h"
 #include "brisko/HwDataModel.h"
+#include "common/ElidedLabel.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -84,7 +85,7 @@ public:
     QPushButton* bbMonExport;
     QToolButton* btnInfo;
     QToolButton* btnClose;
-    QLabel* lblStatus;  // in the status bar
+    common::TElidedLabel* lblStatus;  // in the status bar
     common::TEditValDialog* EditValDialog;
     common::TShellDirDialog* ShellDirDialog;
 
@@ -127,7 +128,7 @@ public:
     // Whether the first load has run (or ended the program).
     bool FirstLoadDone() const { return FFirstLoadDone; }
     // What the status line says (whole, also where the line shortens it).
-    QString StatusText() const { return FStatusText; }
+    QString StatusText() const { return lblStatus->FullText(); }
     // The column widths the width rule gives: [0] the record numbers, then the others.
     std::vector<int> ColumnWidths() const;
 
@@ -158,10 +159,8 @@ private:
     QString FRunFile;     // the file of the command line, if any
     QString FStoredFile;  // the settings' file while FRunFile is open
     int FStoredMonth = 1, FStoredYear = 2000;  // and its month
-    QString FStatusText;
     int FShownMonth = 0, FShownYear = 0;  // the month in the grid; 0: none yet
     void ShowStatus(const QString& text);
-    void FitStatus();
 };
 
 // Top-right corner of a button, bottom-right corner of an up-down: where the
