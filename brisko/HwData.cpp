@@ -112,6 +112,7 @@ int THistoryMonthCollector::Finish(TDataArray& monData, TDataArray& lastData)
 {
     std::vector<TPlace>& order = FOrder;
     order.clear();
+    order.reserve(FKept.size());
     if (FInOrder) {
         for (std::size_t i = 0; i < FKept.size(); ++i)
             order.push_back({FKept[i].DT, i});
@@ -271,12 +272,44 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
         return true;
     };
 
-    if (FHaveDirectory && FFileName == fileName && FKey == key) {
+    // The directory of days: one pass over the file's records as they were
+    // when it was opened, unless the reader has it for the file as it is. A
+    // file too scattered for a directory is known as such and not looked
+    // through again.
+    if (!(FHaveDirectory && FFileName == fileName && FKey == key)) {
+        FHaveDirectory = false;
+        THistoryDirectory dir;
+        std::uint64_t at = 0;
+        while (at < records && dir.Usable()) {
+            const auto want = qsizetype(std::min<std::uint64_t>(PieceRecords, records - at) * HwRecordSize);
+            const qsizetype got = platform::ReadFull(fd.get(), buf, want);
+            if (got < 0) {
+                res.Status = THistoryStatus::ReadError;
+                res.Error = errno;
+                return res;
+            }
+            const QByteArrayView piece(buf, got / qsizetype(HwRecordSize) * qsizetype(HwRecordSize));
+            dir.Add(piece, at);
+            at += std::uint64_t(piece.size()) / HwRecordSize;
+            if (got < want)
+                break;  // shortened meanwhile: no directory
+        }
+        if (at == records || !dir.Usable()) {
+            FDirectory = std::move(dir);
+            FFileName = fileName;
+            FKey = key;
+            FHaveDirectory = true;
+        }
+    }
+
+    // The month from its own records; their number is known, so the room
+    // for them is taken at once.
+    THistoryMonthCollector& c = FCollector;
+    if (FHaveDirectory && FDirectory.Usable()) {
         const std::vector<THistoryDirectory::TRange> ranges = FDirectory.MonthRanges(month, year);
         std::uint64_t total = 0;
         for (const THistoryDirectory::TRange& r : ranges)
             total += r.Count;
-        THistoryMonthCollector& c = FCollector;
         c.Start(month, year, std::size_t(total));
         bool whole = true;
         for (const THistoryDirectory::TRange& r : ranges)
@@ -289,15 +322,12 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
         }
     }
 
-    // One pass over the file's records as they were when it was opened.
-    FHaveDirectory = false;
-    THistoryMonthCollector& c = FCollector;
+    // Without a directory (or when the file was shortened meanwhile): one
+    // pass over all records, up to where the file now ends.
     c.Start(month, year);
-    THistoryDirectory dir;
-    std::uint64_t at = 0;
-    while (at < records) {
+    for (std::uint64_t at = 0; at < records;) {
         const auto want = qsizetype(std::min<std::uint64_t>(PieceRecords, records - at) * HwRecordSize);
-        const qsizetype got = platform::ReadFull(fd.get(), buf, want);
+        const qsizetype got = platform::ReadFullAt(fd.get(), buf, want, qint64(at * HwRecordSize));
         if (got < 0) {
             res.Status = THistoryStatus::ReadError;
             res.Error = errno;
@@ -305,16 +335,9 @@ THistoryResult THistoryReader::ReadHistoryMonth(const QString& fileName, int mon
         }
         const QByteArrayView piece(buf, got / qsizetype(HwRecordSize) * qsizetype(HwRecordSize));
         c.Add(piece);
-        dir.Add(piece, at);
         at += std::uint64_t(piece.size()) / HwRecordSize;
         if (got < want)
-            break;  // shortened meanwhile: what is there
-    }
-    if (at == records && dir.Usable()) {
-        FDirectory = std::move(dir);
-        FFileName = fileName;
-        FKey = key;
-        FHaveDirectory = true;
+            break;
     }
     res.Ok = true;
     res.Count = c.Finish(monData, lastData);

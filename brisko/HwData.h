@@ -225,7 +225,7 @@ private:
     };
     QString FFileName;
     TKey FKey;
-    THistoryDirectory FDirectory;
+    THistoryDirectory FDirectory;  // of the whole file FKey names; may be unusable
     bool FHaveDirectory = false;
     QByteArray FBuffer;
     THistoryMonthCollector FCollector;  // its room is used again month after month

@@ -611,7 +611,8 @@ void TestHwData::matchesPlainExtraction()
 {
     // Records around a few months, mostly in order, some shuffled, some with
     // equal times, some without a date: every month comes out as the plain
-    // sort-and-scan gives it, first through a whole pass, then from the directory.
+    // sort-and-scan gives it, on the reader's first look at the file and from
+    // the directory it keeps.
     QFETCH(int, seed);
     QRandomGenerator rng{quint32(seed)};
     TRecs recs;
