@@ -422,7 +422,11 @@ private slots:
         auto f = newForm();
         platform::TMessageRecorder rec;
         rec.answer(QMessageBox::No);  // not the suggested layout
-        f->LoadCsvFile(QStringLiteral(QW_TEST_DATA "/produkt_klima_tag_20231230_20240102_01420.txt"));
+        // A copy of its own: loading opens the file exclusively, and other
+        // tests read the same fixture meanwhile.
+        const QString copy = FDir.filePath(QStringLiteral("produkt_klima_tag_20231230_20240102_01420.txt"));
+        QVERIFY(QFile::copy(QStringLiteral(QW_TEST_DATA "/produkt_klima_tag_20231230_20240102_01420.txt"), copy));
+        f->LoadCsvFile(copy);
         QTest::mouseClick(f->rbPoint, Qt::LeftButton);
         setField(f->reLine, 2);
         const int cols[] = {17, 14, 16, 7, 13};

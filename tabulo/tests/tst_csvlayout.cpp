@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +117,12 @@ private slots:
         rec.answer(QMessageBox::No);  // a suggested layout: not taken
         auto w = Open();
         if (!file.isEmpty()) {
-            w->LoadCsvFile(file);
+            // A copy of its own: loading opens the file exclusively, and the
+            // layout variants of this test run side by side.
+            const QString dir = FDir.filePath(QStringLiteral("eingabe-%1").arg(FCase));
+            const QString copy = dir + QLatin1Char('/') + QFileInfo(file).fileName();
+            QVERIFY(QDir().mkpath(dir) && QFile::copy(file, copy));
+            w->LoadCsvFile(copy);
             QVERIFY(w->mePreview->LineCount() > 3);
         }
         if (!profile.isEmpty())
