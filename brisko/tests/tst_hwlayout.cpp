@@ -29,30 +29,6 @@
 using namespace brisko;
 using namespace brisko::test;
 
-namespace {
-
-// With QW_SHOTS_DIR set, the window as the screen shows it, frame and all
-// (under a window manager), is saved there as <name>.png: for looking at.
-void Shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(500);  // the window manager's frame and the last paint
-    QDir().mkpath(dir);
-    const QRect f = w.frameGeometry();
-    QScreen* s = w.screen();
-    const QPixmap p = s ? s->grabWindow(0, f.x(), f.y(), f.width(), f.height()) : w.grab();
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-    file += QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
-            QStringLiteral("-f") + qEnvironmentVariable("QW_FONT_SCALE", QStringLiteral("1"));
-    if (!p.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")))
-        qWarning("no picture of %s", qPrintable(name));
-}
-
-}  // namespace
-
 class TestHwLayout : public QObject {
     Q_OBJECT
 
@@ -111,7 +87,6 @@ private slots:
         platform::TMessageRecorder rec;
         auto w = Open(month, select);
         QCOMPARE(w->Model->rowCount(), records);
-        Shot(*w, QStringLiteral("Brisko ") + QString::fromLatin1(QTest::currentDataTag()));
         QW_VERIFY_LAYOUT(*w);
         // The last rows: the largest numbers.
         w->spdLastClick();
@@ -140,7 +115,6 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w->StatusText().contains(folder));
         QVERIFY(w->lblStatus->isVisible());
-        Shot(*w, QStringLiteral("Brisko status line"));
         QW_VERIFY_LAYOUT(*w);
         QVERIFY(rec.boxes().empty());
     }
@@ -155,7 +129,6 @@ private slots:
         platform::SetDialogHook([&](QDialog& d) {
             titles << d.windowTitle();
             testsupport::ShowForLayout(d);
-            Shot(d, QStringLiteral("Brisko ") + d.windowTitle());
             d.hide();
             return int(QDialog::Rejected);
         });

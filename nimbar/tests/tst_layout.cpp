@@ -28,30 +28,6 @@
 
 using namespace nimbar;
 
-namespace {
-
-// With QW_SHOTS_DIR set, the window as the screen shows it, frame and all
-// (under a window manager), is saved there as <name>.png: for looking at.
-void Shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(500);  // the window manager's frame and the last paint
-    QDir().mkpath(dir);
-    const QRect f = w.frameGeometry();
-    QScreen* s = w.screen();
-    const QPixmap p = s ? s->grabWindow(0, f.x(), f.y(), f.width(), f.height()) : w.grab();
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-    file += QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
-            QStringLiteral("-f") + qEnvironmentVariable("QW_FONT_SCALE", QStringLiteral("1"));
-    if (!p.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")))
-        qWarning("no picture of %s", qPrintable(name));
-}
-
-}  // namespace
-
 class TstLayout : public QObject {
     Q_OBJECT
 
@@ -171,7 +147,6 @@ private slots:
         QW_VERIFY_LAYOUT(*k);
         // Every month and the year side by side, without scrolling.
         QVERIFY(!k->Tabelle->horizontalScrollBar()->isVisible() || grafik);
-        Shot(*k, QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(" Klimatabelle"));
         k->close();
     }
 

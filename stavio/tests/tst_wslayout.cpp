@@ -32,26 +32,6 @@ using namespace stavio::fixture;
 
 namespace {
 
-// With QW_SHOTS_DIR set, the window as the screen shows it, frame and all
-// (under a window manager), is saved there as <name>.png: for looking at.
-void Shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(500);  // the window manager's frame and the last paint
-    QDir().mkpath(dir);
-    const QRect f = w.frameGeometry();
-    QScreen* s = w.screen();
-    const QPixmap p = s ? s->grabWindow(0, f.x(), f.y(), f.width(), f.height()) : w.grab();
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-    file += QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
-            QStringLiteral("-f") + qEnvironmentVariable("QW_FONT_SCALE", QStringLiteral("1"));
-    if (!p.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")))
-        qWarning("no picture of %s", qPrintable(name));
-}
-
 // Each dialog opened meanwhile is shown, checked and closed; a file dialog
 // (Qt's own) is answered with `openFile` without being shown.
 struct TCheckedDialogs {
@@ -66,7 +46,6 @@ struct TCheckedDialogs {
             }
             Titles << d.windowTitle();
             testsupport::ShowForLayout(d);
-            Shot(d, d.windowTitle());
             // The shared dialogs (folder, value) have a layout test of their own in common/.
             if (!qobject_cast<common::TShellDirDialog*>(&d) && !qobject_cast<common::TEditValDialog*>(&d))
                 Faults << testsupport::LayoutFaults(d);
@@ -143,7 +122,6 @@ private slots:
         QTRY_VERIFY(w.Started());
         QCOMPARE(w.Month.MonCount, missing ? 0 : minutes ? 44640 : 1488);
         QCoreApplication::processEvents();
-        Shot(w, QStringLiteral("Stavio ") + QString::fromLatin1(QTest::currentDataTag()));
         QW_VERIFY_LAYOUT(w);
         // The last rows: the largest numbers.
         w.spdLastClick();

@@ -34,26 +34,6 @@ using namespace tabulo;
 
 namespace {
 
-// With QW_SHOTS_DIR set, the window as the screen shows it, frame and all
-// (under a window manager), is saved there as <name>.png: for looking at.
-void Shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(500);  // the window manager's frame and the last paint
-    QDir().mkpath(dir);
-    const QRect f = w.frameGeometry();
-    QScreen* s = w.screen();
-    const QPixmap p = s ? s->grabWindow(0, f.x(), f.y(), f.width(), f.height()) : w.grab();
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-    file += QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
-            QStringLiteral("-f") + qEnvironmentVariable("QW_FONT_SCALE", QStringLiteral("1"));
-    if (!p.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")))
-        qWarning("no picture of %s", qPrintable(name));
-}
-
 void WriteBytes(const QString& name, const QByteArray& bytes)
 {
     QFile f(name);
@@ -138,7 +118,6 @@ private slots:
         QCoreApplication::processEvents();
         if (!file.isEmpty() && !others)
             QVERIFY2(w->bbConvert->isEnabled(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
-        Shot(*w, QStringLiteral("Tabulo ") + QString::fromLatin1(QTest::currentDataTag()));
         QW_VERIFY_LAYOUT(*w);
     }
 
@@ -160,7 +139,6 @@ private slots:
         const QString done = QStringLiteral("2 Zeilen importiert, gespeichert: %1W2022.WDT bis W2023.WDT").arg(FArchive);
         QCOMPARE(w->laStatus->toolTip(), done);
         QVERIFY(w->laStatus->text() == done || w->laStatus->text().contains(QChar(0x2026)));
-        Shot(*w, QStringLiteral("Tabulo status line"));
         QW_VERIFY_LAYOUT(*w);
     }
 
@@ -173,7 +151,6 @@ private slots:
         platform::SetDialogHook([&](QDialog& d) {
             titles << d.windowTitle();
             testsupport::ShowForLayout(d);
-            Shot(d, QStringLiteral("Tabulo ") + d.windowTitle());
             d.hide();
             return int(QDialog::Rejected);
         });
