@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
@@ -44,12 +43,10 @@ void Say(const QString& text) { platform::BatchSay(text); }
 
 bool ParseYear(const QString& text, int& year)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    year = m.captured(1).toInt();
-    return year >= MinBatchYear && year <= MaxBatchYear;
+    const auto y = platform::ParseBatchYear(text, MinBatchYear, MaxBatchYear);
+    if (y)
+        year = *y;
+    return y.has_value();
 }
 
 bool ParseMonth(const QString& text, int& year, int& month)

@@ -64,12 +64,10 @@ void Describe(QCommandLineParser& p)
 
 bool ParseYear(const QString& text, int& year)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    year = m.captured(1).toInt();
-    return year >= 1 && year <= 65535;
+    const auto y = platform::ParseBatchYear(text, 1, 65535);
+    if (y)
+        year = *y;
+    return y.has_value();
 }
 
 // "M" or "M-N", months 1..12; false with the reason for anything else.

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -48,12 +47,10 @@ QString WriteError(const QString& file, const QString& reason)
 
 bool ParseYear(const QString& text, int& year)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    year = m.captured(1).toInt();
-    return year >= 1 && year <= 65535;
+    const auto y = platform::ParseBatchYear(text, 1, 65535);
+    if (y)
+        year = *y;
+    return y.has_value();
 }
 
 // "JJJJ-MM", as every command line of the suite reads it.

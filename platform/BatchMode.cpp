@@ -159,6 +159,18 @@ std::optional<TBatchMonth> ParseBatchMonth(const QString& text, int minYear, int
     return r;
 }
 
+std::optional<int> ParseBatchYear(const QString& text, int minYear, int maxYear)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int year = m.captured(1).toInt();
+    if (year < minYear || year > maxYear)
+        return std::nullopt;
+    return year;
+}
+
 QString HandedFileArgument(const QStringList& arguments)
 {
     for (const QString& a : WindowOperands(arguments))

@@ -53,6 +53,9 @@ struct TBatchMonth {
     int Month = 0;
 };
 std::optional<TBatchMonth> ParseBatchMonth(const QString& text, int minYear, int maxYear);
+// A year as "JJJJ" (blanks around it allowed; one to five digits) in
+// minYear..maxYear.
+std::optional<int> ParseBatchYear(const QString& text, int minYear, int maxYear);
 
 // The folder a command-line argument names, as a desktop hands it over: a
 // folder or a file:// URL of one; a file stands for its folder. Absolute,

@@ -96,6 +96,32 @@ private slots:
             QCOMPARE(m->Month, month);
         }
     }
+
+    void batchYear_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");  // 0: refused
+        QTest::newRow("plain") << "2024" << 2024;
+        QTest::newRow("blanks") << " 2024 " << 2024;
+        QTest::newRow("lowest") << "1980" << 1980;
+        QTest::newRow("highest") << "2107" << 2107;
+        QTest::newRow("too early") << "1979" << 0;
+        QTest::newRow("too late") << "2108" << 0;
+        QTest::newRow("six digits") << "002024" << 0;
+        QTest::newRow("sign") << "+2024" << 0;
+        QTest::newRow("month given") << "2024-03" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void batchYear()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        const auto y = platform::ParseBatchYear(text, 1980, 2107);
+        QCOMPARE(y.has_value(), year != 0);
+        if (y)
+            QCOMPARE(*y, year);
+    }
 };
 
 QW_TEST_GUILESS_MAIN(TstBatchMode)
