@@ -192,6 +192,40 @@ int formatFixed(char* out, double v, int decimals)
 // written as missing: the reader would refuse it.
 int putValue(char* out, double v, const TValueRule& f)
 {
+    // The usual value the quick way of formatFixed, its digits written from
+    // the last one backwards straight into the field.
+    static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double a = std::fabs(v);
+    if (a < MaxFieldValue && f.Decimals <= 6) {
+        const double x = a * Scale[f.Decimals];
+        const auto whole = std::uint64_t(x);  // below 10^15: floor
+        const double frac = x - double(whole);
+        if (std::fabs(frac - 0.5) > 1e-13 * (x + 1)) {
+            std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
+            int count = 1;
+            for (std::uint64_t t = n; t >= 10; t /= 10)
+                ++count;
+            count = std::max(count, f.Decimals + 1);  // "0.5"
+            // Rounded up to ten integer digits: the general way writes it as missing.
+            if (count - f.Decimals <= 9) {
+                const bool neg = std::signbit(v);
+                const int len = neg + count + (f.Decimals > 0);
+                const int pad = std::max(0, f.Width - len);
+                for (int i = 0; i < pad; ++i)
+                    out[i] = ' ';
+                char* p = out + pad + len;
+                for (int k = 1; k <= count; ++k) {
+                    *--p = char('0' + n % 10);
+                    n /= 10;
+                    if (k == f.Decimals)
+                        *--p = '.';
+                }
+                if (neg)
+                    *--p = '-';
+                return pad + len;
+            }
+        }
+    }
     char buf[420];
     int len = std::isfinite(v) ? formatFixed(buf, v, f.Decimals) : 0;
     const int intDigits = len - (buf[0] == '-') - (f.Decimals > 0 ? f.Decimals + 1 : 0);
@@ -201,9 +235,14 @@ int putValue(char* out, double v, const TValueRule& f)
     return putPadded(out, buf, len, f.Width);
 }
 
-void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
+// The longest day line: the day, five values of at most nine integer digits,
+// a sign, a decimal point, a decimal and a snow mark each, the separators and
+// the comment.
+constexpr int MaxDayLine = 16 + 5 * 32 + TKomm::MaxLen;
+
+// Writes the day line into line (MaxDayLine bytes), returns its length.
+int writeDayLine(char* line, int day, const TDatRecTyp& r)
 {
-    char line[2400];  // five values written in full and the comment
     char num[16];
     const auto res = std::to_chars(num, num + sizeof num, day);
     int n = putPadded(line, num, int(res.ptr - num), DayWidth);
@@ -219,7 +258,13 @@ void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
         const char c = r.Komm.Chars[i];
         line[n++] = c == '\r' || c == '\n' ? ' ' : c;
     }
-    out.append(line, n);
+    return n;
+}
+
+void appendDayLine(QByteArray& out, int day, const TDatRecTyp& r)
+{
+    char line[MaxDayLine];
+    out.append(line, writeDayLine(line, day, r));
 }
 
 // ---------------------------------------------------------------- reading
@@ -636,19 +681,34 @@ QByteArray DayLineText(int day, const TDatRecTyp& rec)
 
 QByteArray YearFileText(std::uint16_t year, const TDatBufTyp& buf)
 {
+    // Written in place: the text grows by whole lines into room made ahead.
+    constexpr qsizetype MaxLine = 16 + MaxDayLine;  // a month header fits too
     QByteArray out;
-    out.reserve(12 * 12 + 366 * 70);
+    out.resize(12 * 12 + 366 * 48);
+    qsizetype used = 0;
+    const auto room = [&]() -> char* {
+        if (out.size() - used < MaxLine)
+            out.resize(std::max(out.size() * 2, used + MaxLine));
+        return out.data() + used;
+    };
     for (int m = 1; m <= 12; ++m) {
-        out.append('#');
-        out.append(QByteArray::number(m));
-        out.append(',');
-        out.append(QByteArray::number(year));
-        out.append("\r\n");
+        char* p = room();
+        *p++ = '#';
+        p = std::to_chars(p, p + 4, m).ptr;
+        *p++ = ',';
+        p = std::to_chars(p, p + 8, year).ptr;
+        *p++ = '\r';
+        *p++ = '\n';
+        used = p - out.data();
         for (int d = 1, n = DaysOfMonth(m, year); d <= n; ++d) {
-            appendDayLine(out, d, buf(m, d));
-            out.append("\r\n");
+            p = room();
+            p += writeDayLine(p, d, buf(m, d));
+            *p++ = '\r';
+            *p++ = '\n';
+            used = p - out.data();
         }
     }
+    out.resize(used);
     return out;
 }
 
