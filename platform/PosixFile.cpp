@@ -581,12 +581,22 @@ TCopyResult LinkBackup(const QString& target, const QString& backup, QByteArray&
 int SyncStaged(const TStagedFile* files, std::size_t count)
 {
     // One sync of each file system that holds them: a sync per file would
-    // wait for the disk once per file.
+    // wait for the disk once per file. A file lies on its folder's file
+    // system, so each folder is looked at once, not each file.
     std::vector<dev_t> synced;
+    std::vector<QByteArray> folders;
     for (std::size_t i = 0; i < count; ++i) {
-        if (files[i].Temp.isEmpty())
+        const QByteArray& temp = files[i].Temp;
+        if (temp.isEmpty())
             continue;
-        const TFileHandle fd(::open(files[i].Temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        const qsizetype slash = temp.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : temp.left(slash);
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+            continue;
+        folders.push_back(folder);
+        TFileHandle fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid())  // a folder we may write but not list: the file itself
+            fd.reset(::open(temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         struct stat st {};
         if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
             return errno;
