@@ -174,6 +174,11 @@ QStringList UnitNames(int quantity)
 
 QString ArchiveUnit(int quantity) { return UnitNames(quantity).first(); }
 
+bool InArchiveUnit(int quantity, const TUnits& units)
+{
+    return quantity <= 2 ? units.Temp == tuCelsius : quantity == 3 ? units.Rain == ruMm : units.Press == puHPa;
+}
+
 bool ConvertValue(int quantity, const TUnits& units, double& value)
 {
     double v = value;
@@ -202,15 +207,6 @@ bool ConvertValue(int quantity, const TUnits& units, double& value)
     }
     value = v;
     return true;
-}
-
-bool Plausible(int quantity, double value, bool stationPressure)
-{
-    if (quantity <= 2)
-        return value >= -90.0 && value <= 60.0;
-    if (quantity == 3)
-        return value >= 0.0 && value <= 2000.0;
-    return value >= (stationPressure ? 500.0 : 800.0) && value <= 1100.0;
 }
 
 QString PlausibleRange(int quantity, bool stationPressure)

@@ -76,9 +76,20 @@ QString ArchiveUnit(int quantity);
 // and precipitation, none for the pressure); in the archive's own unit it
 // stays as it is. False when the result is beyond the range of a double.
 bool ConvertValue(int quantity, const TUnits& units, double& value);
+// The file gives the quantity in the archive's unit: ConvertValue leaves its
+// values as they are.
+bool InArchiveUnit(int quantity, const TUnits& units);
 
-// Plausible values, in the archive's units.
-bool Plausible(int quantity, double value, bool stationPressure);
+// Plausible values, in the archive's units (inline: asked for every value of
+// an import).
+inline bool Plausible(int quantity, double value, bool stationPressure)
+{
+    if (quantity <= 2)
+        return value >= -90.0 && value <= 60.0;
+    if (quantity == 3)
+        return value >= 0.0 && value <= 2000.0;
+    return value >= (stationPressure ? 500.0 : 800.0) && value <= 1100.0;
+}
 // "−90 … +60 °C" and the like, for the messages.
 QString PlausibleRange(int quantity, bool stationPressure);
 

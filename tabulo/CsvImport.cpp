@@ -408,6 +408,12 @@ TCsvImport::TCsvImport(const QString& datPath, const TCsvLayout& layout, const T
     for (qint32 c : FCols)
         FLastCol = std::max(FLastCol, int(c));
     FLastCol = std::max(FLastCol, std::max(FLayout.Ext.DateCol, 1));
+    FColQuantities.assign(std::size_t(FLastCol) + 1, 0);
+    for (int q = 0; q < QuantityCount; ++q) {
+        if (FCols[q] > 0)
+            FColQuantities[std::size_t(FCols[q])] |= std::uint8_t(1u << q);
+        FConverts[q] = !InArchiveUnit(q, FLayout.Ext.Units);
+    }
     if (FFirstYear < 1 || FLastYear < FFirstYear)
         throw platform::EInOutError(QStringLiteral("Kein gültiger Zeitraum für den Import."));
 }
@@ -417,6 +423,7 @@ TCsvImport::TCsvImport(const QString& datPath, const TCsvLayout& layout, const T
 {
     FLayout.Ext.DateCol = a.DateCol;
     FLastCol = std::max(FLastCol, a.DateCol);
+    FColQuantities.resize(std::size_t(FLastCol) + 1, 0);
 }
 
 QString TCsvImport::YearFile(int year) const { return FDatPath + wetsub::YearFileName(std::uint16_t(year)); }
@@ -453,27 +460,23 @@ bool TCsvImport::ApplyLine(QStringView line, qint64 lineNo, const TDateClock& no
             dated = true;
             continue;
         }
-        if (field.isEmpty() && !emptyIsMissing)
+        const unsigned quantities = FColQuantities[std::size_t(n)];
+        if (quantities == 0 || (field.isEmpty() && !emptyIsMissing))
             continue;
+        const bool missing = field.isEmpty() || (!ext.Missing.isEmpty() && IsMissingMark(field, ext.Missing));
         double v = 0;
-        bool converted = false, tried = false, missing = false;
+        if (!missing && !TryImportFloat(field, FLayout.Settings.DecSeparator, v))
+            continue;
         for (int q = 0; q < QuantityCount; ++q) {
-            if (FCols[q] != n)
+            if (!(quantities & (1u << q)))
                 continue;
-            if (!tried) {
-                tried = true;
-                missing = field.isEmpty() || IsMissingMark(field, ext.Missing);
-                converted = !missing && TryImportFloat(field, FLayout.Settings.DecSeparator, v);
-            }
             if (missing) {
                 value[q] = missingValue(q);
                 has[q] = true;
                 continue;
             }
-            if (!converted)
-                continue;
             double x = v;
-            if (!ConvertValue(q, ext.Units, x)) {
+            if (FConverts[q] && !ConvertValue(q, ext.Units, x)) {
                 if (FOverflowLine == 0) {
                     FOverflowLine = lineNo;
                     FOverflowQuantity = q;

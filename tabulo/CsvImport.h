@@ -244,6 +244,9 @@ private:
     std::vector<wetsub::TYearStamp> FStamps;     // the files they were read from
     int FWritten = 0;
     int FLastCol = 0;   // the largest column imported
+    // Per column (0 .. FLastCol) the quantities it holds, bit q for quantity q.
+    std::vector<std::uint8_t> FColQuantities;
+    std::array<bool, QuantityCount> FConverts{};  // not in the archive's unit
     QString FScratch;   // dequoted fields
     std::array<qint64, QuantityCount> FRejected{};
     std::array<qint64, QuantityCount> FFirstRejected{};
