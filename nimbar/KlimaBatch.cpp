@@ -180,7 +180,11 @@ int RunClimateTable(const QCommandLineParser& p, const platform::TIniFile& ini)
         platform::TQtCanvas canvas;
         winplot::TPlot plot(&canvas);
         QPainter painter;
-        if (file.PrintName().isEmpty() || !painter.begin(&printer)) {
+        if (file.PrintName().isEmpty()) {  // no file can be made beside the target: Commit says why
+            Say(file.Commit());
+            return exUsage;
+        }
+        if (!painter.begin(&printer)) {
             Say(WriteError(out, QStringLiteral("Die PDF-Ausgabe kann nicht begonnen werden")));
             return exUsage;
         }

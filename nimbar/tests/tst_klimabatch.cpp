@@ -137,6 +137,11 @@ private slots:
             << platform::IoErrorText(QStringLiteral("Schreiben"), QStringLiteral("{O}/fehlt/k.csv"),
                                      platform::ErrnoText(ENOENT)) + QLatin1Char('\n')
             << S("");
+        QTest::newRow("PDF output folder missing")
+            << QStringList{"--climate-table", "2024", "--pdf", "{O}/fehlt/k.pdf", "--data", D} << 2
+            << platform::IoErrorText(QStringLiteral("Schreiben"), QStringLiteral("{O}/fehlt/k.pdf"),
+                                     platform::ErrnoText(ENOENT)) + QLatin1Char('\n')
+            << S("");
         QTest::newRow("export")
             << QStringList{"--export-csv", "{O}/t.csv", "--from", "2024-01", "--to", "2025-12", "--data", D} << 0
             << S("731 Tage (Januar 2024 bis Dezember 2025) wurden nach\n{O}/t.csv geschrieben.\n") << S("t.csv");
