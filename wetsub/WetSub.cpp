@@ -195,17 +195,21 @@ int putValue(char* out, double v, const TValueRule& f)
     // The usual value the quick way of formatFixed, its digits written from
     // the last one backwards straight into the field.
     static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static constexpr std::int64_t Pow10[] = {1,         10,         100,         1000,         10000,
+                                             100000,    1000000,    10000000,    100000000,    1000000000,
+                                             10000000000, 100000000000, 1000000000000, 10000000000000,
+                                             100000000000000, 1000000000000000};
     const double a = std::fabs(v);
     if (a < MaxFieldValue && f.Decimals <= 6) {
         const double x = a * Scale[f.Decimals];
-        const auto whole = std::uint64_t(x);  // below 10^15: floor
+        const auto whole = std::int64_t(x);  // below 10^15: floor
         const double frac = x - double(whole);
         if (std::fabs(frac - 0.5) > 1e-13 * (x + 1)) {
-            std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
-            int count = 1;
-            for (std::uint64_t t = n; t >= 10; t /= 10)
+            std::int64_t n = whole + (frac > 0.5 ? 1 : 0);
+            // Digits, at least one before the decimal point ("0.5").
+            int count = f.Decimals + 1;
+            while (count < 16 && n >= Pow10[count])
                 ++count;
-            count = std::max(count, f.Decimals + 1);  // "0.5"
             // Rounded up to ten integer digits: the general way writes it as missing.
             if (count - f.Decimals <= 9) {
                 const bool neg = std::signbit(v);
@@ -214,9 +218,10 @@ int putValue(char* out, double v, const TValueRule& f)
                 for (int i = 0; i < pad; ++i)
                     out[i] = ' ';
                 char* p = out + pad + len;
+                auto u = std::uint64_t(n);
                 for (int k = 1; k <= count; ++k) {
-                    *--p = char('0' + n % 10);
-                    n /= 10;
+                    *--p = char('0' + u % 10);
+                    u /= 10;
                     if (k == f.Decimals)
                         *--p = '.';
                 }
