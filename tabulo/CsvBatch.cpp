@@ -91,7 +91,8 @@ void Describe(QCommandLineParser& p)
     p.addOption({OptRainNextDay, QStringLiteral("Der Niederschlag eines Datums gehört zum Archivtag danach.")});
     p.addOption({OptAllowYears,
                  QStringLiteral("Auch Daten über mehr als 200 Jahre oder außerhalb 1700..2100 importieren.")});
-    p.addOption({OptDryRun, QStringLiteral("Nur die Analyse ausgeben (Zeitraum, verwendbare Spalten), nichts schreiben.")});
+    p.addOption({OptDryRun, QStringLiteral("Die Analyse ausgeben (Zeitraum, verwendbare Spalten) und den Import durchgehen, ohne zu "
+                                           "schreiben; der Exit-Status ist der, den --yes hätte.")});
     p.addOption({OptYes, QStringLiteral("Beide Fragen des Imports mit Ja beantworten.")});
 }
 
