@@ -8,7 +8,9 @@
 // loading the lines from the file, as the command line does. The whole import
 // the user waits for, year files written durably with their backups, is
 // measured into an empty archive and into one that holds those years already,
-// in wall time against writing the same year files with no sync at all.
+// in wall time against writing the same year files with no sync at all: once
+// the finished bytes only, once formatted from the imported days as the year
+// writer does (the import's own work without its reading, locks and syncs).
 // Loading the preview up to its first paint (the file read and shown, as the
 // window does) is compared with QPlainTextEdit::setPlainText of the same text,
 // and the analysis with a date form, missing marks and units with the analysis
@@ -206,6 +208,31 @@ void BM_WriteYearsNoSync(benchmark::State& state)
     }
 }
 
+// The same year files formatted from the imported days, as the year writer
+// makes them, and written with no sync at all.
+void BM_FormatAndWriteYearsNoSync(benchmark::State& state)
+{
+    static const tabulo::TCsvImport imp = [] {
+        const QString archive = File().Dir.filePath(QStringLiteral("tage"));
+        ClearFolder(archive);
+        return ImportAndSave(archive);
+    }();
+    const QString archive = File().Dir.filePath(QStringLiteral("formatiert"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearFolder(archive);
+        ::sync();
+        state.ResumeTiming();
+        for (int y = imp.FirstYear(); y <= imp.LastYear(); ++y) {
+            const QByteArray t = wetsub::YearFileText(std::uint16_t(y), imp.Year(y));
+            const QByteArray name = QFile::encodeName(archive + QStringLiteral("/W%1.WDT").arg(y));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, t.constData(), size_t(t.size())) != t.size() || ::close(fd) != 0)
+                std::abort();
+        }
+    }
+}
+
 // The command line: the lines loaded first.
 void BM_LoadAnalyseAndImport(benchmark::State& state)
 {
@@ -271,6 +298,7 @@ BENCHMARK(BM_LoadAnalyseAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIntoEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportIntoFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WriteYearsNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FormatAndWriteYearsNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseDefaults)->Unit(benchmark::kMillisecond);
@@ -290,6 +318,7 @@ int main(int argc, char** argv)
                           {"BM_PreviewLoad", "BM_SetPlainText"},
                           {"BM_AnalyseForms", "BM_AnalyseDefaults"},
                           {"BM_ImportIntoEmpty", "BM_WriteYearsNoSync"},
+                          {"BM_ImportIntoEmpty", "BM_FormatAndWriteYearsNoSync"},
                           {"BM_ImportIntoFull", "BM_ImportIntoEmpty"}});
     return 0;
 }
