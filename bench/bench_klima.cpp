@@ -9,6 +9,7 @@
 #include "wetsub/WetSub.h"
 
 #include "BenchRatio.h"
+#include "BenchYears.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -29,26 +30,9 @@ struct TArchive {
         Path = Dir.path() + QLatin1Char('/');
         auto buf = std::make_unique<wetsub::TDatBufTyp>();
         unsigned seed = 4711;
-        auto rnd = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return double((seed >> 16) & 0x7FFF) / 32768.0;
-        };
         // The year after the last one too, so that every year has its 1 January after it.
         for (int y = FirstYear; y <= LastYear + 1; ++y) {
-            wetsub::ClearYear(y, *buf);
-            for (int m = 1; m <= 12; ++m)
-                for (int d = 1; d <= wetsub::DaysOfMonth(m, y); ++d) {
-                    wetsub::TDatRecTyp& t = (*buf)(m, d);
-                    const double season = -std::cos((m - 1) / 12.0 * 2 * M_PI) * 10.0 + 9.0;
-                    t.T = season + rnd() * 8 - 4;
-                    t.TMin = t.T - rnd() * 6;
-                    t.TMax = t.T + rnd() * 6;
-                    t.Regen = rnd() < 0.5 ? 0.0 : rnd() * 20;
-                    t.Schnee = t.T < 0 && t.Regen > 0;
-                    t.Druck = 990 + rnd() * 40;
-                    if (d == 15)
-                        t.Komm = QStringLiteral("Gewitter, Hagel");
-                }
+            bench::FillYear(y, *buf, seed);
             wetsub::WriteYearFile(Path + wetsub::YearFileName(std::uint16_t(y)), std::uint16_t(y), *buf);
         }
     }

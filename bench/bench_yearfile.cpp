@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include "BenchFiles.h"
+#include "BenchYears.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -27,27 +28,6 @@ namespace {
 constexpr int FirstYear = 1925;
 constexpr int LastYear = 2024;
 
-void fillYear(int year, wetsub::TDatBufTyp& buf, unsigned& seed)
-{
-    auto rnd = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return double((seed >> 16) & 0x7FFF) / 32768.0;
-    };
-    wetsub::ClearYear(year, buf);
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= wetsub::DaysOfMonth(m, year); ++d) {
-            wetsub::TDatRecTyp& t = buf(m, d);
-            t.T = -std::cos((m - 1) / 12.0 * 2 * M_PI) * 10.0 + 9.0 + rnd() * 8 - 4;
-            t.TMin = t.T - rnd() * 6;
-            t.TMax = t.T + rnd() * 6;
-            t.Regen = rnd() < 0.5 ? 0.0 : rnd() * 20;
-            t.Schnee = t.T < 0 && t.Regen > 0;
-            t.Druck = 990 + rnd() * 40;
-            if (d % 10 == 5)
-                t.Komm = QStringLiteral("Gewitter, Hagel");
-        }
-}
-
 struct TArchive {
     QTemporaryDir Dir;
     QString Path;
@@ -62,7 +42,7 @@ struct TArchive {
         unsigned seed = 4711;
         auto buf = std::make_unique<wetsub::TDatBufTyp>();
         for (int y = FirstYear; y <= LastYear; ++y) {
-            fillYear(y, *buf, seed);
+            bench::FillYear(y, *buf, seed, true);
             const QString name = Path + wetsub::YearFileName(std::uint16_t(y));
             wetsub::WriteYearFile(name, std::uint16_t(y), *buf);
             Names.push_back(name);
