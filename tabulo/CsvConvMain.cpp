@@ -593,21 +593,26 @@ void TCCForm::FillHeaderNames()
 
 void TCCForm::ApplyProfile(const QString& name)
 {
-    const TProfile* p = FindProfile(name);
-    FProfile = p ? p->Name : QString();
-    if (p) {
-        const TCsvLayout l = ProfileLayout(*p, mePreview->TextLines());
-        FImpSettings = l.Settings;
-        FCols = l.Cols;
-        FExt = l.Ext;
-        FShowing = true;
-        reLine->SetValue(l.FirstLine);
-        FShowing = false;
-        FormShow();
+    if (const TProfile* p = FindProfile(name)) {
+        UseProfileLayout(*p);
     } else {
+        FProfile.clear();
         ShowExtras();
     }
     AnalyseData();
+}
+
+void TCCForm::UseProfileLayout(const TProfile& p)
+{
+    FProfile = p.Name;
+    const TCsvLayout l = ProfileLayout(p, mePreview->TextLines());
+    FImpSettings = l.Settings;
+    FCols = l.Cols;
+    FExt = l.Ext;
+    FShowing = true;
+    reLine->SetValue(l.FirstLine);
+    FShowing = false;
+    FormShow();
 }
 
 void TCCForm::FormatChange()
@@ -879,17 +884,8 @@ void TCCForm::SuggestProfile()
         return;
     if (common::ConfirmAt(BottomRightOf(btnDataFile), CCFormCaption,
                           QStringLiteral("Die Datei sieht aus wie eine Datei der Vorlage \"%1\" (%2). Vorlage verwenden?")
-                              .arg(p->Name, p->Title))) {
-        FProfile = p->Name;
-        const TCsvLayout l = ProfileLayout(*p, mePreview->TextLines());
-        FImpSettings = l.Settings;
-        FCols = l.Cols;
-        FExt = l.Ext;
-        FShowing = true;
-        reLine->SetValue(l.FirstLine);
-        FShowing = false;
-        FormShow();
-    }
+                              .arg(p->Name, p->Title)))
+        UseProfileLayout(*p);
 }
 
 bool TCCForm::AnalyseData()

@@ -31,6 +31,7 @@ class TSpotIndicator;
 namespace tabulo {
 
 class TPreviewEdit;
+struct TProfile;
 
 inline const QString CCFormCaption = QStringLiteral("WetterDaten aus Csv-Datei importieren");
 
@@ -147,6 +148,8 @@ private:
     void ClearStatus();
     void FillHeaderNames();
     void SuggestProfile();
+    // Every setting of the ready-made layout into the controls.
+    void UseProfileLayout(const TProfile& p);
     int EditValue(const common::TRangeEdit* e) const;
     TCsvLayout CurrentLayout() const;
     QDateTime Now() const;
