@@ -47,7 +47,8 @@ class TstLayout : public QObject {
         f->show();
         if (!QTest::qWaitFor([&] { return !Probe(f).StartPending(); }, 5000))
             qWarning("the main window never came on the screen");
-        QTest::qWaitForWindowExposed(f.get());
+        if (!QTest::qWaitForWindowExposed(f.get()))
+            qWarning("the main window was never exposed");
         QCoreApplication::processEvents();
         return f;
     }

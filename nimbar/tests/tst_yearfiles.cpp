@@ -95,7 +95,8 @@ class TstYearFiles : public QObject {
         ShowMainWindow(*f);
         QCoreApplication::processEvents();
         // The first load may wait until the window is on the screen.
-        QTest::qWaitFor([&] { return Probe(f).Slot(dsMain).Loaded; }, 5000);
+        if (!QTest::qWaitFor([&] { return Probe(f).Slot(dsMain).Loaded; }, 5000))
+            qWarning("the shown year never loaded");
         return f;
     }
 
